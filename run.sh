@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local stand-in service with the
+# demo data and starts the program against it.
+set -euo pipefail
+source "$(dirname "$0")/scripts/setup.sh"
+zyv_setup
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Aucun affichage disponible : lancez le programme sous Xvfb avec « xvfb-run -a ./run.sh »."
+  exit 1
+fi
+
+# The credential store needs a Secret Service; on a bare machine, start a
+# private D-Bus session with an unlocked keyring for the demo.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${ZYV_IN_PRIVATE_DBUS:-}" ]; then
+  export ZYV_IN_PRIVATE_DBUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+if [ -n "${ZYV_IN_PRIVATE_DBUS:-}" ]; then
+  echo -n "zyv-demo" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+fi
+
+PORT="${ZYV_DEMO_PORT:-8765}"
+DEMO_DIR="$ZYV_BUILD/demo"
+mkdir -p "$DEMO_DIR/appdata" "$DEMO_DIR/home/Desktop"
+"$ZYV_BUILD/bin/standin" --port "$PORT" --data "$ZYV_ROOT/tools/standin/demo" &
+STANDIN_PID=$!
+trap 'kill $STANDIN_PID 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/__journal" && break
+  sleep 0.1
+done
+
+export ZYV_SERVICE_URL="http://127.0.0.1:$PORT"
+export ZYV_PROBE_URL="http://127.0.0.1:$PORT/"
+export APPDATA="${APPDATA:-$DEMO_DIR/appdata}"
+export USERPROFILE="${USERPROFILE:-$DEMO_DIR/home}"
+"$ZYV_BUILD/bin/zyv" "$@"

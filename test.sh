@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+source "$(dirname "$0")/scripts/setup.sh"
+zyv_setup
+
+export QT_QPA_PLATFORM=offscreen
+cd "$ZYV_BUILD"
+status=0
+# Every test but the credential-store round trip runs with the in-memory store.
+ctest --output-on-failure -j"$(nproc)" -LE keychain || status=1
+# The credential-store round trip needs a real Secret Service: a private D-Bus
+# session with an unlocked keyring.
+if ctest -N -L keychain | grep -q "Total Tests: [1-9]"; then
+  dbus-run-session -- bash -c '
+    echo -n "zyv-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+    ctest --output-on-failure -L keychain' || status=1
+fi
+exit $status
