@@ -1,0 +1,25 @@
+#pragma once
+// Folders and facts of the operating system the program runs on. On Windows
+// these are the user's own folders; elsewhere the nearest equivalents, and the
+// environment variables APPDATA and USERPROFILE win when set (tests and demo).
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+QString appDataDir();     // %APPDATA%
+QString userProfileDir(); // %USERPROFILE%
+QString desktopDir();     // %USERPROFILE%\Desktop
+QString tempDir();        // the system temporary folder
+QString fontsDir();       // ZYV_FONTS_DIR, else %WINDIR%\Fonts (may not exist off Windows)
+
+// Finds a TrueType file by its Windows file name ("arial.ttf", "ALGER.TTF"):
+// case-insensitively in fontsDir(), then through the substitute table off
+// Windows. Returns false with a French error text when nothing is found.
+bool findFontFile(const QString &fileName, QString *path, QString *error = nullptr);
+
+QString osName();    // "Windows", "Linux", ...
+QString osRelease(); // "10", "6.1.0-18-amd64", ...
+quint64 hardwareNode(); // 48-bit node number of the host
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// Every message box, question, file dialog and "open with the default
+// program" goes through here, so that tests can record and answer them.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+class Prompter
+{
+public:
+    enum class Kind { Information, Warning, Critical, About, Question };
+    virtual ~Prompter() = default;
+
+    // A message box with an OK button (Information, Warning, Critical, About).
+    virtual void message(QWidget *parent, Kind kind, const QString &title, const QString &text) = 0;
+    // A Yes/No question; true on Yes.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QStringList openFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                      const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    // Opens a file or address with the desktop's default program.
+    virtual bool openUrl(const QUrl &url) = 0;
+
+    // The process-wide prompter: the default one unless another was installed.
+    static Prompter &instance();
+    static void setInstance(Prompter *prompter); // nullptr restores the default
+
+    // Shorthands over instance().
+    static void info(QWidget *parent, const QString &title, const QString &text)
+    {
+        instance().message(parent, Kind::Information, title, text);
+    }
+    static void warning(QWidget *parent, const QString &title, const QString &text)
+    {
+        instance().message(parent, Kind::Warning, title, text);
+    }
+    static void critical(QWidget *parent, const QString &title, const QString &text)
+    {
+        instance().message(parent, Kind::Critical, title, text);
+    }
+    static void about(QWidget *parent, const QString &title, const QString &text)
+    {
+        instance().message(parent, Kind::About, title, text);
+    }
+    static bool ask(QWidget *parent, const QString &title, const QString &text)
+    {
+        return instance().question(parent, title, text);
+    }
+};

@@ -1,0 +1,3 @@
+#include "api.h"
+
+void register_api_routes(httplib::Server &, const std::string &) {}
