@@ -29,4 +29,17 @@ QString desktopDir() { return QDir(userProfileDir()).filePath(QStringLiteral("De
 
 QString tempDir() { return QDir::tempPath(); }
 
+QString fontsDir()
+{
+    const QString env = fromEnv("ZYV_FONTS_DIR");
+    if (!env.isEmpty())
+        return env;
+#ifdef Q_OS_WIN
+    const QString windows = fromEnv("WINDIR");
+    if (!windows.isEmpty())
+        return QDir(windows).filePath(QStringLiteral("Fonts"));
+#endif
+    return QString();
+}
+
 } // namespace platform
