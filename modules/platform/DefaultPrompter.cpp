@@ -53,4 +53,7 @@ QString DefaultPrompter::existingDirectory(QWidget *parent, const QString &capti
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-bool DefaultPrompter::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool DefaultPrompter::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace platform {
+namespace platform
+{
 
 static QString fromEnv(const char *name)
 {
@@ -25,9 +26,15 @@ QString userProfileDir()
     return env.isEmpty() ? QDir::homePath() : env;
 }
 
-QString desktopDir() { return QDir(userProfileDir()).filePath(QStringLiteral("Desktop")); }
+QString desktopDir()
+{
+    return QDir(userProfileDir()).filePath(QStringLiteral("Desktop"));
+}
 
-QString tempDir() { return QDir::tempPath(); }
+QString tempDir()
+{
+    return QDir::tempPath();
+}
 
 QString fontsDir()
 {

@@ -5,42 +5,36 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 struct Substitute {
     const char *windowsName; // lower case
     const char *file;        // substitute file name
 };
 
-// Debian packages fonts-liberation2, fonts-urw-base35, fonts-comic-neue and
-// fonts-dejavu-core; older releases keep Liberation under "liberation".
+// Debian packages fonts-liberation2, fonts-urw-base35 and fonts-comic-neue;
+// older releases keep Liberation under "liberation".
 const char *const kSubstituteDirs[] = {
-    "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation",
-    "/usr/share/fonts/opentype/urw-base35",  "/usr/share/fonts/opentype/comic-neue",
-    "/usr/share/fonts/truetype/dejavu",
+    "/usr/share/fonts/truetype/liberation2",
+    "/usr/share/fonts/truetype/liberation",
+    "/usr/share/fonts/opentype/urw-base35",
+    "/usr/share/fonts/opentype/comic-neue",
 };
 
 const Substitute kSubstitutes[] = {
-    {"arial.ttf", "LiberationSans-Regular.ttf"},
-    {"arialbd.ttf", "LiberationSans-Bold.ttf"},
-    {"ariali.ttf", "LiberationSans-Italic.ttf"},
-    {"arialbi.ttf", "LiberationSans-BoldItalic.ttf"},
-    {"times.ttf", "LiberationSerif-Regular.ttf"},
-    {"timesbd.ttf", "LiberationSerif-Bold.ttf"},
-    {"timesi.ttf", "LiberationSerif-Italic.ttf"},
-    {"timesbi.ttf", "LiberationSerif-BoldItalic.ttf"},
-    {"cour.ttf", "LiberationMono-Regular.ttf"},
-    {"courbd.ttf", "LiberationMono-Bold.ttf"},
-    {"couri.ttf", "LiberationMono-Italic.ttf"},
-    {"courbi.ttf", "LiberationMono-BoldItalic.ttf"},
-    {"comic.ttf", "ComicNeue-Regular.otf"},
-    {"comicbd.ttf", "ComicNeue-Bold.otf"},
-    {"comici.ttf", "ComicNeue-Italic.otf"},
-    {"comicz.ttf", "ComicNeue-BoldItalic.otf"},
-    {"brushsci.ttf", "Z003-MediumItalic.otf"},
-    {"alger.ttf", "C059-Bold.otf"},
+    {"arial.ttf", "LiberationSans-Regular.ttf"},  {"arialbd.ttf", "LiberationSans-Bold.ttf"},
+    {"ariali.ttf", "LiberationSans-Italic.ttf"},  {"arialbi.ttf", "LiberationSans-BoldItalic.ttf"},
+    {"times.ttf", "LiberationSerif-Regular.ttf"}, {"timesbd.ttf", "LiberationSerif-Bold.ttf"},
+    {"timesi.ttf", "LiberationSerif-Italic.ttf"}, {"timesbi.ttf", "LiberationSerif-BoldItalic.ttf"},
+    {"cour.ttf", "LiberationMono-Regular.ttf"},   {"courbd.ttf", "LiberationMono-Bold.ttf"},
+    {"couri.ttf", "LiberationMono-Italic.ttf"},   {"courbi.ttf", "LiberationMono-BoldItalic.ttf"},
+    {"comic.ttf", "ComicNeue-Regular.otf"},       {"comicbd.ttf", "ComicNeue-Bold.otf"},
+    {"comici.ttf", "ComicNeue-Italic.otf"},       {"comicz.ttf", "ComicNeue-BoldItalic.otf"},
+    {"brushsci.ttf", "Z003-MediumItalic.otf"},    {"alger.ttf", "C059-Bold.otf"},
 };
 
 bool isBareFileName(const QString &name)
@@ -104,7 +98,8 @@ bool findFontFile(const QString &fileName, QString *path, QString *error)
     }
     if (found.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Désolé, la police « %1 » est introuvable sur cet ordinateur.").arg(fileName);
+            *error =
+                QStringLiteral("Désolé, la police « %1 » est introuvable sur cet ordinateur.").arg(fileName);
         return false;
     }
     if (path)

@@ -19,7 +19,8 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const int kJobTimeoutMs = 60000;
 

@@ -4,9 +4,11 @@
 #include <QMutexLocker>
 #include <QProcess>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 QMutex g_launcherMutex;
 Launcher g_launcher;

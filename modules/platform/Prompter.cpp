@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 std::atomic<Prompter *> g_installed{nullptr};
 } // namespace
 
@@ -16,4 +17,7 @@ Prompter &Prompter::instance()
     return defaultPrompter;
 }
 
-void Prompter::setInstance(Prompter *prompter) { g_installed.store(prompter); }
+void Prompter::setInstance(Prompter *prompter)
+{
+    g_installed.store(prompter);
+}

@@ -2,7 +2,10 @@
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_segment(key) {}
 
-SingleInstanceGuard::~SingleInstanceGuard() { release(); }
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    release();
+}
 
 bool SingleInstanceGuard::acquire()
 {
@@ -27,4 +30,7 @@ void SingleInstanceGuard::release()
         m_segment.detach();
 }
 
-bool SingleInstanceGuard::isHeld() const { return m_segment.isAttached(); }
+bool SingleInstanceGuard::isHeld() const
+{
+    return m_segment.isAttached();
+}

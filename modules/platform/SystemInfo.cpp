@@ -6,9 +6,11 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 constexpr quint64 kNodeMask = 0xFFFFFFFFFFFFULL;
 // Least significant bit of the first octet: marks a node number that is not

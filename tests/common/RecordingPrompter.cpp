@@ -1,6 +1,7 @@
 #include "RecordingPrompter.h"
 
-namespace {
+namespace
+{
 QString kindName(Prompter::Kind kind)
 {
     switch (kind) {
@@ -95,4 +96,7 @@ PrompterGuard::PrompterGuard(Prompter *prompter) : m_previous(&Prompter::instanc
     Prompter::setInstance(prompter);
 }
 
-PrompterGuard::~PrompterGuard() { Prompter::setInstance(m_previous); }
+PrompterGuard::~PrompterGuard()
+{
+    Prompter::setInstance(m_previous);
+}
