@@ -46,13 +46,18 @@ class tst_keychain_store : public QObject
     }
 
 private Q_SLOTS:
-    void roundTripOnGuiThread()
+    void poolThreadFirstThenGuiThread()
     {
+        // First use from a pool thread, which runs no event loop, must not
+        // leave the store stuck for the GUI thread afterwards.
         KeychainCredentialStore store;
+        QThreadPool pool;
+        auto first = QtConcurrent::run(&pool, [&store, this] { return roundTrip(store, m_service, "pool"); });
+        QCOMPARE(first.result(), QString());
         QCOMPARE(roundTrip(store, m_service, QStringLiteral("gui")), QString());
     }
 
-    void roundTripOnPoolThreads()
+    void manyThreadsAtOnce()
     {
         // Pool threads run no event loop; several at once, and the GUI thread
         // too, must all get their answers.
