@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QString kEvent = QStringLiteral("ZYVEVENT");
 const QString kImpression = QStringLiteral("ZYVIMPRESSION");
@@ -29,7 +30,8 @@ bool isReservedDeviceName(const QString &name)
                                       QStringLiteral("NUL")};
     if (fixed.contains(stem))
         return true;
-    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+    return stem.size() == 4 &&
+           (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
            stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
 }
 

@@ -19,5 +19,6 @@ public:
                                     const QString &screenFolder, const QString &itemFolder = QString(),
                                     QString *error = nullptr);
     // folder_event with ZYVEVENT replaced.
-    static QString eventFolder(const QString &folderTemplate, const QString &eventCode, QString *error = nullptr);
+    static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
+                               QString *error = nullptr);
 };

@@ -14,7 +14,8 @@
 
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 // The service every installed copy talks to; the tests and the demo point
 // ZYV_SERVICE_URL at the local stand-in instead.
@@ -34,10 +35,12 @@ const char kAutre[] = " \n\t!\"#$%&'()*+,-./:;<=>?@[]^_`{|}~«»°€£§’";
 const char kNum[] = "0123456789";
 
 const char kCreateTableUser[] =
-    "CREATE TABLE IF NOT EXISTS tableuser ( id INTEGER PRIMARY KEY AUTOINCREMENT, type_compte TEXT, nom TEXT, "
+    "CREATE TABLE IF NOT EXISTS tableuser ( id INTEGER PRIMARY KEY AUTOINCREMENT, type_compte TEXT, nom "
+    "TEXT, "
     "prenom TEXT, email TEXT, phone TEXT, password TEXT, dateadd TEXT, datetimestamp INTEGER );";
 const char kCreateTableCustomer[] =
-    "CREATE TABLE IF NOT EXISTS tablecustomer ( id INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, nom TEXT, "
+    "CREATE TABLE IF NOT EXISTS tablecustomer ( id INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, nom "
+    "TEXT, "
     "quantite INTEGER, prix INTEGER, fournisseur TEXT, description TEXT, etat TEXT, date_reception TEXT, "
     "commentaire TEXT, dateadd TEXT, datetimestamp INTEGER );";
 
@@ -61,8 +64,8 @@ QString readAdminPassword()
 {
     // A store that cannot be read counts as no code configured: the account
     // screen then refuses every code.
-    const CredentialResult r =
-        CredentialStore::instance().get(QString::fromLatin1(kCredentialService), QString::fromLatin1(kAdminPasswordKey));
+    const CredentialResult r = CredentialStore::instance().get(QString::fromLatin1(kCredentialService),
+                                                               QString::fromLatin1(kAdminPasswordKey));
     return r.found() ? r.value : QString();
 }
 
@@ -113,8 +116,9 @@ void makeDatabaseFolder(const QString &dir)
     if (QFileInfo(dir).isDir())
         return;
     if (!QDir().mkpath(dir))
-        throw SettingsError(QStringLiteral("Désolé, impossible de créer le dossier de la base de données :\n%1")
-                                .arg(QDir::toNativeSeparators(dir)));
+        throw SettingsError(
+            QStringLiteral("Désolé, impossible de créer le dossier de la base de données :\n%1")
+                .arg(QDir::toNativeSeparators(dir)));
 }
 
 void makeTables(const QString &file)
@@ -133,7 +137,8 @@ void makeTables(const QString &file)
             QSqlQuery query(db);
             for (const char *statement : {kCreateTableUser, kCreateTableCustomer}) {
                 if (!query.exec(QString::fromLatin1(statement))) {
-                    error = QStringLiteral("Désolé, impossible de créer les tables de la base de données :\n%1\n%2")
+                    error = QStringLiteral(
+                                "Désolé, impossible de créer les tables de la base de données :\n%1\n%2")
                                 .arg(QDir::toNativeSeparators(file), query.lastError().text());
                     break;
                 }
@@ -158,7 +163,10 @@ QString HomeItem::serviceHost()
     return host;
 }
 
-QString HomeItem::probeAddress() { return fromEnvOr("ZYV_PROBE_URL", kProbeAddress); }
+QString HomeItem::probeAddress()
+{
+    return fromEnvOr("ZYV_PROBE_URL", kProbeAddress);
+}
 
 void HomeItem::Data_(ZyvWindowBase &w)
 {
@@ -167,14 +175,16 @@ void HomeItem::Data_(ZyvWindowBase &w)
     s.deskversion = QStringLiteral("1.46.0.0");
     s.deskversioncode = 46;
     s.AppNameMain = QStringLiteral("ZYV");
-    s.dir_main = QDir::toNativeSeparators(QDir(platform::appDataDir()).filePath(QStringLiteral("ZYV/database")));
+    s.dir_main =
+        QDir::toNativeSeparators(QDir(platform::appDataDir()).filePath(QStringLiteral("ZYV/database")));
     makeDatabaseFolder(s.dir_main);
     s.TitleWindow = QStringLiteral("Tamvero Zyv");
     w.c_emptyDataFrame = emptyTable();
     w.EVENTDATA = ordered_json::object();
     w.TABLEDATAFRAME = w.c_emptyDataFrame;
-    s.STATUTDATA = QStringList{QStringLiteral("-- Sélectionnez STATUT "), QStringLiteral("Attente"),
-                               QStringLiteral("Valide"), QStringLiteral("Brouillon"), QStringLiteral("Corbeille")};
+    s.STATUTDATA =
+        QStringList{QStringLiteral("-- Sélectionnez STATUT "), QStringLiteral("Attente"),
+                    QStringLiteral("Valide"), QStringLiteral("Brouillon"), QStringLiteral("Corbeille")};
     s.c_WindowName = QStringLiteral("Tamvero Zyv");
     s.AdminPassword = readAdminPassword();
     s.c_CompteType = QStringList{QStringLiteral("---"), QStringLiteral("ADMIN"), QStringLiteral("AGENT"),
@@ -201,7 +211,8 @@ void HomeItem::Data_(ZyvWindowBase &w)
     const QDir profile(platform::userProfileDir());
     s.folder_impression = QDir::toNativeSeparators(
         profile.filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM")));
-    s.folder_event = QDir::toNativeSeparators(profile.filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/RESSOURCES")));
+    s.folder_event =
+        QDir::toNativeSeparators(profile.filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/RESSOURCES")));
     s.c_BadgeTemplate9P = QStringList{QStringLiteral(":::")};
     for (int i = 1; i <= 7; ++i)
         s.c_BadgeTemplate9P << QStringLiteral("Template %1").arg(i);
@@ -219,7 +230,12 @@ void HomeItem::Data_(ZyvWindowBase &w)
 
 QString HomeItem::_ressources_intern_path_(const QString &relative_path)
 {
-    const QDir program(QCoreApplication::applicationDirPath());
+    return resourcePathIn(QCoreApplication::applicationDirPath(), relative_path);
+}
+
+QString HomeItem::resourcePathIn(const QString &programDir, const QString &relative_path)
+{
+    const QDir program(programDir);
     // A bundled installation keeps its data files in _internal.
     const QString base = program.exists(QStringLiteral("_internal"))
                              ? program.filePath(QStringLiteral("_internal"))

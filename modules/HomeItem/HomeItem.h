@@ -38,6 +38,8 @@ public:
     // Absolute, normalised path of a file installed beside the program
     // ("ressources/images/zyv_logo.png"); the file need not exist.
     static QString _ressources_intern_path_(const QString &relative_path);
+    // The same, from a given program folder.
+    static QString resourcePathIn(const QString &programDir, const QString &relative_path);
 
     // Scheme and host of the service, without a trailing slash
     // (ZYV_SERVICE_URL replaces the built-in one).

@@ -10,7 +10,10 @@ static ordered_json toJson(const QStringList &list)
     return out;
 }
 
-static ordered_json toJson(const QString &s) { return s.toStdString(); }
+static ordered_json toJson(const QString &s)
+{
+    return s.toStdString();
+}
 
 ordered_json ZyvWindowBase::settingsAsRecord() const
 {

@@ -22,17 +22,17 @@ const QStringList &AppContext::USER_ROLE()
     return roles;
 }
 
-#define ZYV_LOCKED_GET(type, name)                                                                                 \
-    type AppContext::name() const                                                                                  \
-    {                                                                                                              \
-        QMutexLocker lock(&m_mutex);                                                                               \
-        return m_##name;                                                                                           \
+#define ZYV_LOCKED_GET(type, name)                                                                           \
+    type AppContext::name() const                                                                            \
+    {                                                                                                        \
+        QMutexLocker lock(&m_mutex);                                                                         \
+        return m_##name;                                                                                     \
     }
-#define ZYV_LOCKED_SET(type, name)                                                                                 \
-    void AppContext::set_##name(const type &value)                                                                 \
-    {                                                                                                              \
-        QMutexLocker lock(&m_mutex);                                                                               \
-        m_##name = value;                                                                                          \
+#define ZYV_LOCKED_SET(type, name)                                                                           \
+    void AppContext::set_##name(const type &value)                                                           \
+    {                                                                                                        \
+        QMutexLocker lock(&m_mutex);                                                                         \
+        m_##name = value;                                                                                    \
     }
 
 ZYV_LOCKED_GET(ordered_json, current_user)

@@ -2,7 +2,10 @@
 
 Localization::Localization() : current_language(QStringLiteral("fr")) {}
 
-void Localization::set_language(const QString &language) { current_language = language; }
+void Localization::set_language(const QString &language)
+{
+    current_language = language;
+}
 
 QString Localization::tr(const QString &key) const
 {

@@ -4,7 +4,10 @@
 
 #include <QThreadPool>
 
-ServiceObject::ServiceObject(QThreadPool *threadpool, QObject *parent) : QObject(parent), m_threadpool(threadpool) {}
+ServiceObject::ServiceObject(QThreadPool *threadpool, QObject *parent)
+    : QObject(parent), m_threadpool(threadpool)
+{
+}
 
 bool ServiceObject::startTask(std::function<QVariant()> body)
 {

@@ -27,4 +27,7 @@ void WORKER::run()
     }
 }
 
-void WORKER::start(QThreadPool *pool) { pool->start(this); }
+void WORKER::start(QThreadPool *pool)
+{
+    pool->start(this);
+}

@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
-namespace {
+namespace
+{
 
 bool save(const QImage &image, const QString &path, const char *format, int quality = -1)
 {
@@ -210,9 +211,11 @@ int main(int argc, char **argv)
     ok = ok && save(locationPin(64), root.filePath(QStringLiteral("images/default_location.png")), "PNG");
     ok = ok && writeIco(root.filePath(QStringLiteral("icons/icon.ico")), {16, 32, 48, 256});
     for (int i = 0; ok && i <= 7; ++i)
-        ok = save(badgeSheet(10, i), root.filePath(QStringLiteral("Template/badge10p%1.jpg").arg(i)), "JPG", 90);
+        ok = save(badgeSheet(10, i), root.filePath(QStringLiteral("Template/badge10p%1.jpg").arg(i)), "JPG",
+                  90);
     for (int i = 0; ok && i <= 5; ++i)
-        ok = save(badgeSheet(4, i), root.filePath(QStringLiteral("Template/badge4p%1.jpg").arg(i)), "JPG", 90);
+        ok =
+            save(badgeSheet(4, i), root.filePath(QStringLiteral("Template/badge4p%1.jpg").arg(i)), "JPG", 90);
     ok = ok && writeListModel(root.filePath(QStringLiteral("document/certificat-liste.xlsx")));
     if (!ok)
         std::fprintf(stderr, "make_resources: failed\n");
