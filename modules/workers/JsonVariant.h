@@ -14,8 +14,7 @@ inline QVariant jsonToVariant(const nlohmann::ordered_json &value)
 // The record a task returned; null when the variant holds no record.
 inline nlohmann::ordered_json variantToJson(const QVariant &value)
 {
-    if (value.canConvert<nlohmann::ordered_json>() &&
-        value.userType() == qMetaTypeId<nlohmann::ordered_json>())
+    if (value.userType() == qMetaTypeId<nlohmann::ordered_json>())
         return value.value<nlohmann::ordered_json>();
     return nullptr;
 }
