@@ -56,9 +56,12 @@ QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
             if (c)
                 out.append(options.separator);
             const auto it = row.find(columns[c]);
-            if (it != row.end() && !it->is_null())
-                appendField(out, it->is_string() ? it->get_ref<const std::string &>() : jsonText(*it),
-                            options);
+            if (it == row.end() || it->is_null())
+                appendField(out, std::string(), options);
+            else if (it->is_string())
+                appendField(out, it->get_ref<const std::string &>(), options);
+            else
+                appendField(out, jsonText(*it), options);
         }
         out.append(options.lineEnd);
     }
