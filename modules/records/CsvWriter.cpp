@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QSaveFile>
 
-namespace records {
+namespace records
+{
 
-namespace {
+namespace
+{
 
 void appendField(QByteArray &out, const std::string &field, const CsvOptions &options)
 {
@@ -16,8 +18,8 @@ void appendField(QByteArray &out, const std::string &field, const CsvOptions &op
     if (!quote) {
         quote = field.find_first_of("\"\r\n") != std::string::npos ||
                 (!options.separator.isEmpty() &&
-                 field.find(options.separator.constData(), 0, static_cast<std::size_t>(options.separator.size())) !=
-                     std::string::npos);
+                 field.find(options.separator.constData(), 0,
+                            static_cast<std::size_t>(options.separator.size())) != std::string::npos);
     }
     if (!quote) {
         out.append(field.data(), static_cast<int>(field.size()));

@@ -6,7 +6,8 @@
 
 class RecordTable;
 
-namespace records {
+namespace records
+{
 
 struct CsvOptions {
     enum class Quoting {

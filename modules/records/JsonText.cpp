@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace records {
+namespace records
+{
 
-namespace {
+namespace
+{
 
 // Rewrites "1.5e-07" as "0.00000015" (and "2e+20" as "200000000000000000000").
 std::string expandExponent(const std::string &s)

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace records {
+namespace records
+{
 
 // Texts as they are; integral numbers without ".0" (12.0 reads "12"); other
 // numbers in plain decimal form with a full stop and no exponent, as few

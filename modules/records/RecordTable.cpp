@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-namespace {
+namespace
+{
 
 using Json = RecordTable::Record;
 

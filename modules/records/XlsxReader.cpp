@@ -15,7 +15,8 @@
 #include <cmath>
 #include <map>
 
-namespace {
+namespace
+{
 
 using Json = RecordTable::Record;
 
@@ -192,7 +193,8 @@ struct XlsxReader::Impl {
         if (!read(relsPart, &bytes, error))
             return false;
         QXmlStreamReader xml(bytes);
-        while (xml.readNextStartElement() || !xml.atEnd()) {
+        while (!xml.atEnd()) {
+            xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
                 const auto a = xml.attributes();
                 QString target = a.value(QLatin1String("Target")).toString();
@@ -262,8 +264,8 @@ bool XlsxReader::open(const QString &path, QString *error)
 
     zip_error_t zerr;
     zip_error_init(&zerr);
-    zip_source_t *source = zip_source_buffer_create(d->data.constData(), static_cast<zip_uint64_t>(d->data.size()),
-                                                    0, &zerr);
+    zip_source_t *source =
+        zip_source_buffer_create(d->data.constData(), static_cast<zip_uint64_t>(d->data.size()), 0, &zerr);
     if (source)
         d->zip = zip_open_from_source(source, ZIP_RDONLY, &zerr);
     if (!d->zip) {
@@ -314,10 +316,11 @@ bool XlsxReader::open(const QString &path, QString *error)
             else if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
                 relId = a.value().toString();
         }
-        const QString part = rels.contains(relId)
-                                 ? rels.value(relId).target
-                                 : resolvePart(dirOf(workbookPart), QStringLiteral("worksheets/sheet%1.xml")
-                                                                        .arg(d->names.size() + 1));
+        const QString part =
+            rels.contains(relId)
+                ? rels.value(relId).target
+                : resolvePart(dirOf(workbookPart),
+                              QStringLiteral("worksheets/sheet%1.xml").arg(d->names.size() + 1));
         d->names.push_back(name.toStdString());
         d->sheetParts.push_back(part);
     }

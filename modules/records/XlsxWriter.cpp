@@ -9,9 +9,11 @@
 
 #include <xlsxwriter.h>
 
-namespace records {
+namespace records
+{
 
-namespace {
+namespace
+{
 
 QByteArray nativePath(const QString &path)
 {
@@ -92,15 +94,15 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     if (workbook_validate_sheet_name(workbook, options.sheetName.c_str()) != LXW_NO_ERROR)
         failure = QStringLiteral("Désolé, le nom de feuille « %1 » n'est pas accepté par Excel.")
                       .arg(QString::fromStdString(options.sheetName));
-    lxw_worksheet *sheet = failure.isEmpty() ? workbook_add_worksheet(workbook, options.sheetName.c_str())
-                                             : nullptr;
+    lxw_worksheet *sheet =
+        failure.isEmpty() ? workbook_add_worksheet(workbook, options.sheetName.c_str()) : nullptr;
     if (!sheet && failure.isEmpty())
         failure = QStringLiteral("Désolé, impossible d'ajouter la feuille au classeur Excel.");
 
     if (sheet) {
         for (std::size_t c = 0; c < columns.size() && failure.isEmpty(); ++c) {
-            const lxw_error err = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                                                         columns[c].c_str(), nullptr);
+            const lxw_error err =
+                worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].c_str(), nullptr);
             if (err != LXW_NO_ERROR)
                 failure = cellError(err, 1, columns[c]);
         }
@@ -129,7 +131,8 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
 
     QFile built(staging.fileName());
     if (!built.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Désolé, impossible de relire le classeur Excel : %1").arg(built.errorString()));
+        return fail(
+            QStringLiteral("Désolé, impossible de relire le classeur Excel : %1").arg(built.errorString()));
     const QByteArray bytes = built.readAll();
     built.close();
 

@@ -9,7 +9,8 @@
 
 class RecordTable;
 
-namespace records {
+namespace records
+{
 
 struct XlsxOptions {
     std::string sheetName = "Sheet1";

@@ -7,7 +7,8 @@
 
 using records::CsvOptions;
 
-namespace {
+namespace
+{
 
 // Commas, semicolons, quotes, line breaks (LF and CR), accents, a number that
 // is whole but stored as a float, null and missing cells.
@@ -15,8 +16,10 @@ RecordTable fixture()
 {
     using Json = RecordTable::Record;
     RecordTable t;
-    t.appendRecord(Json{{"custid", 1}, {"lastname", "Dupont, Jean"}, {"firstname", "Élodie"}, {"note", "dit \"Jo\""}});
-    t.appendRecord(Json{{"custid", 2.0}, {"lastname", "Martin"}, {"firstname", "Zoé"}, {"note", "ligne1\nligne2"}});
+    t.appendRecord(
+        Json{{"custid", 1}, {"lastname", "Dupont, Jean"}, {"firstname", "Élodie"}, {"note", "dit \"Jo\""}});
+    t.appendRecord(
+        Json{{"custid", 2.0}, {"lastname", "Martin"}, {"firstname", "Zoé"}, {"note", "ligne1\nligne2"}});
     t.appendRecord(Json{{"custid", 3}, {"lastname", "Lee;Kim"}, {"note", nullptr}});
     t.appendRecord(Json{{"custid", 2.5}, {"lastname", "cr\rici"}, {"firstname", ""}});
     return t;
@@ -130,10 +133,12 @@ private Q_SLOTS:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
             QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
             QString error;
-            QVERIFY(!records::writeCsv(fixture(), locked + QStringLiteral("/liste.csv"), CsvOptions(), &error));
+            QVERIFY(
+                !records::writeCsv(fixture(), locked + QStringLiteral("/liste.csv"), CsvOptions(), &error));
             QVERIFY(!error.isEmpty());
             QVERIFY(QDir(locked).isEmpty());
-            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(locked,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
     }
 };

@@ -5,7 +5,8 @@
 
 using Json = RecordTable::Record;
 
-namespace {
+namespace
+{
 
 RecordTable table(const char *json)
 {
@@ -27,8 +28,9 @@ QStringList column(const RecordTable &t, const std::string &name)
     QStringList out;
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         const Json *v = t.cell(r, name);
-        out << (!v ? QStringLiteral("<missing>")
-                   : v->is_null() ? QStringLiteral("<null>") : QString::fromStdString(records::jsonText(*v)));
+        out << (!v             ? QStringLiteral("<missing>")
+                : v->is_null() ? QStringLiteral("<null>")
+                               : QString::fromStdString(records::jsonText(*v)));
     }
     return out;
 }
@@ -58,18 +60,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text") << R"("Élodie")" << "Élodie";
-        QTest::newRow("integer") << "12" << "12";
-        QTest::newRow("negative") << "-7" << "-7";
-        QTest::newRow("integral float") << "12.0" << "12";
-        QTest::newRow("float") << "2.5" << "2.5";
-        QTest::newRow("shortest digits") << "0.1" << "0.1";
-        QTest::newRow("small, no exponent") << "1.5e-7" << "0.00000015";
-        QTest::newRow("large, no exponent") << "1e20" << "100000000000000000000";
-        QTest::newRow("big unsigned") << "18446744073709551615" << "18446744073709551615";
-        QTest::newRow("null") << "null" << "";
-        QTest::newRow("boolean") << "true" << "true";
-        QTest::newRow("array") << R"([1,"a"])" << R"([1,"a"])";
+        QTest::newRow("text") << R"("Élodie")"
+                              << "Élodie";
+        QTest::newRow("integer") << "12"
+                                 << "12";
+        QTest::newRow("negative") << "-7"
+                                  << "-7";
+        QTest::newRow("integral float") << "12.0"
+                                        << "12";
+        QTest::newRow("float") << "2.5"
+                               << "2.5";
+        QTest::newRow("shortest digits") << "0.1"
+                                         << "0.1";
+        QTest::newRow("small, no exponent") << "1.5e-7"
+                                            << "0.00000015";
+        QTest::newRow("large, no exponent") << "1e20"
+                                            << "100000000000000000000";
+        QTest::newRow("big unsigned") << "18446744073709551615"
+                                      << "18446744073709551615";
+        QTest::newRow("null") << "null"
+                              << "";
+        QTest::newRow("boolean") << "true"
+                                 << "true";
+        QTest::newRow("array") << R"([1,"a"])"
+                               << R"([1,"a"])";
     }
     void jsonText()
     {
@@ -94,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(t.columns().size(), std::size_t(3));
 
         // Numbers compare by value (1 equals 1.0), never equal to a text.
-        RecordTable n = table(R"([{"id":"a","v":1},{"id":"b","v":"1"},{"id":"c","v":1.0},{"id":"d","v":" 1"}])");
+        RecordTable n =
+            table(R"([{"id":"a","v":1},{"id":"b","v":"1"},{"id":"c","v":1.0},{"id":"d","v":" 1"}])");
         n.keepDuplicates({"v"});
         QCOMPARE(column(n, "id"), (QStringList{"a", "c"}));
 
@@ -113,10 +128,10 @@ private Q_SLOTS:
             << R"([{"id":"1","v":"b"},{"id":"2","v":"é"},{"id":"3","v":"z"},{"id":"4","v":"A"},{"id":"5","v":"a"}])"
             << QStringList{"v"} << QStringList{"4", "5", "1", "3", "2"};
         QTest::newRow("numbers by value")
-            << R"([{"id":"1","v":10},{"id":"2","v":9},{"id":"3","v":2.5},{"id":"4","v":-1}])" << QStringList{"v"}
-            << QStringList{"4", "3", "2", "1"};
-        QTest::newRow("digit texts as texts") << R"([{"id":"1","v":"9"},{"id":"2","v":"10"}])"
-                                              << QStringList{"v"} << QStringList{"2", "1"};
+            << R"([{"id":"1","v":10},{"id":"2","v":9},{"id":"3","v":2.5},{"id":"4","v":-1}])"
+            << QStringList{"v"} << QStringList{"4", "3", "2", "1"};
+        QTest::newRow("digit texts as texts")
+            << R"([{"id":"1","v":"9"},{"id":"2","v":"10"}])" << QStringList{"v"} << QStringList{"2", "1"};
         QTest::newRow("missing and null last")
             << R"([{"id":"1"},{"id":"2","v":"b"},{"id":"3","v":null},{"id":"4","v":"a"}])" << QStringList{"v"}
             << QStringList{"4", "2", "1", "3"};
@@ -130,8 +145,8 @@ private Q_SLOTS:
             << R"([{"id":"1","t":"B","n":"x"},{"id":"2","t":"A","n":"y"},{"id":"3","t":"B","n":"z"},
                   {"id":"4","t":"A","n":"w"},{"id":"5","t":"A"}])"
             << QStringList{"t", "-n"} << QStringList{"2", "4", "5", "3", "1"};
-        QTest::newRow("column nobody has") << R"([{"id":"2"},{"id":"1"}])" << QStringList{"zz"}
-                                           << QStringList{"2", "1"};
+        QTest::newRow("column nobody has")
+            << R"([{"id":"2"},{"id":"1"}])" << QStringList{"zz"} << QStringList{"2", "1"};
     }
     void sort()
     {
