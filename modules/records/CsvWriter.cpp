@@ -2,9 +2,7 @@
 
 #include "modules/records/JsonText.h"
 #include "modules/records/RecordTable.h"
-
-#include <QDir>
-#include <QSaveFile>
+#include "modules/records/SaveFile.h"
 
 namespace records
 {
@@ -72,28 +70,7 @@ QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
 
 bool writeCsv(const RecordTable &table, const QString &path, const CsvOptions &options, QString *error)
 {
-    const QByteArray bytes = csvBytes(table, options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Désolé, impossible de créer le fichier %1 : %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Désolé, impossible d'enregistrer le fichier %1 : %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return saveBytes(path, csvBytes(table, options), error);
 }
 
 } // namespace records

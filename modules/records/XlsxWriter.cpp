@@ -1,10 +1,10 @@
 #include "modules/records/XlsxWriter.h"
 
 #include "modules/records/RecordTable.h"
+#include "modules/records/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -136,20 +136,7 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     const QByteArray bytes = built.readAll();
     built.close();
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Désolé, impossible de créer le fichier %1 : %2")
-                        .arg(QDir::toNativeSeparators(path), out.errorString()));
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        return fail(QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2")
-                        .arg(QDir::toNativeSeparators(path), why));
-    }
-    if (!out.commit())
-        return fail(QStringLiteral("Désolé, impossible d'enregistrer le fichier %1 : %2")
-                        .arg(QDir::toNativeSeparators(path), out.errorString()));
-    return true;
+    return saveBytes(path, bytes, error);
 }
 
 } // namespace records
