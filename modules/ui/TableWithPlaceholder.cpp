@@ -21,6 +21,11 @@ TableWithPlaceholder::TableWithPlaceholder(QWidget *parent, const QString &place
     // Items arrive after their row is inserted: a row must be matched again
     // once its cells are filled, or a search would let it through.
     connect(model(), &QAbstractItemModel::dataChanged, this, &TableWithPlaceholder::onDataChanged);
+    // With sorting on, a new item can move its row without any dataChanged.
+    connect(model(), &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!_search.isEmpty())
+            filter_rows(_search);
+    });
 
     _update_placeholder_visibility();
 }

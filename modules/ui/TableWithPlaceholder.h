@@ -14,8 +14,8 @@ public:
     // matches them, whatever text or tooltip they may carry.
     static constexpr int PictureRole = Qt::UserRole + 1;
 
-    explicit TableWithPlaceholder(QWidget *parent = nullptr,
-                                  const QString &placeholder_text = QStringLiteral("Aucune donnée pour le moment."));
+    explicit TableWithPlaceholder(QWidget *parent = nullptr, const QString &placeholder_text = QStringLiteral(
+                                                                 "Aucune donnée pour le moment."));
 
     // A cell item that shows a picture as its icon, with no text.
     static QTableWidgetItem *makePictureItem(const QIcon &icon);

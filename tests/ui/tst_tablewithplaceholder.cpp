@@ -8,9 +8,11 @@
 #include <QPixmap>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-const QString kEmpty = QStringLiteral("Aucune donnée chargée.\n\nUtilisez le menu \"Tableau\" pour charger une liste.");
+const QString kEmpty =
+    QStringLiteral("Aucune donnée chargée.\n\nUtilisez le menu \"Tableau\" pour charger une liste.");
 const QString kNoResult = QStringLiteral("Aucun résultat pour cette recherche.");
 
 void fill(TableWithPlaceholder &table, const QStringList &rows)
@@ -46,7 +48,8 @@ QIcon pictureIcon(const QColor &colour)
 
 void saveScreenshot(QWidget &widget, const QString &name)
 {
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
+    const QString dir =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
     QDir().mkpath(dir);
     QVERIFY(widget.grab().save(QDir(dir).filePath(name)));
 }
@@ -63,6 +66,7 @@ private slots:
     void search();
     void rowsAddedAfterASearchAreFiltered();
     void pictureCellsNeverMatch();
+    void sortingKeepsTheSearch();
     void tenThousandRowsStayFast();
     void screenshots();
 };
@@ -213,6 +217,30 @@ void TestTableWithPlaceholder::pictureCellsNeverMatch()
     QCOMPARE(visibleRows(table), QList<int>{0});
 }
 
+void TestTableWithPlaceholder::sortingKeepsTheSearch()
+{
+    TableWithPlaceholder table;
+    fill(table, {QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("charlie"),
+                 QStringLiteral("bravo")});
+    table.filter_rows(QStringLiteral("l"));
+    table.setSortingEnabled(true);
+    table.sortItems(0);
+    QStringList shown;
+    for (int r : visibleRows(table))
+        shown << table.item(r, 0)->text();
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("alpha"), QStringLiteral("charlie"), QStringLiteral("delta")}));
+
+    // With sorting on, a new matching item finds its place and stays visible.
+    table.setRowCount(5);
+    table.setItem(4, 0, new QTableWidgetItem(QStringLiteral("aloha")));
+    shown.clear();
+    for (int r : visibleRows(table))
+        shown << table.item(r, 0)->text();
+    QCOMPARE(shown, (QStringList{QStringLiteral("aloha"), QStringLiteral("alpha"), QStringLiteral("charlie"),
+                                 QStringLiteral("delta")}));
+}
+
 void TestTableWithPlaceholder::tenThousandRowsStayFast()
 {
     TableWithPlaceholder table;
@@ -269,8 +297,8 @@ void TestTableWithPlaceholder::screenshots()
 
     const QStringList names{QStringLiteral("Kouassi"), QStringLiteral("Traoré"), QStringLiteral("Diallo")};
     table->setColumnCount(4);
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("CUSTID"), QStringLiteral("LASTNAME"), QStringLiteral("CUSTPHOTO"), QStringLiteral("LOCATION")});
+    table->setHorizontalHeaderLabels({QStringLiteral("CUSTID"), QStringLiteral("LASTNAME"),
+                                      QStringLiteral("CUSTPHOTO"), QStringLiteral("LOCATION")});
     table->setRowCount(names.size());
     for (int r = 0; r < names.size(); ++r) {
         table->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
