@@ -1,4 +1,4 @@
-#include "modules/platform/Prompter.h"
+#include "common/RecordingPrompter.h"
 #include "modules/ui/ClickableLabel.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/RecordDetails.h"
@@ -21,36 +21,6 @@ using nlohmann::ordered_json;
 
 namespace
 {
-
-// Keeps what would have reached the desktop, answers nothing modal.
-class RecordingPrompter : public Prompter
-{
-public:
-    QStringList messages;
-    QList<QUrl> opened;
-
-    void message(QWidget *, Kind, const QString &title, const QString &text) override
-    {
-        messages << title + QLatin1Char('|') + text;
-    }
-    bool question(QWidget *, const QString &title, const QString &text) override
-    {
-        messages << title + QLatin1Char('|') + text;
-        return false;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 QByteArray makePng(const QSize &size, const QColor &colour)
 {
@@ -123,18 +93,16 @@ private slots:
     void screenshot();
 
 private:
-    RecordingPrompter *prompter = nullptr;
+    ScopedRecordingPrompter *prompter = nullptr;
 };
 
 void TestInfoDialog::init()
 {
-    prompter = new RecordingPrompter;
-    Prompter::setInstance(prompter);
+    prompter = new ScopedRecordingPrompter;
 }
 
 void TestInfoDialog::cleanup()
 {
-    Prompter::setInstance(nullptr);
     delete prompter;
     prompter = nullptr;
 }
@@ -295,7 +263,7 @@ void TestInfoDialog::failedFetchesLeaveAnEmptyStrip()
     QCOMPARE(dialog.image_scroll->minimumHeight(), 150);
     QCOMPARE(dialog.title_label->text(), QStringLiteral("Awa"));
     QVERIFY(dialog.text_edit->toPlainText().contains(QStringLiteral("CUSTID : 12")));
-    QVERIFY(prompter->messages.isEmpty());
+    QVERIFY(prompter->calls.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 
     // Without any fetcher, addresses are skipped the same way.
@@ -349,17 +317,17 @@ void TestInfoDialog::doubleClickOpensOnlyWebOrGivenFiles()
     QCOMPARE(labels.size(), 2);
 
     QTest::mouseClick(labels.at(0), Qt::LeftButton);
-    QVERIFY(prompter->opened.isEmpty());
+    QVERIFY(prompter->openedUrls.isEmpty());
     QTest::mouseDClick(labels.at(0), Qt::LeftButton);
     QTest::mouseDClick(labels.at(1), Qt::LeftButton);
-    QCOMPARE(prompter->opened, (QList<QUrl>{QUrl::fromLocalFile(local), QUrl(kQr)}));
+    QCOMPARE(prompter->openedUrls, (QList<QUrl>{QUrl::fromLocalFile(local), QUrl(kQr)}));
 
     // Anything else is refused, even an existing file the record never named.
-    prompter->opened.clear();
+    prompter->openedUrls.clear();
     for (const QString &entry : {QStringLiteral("file:///etc/passwd"), QStringLiteral("/etc/passwd"),
                                  QStringLiteral("javascript:alert(1)"), QStringLiteral("http://")})
         dialog.on_image_doubleClicked(entry);
-    QVERIFY(prompter->opened.isEmpty());
+    QVERIFY(prompter->openedUrls.isEmpty());
 
     // Given entries that are neither a web address nor a file stay closed.
     dialog.set_data({{QStringLiteral("image"), QStringList{QStringLiteral("file:///etc/passwd"), dir.path(),
@@ -368,7 +336,7 @@ void TestInfoDialog::doubleClickOpensOnlyWebOrGivenFiles()
     dialog.on_image_doubleClicked(QStringLiteral("file:///etc/passwd"));
     dialog.on_image_doubleClicked(dir.path());
     dialog.on_image_doubleClicked(QStringLiteral("httpx://h/a.png"));
-    QVERIFY(prompter->opened.isEmpty());
+    QVERIFY(prompter->openedUrls.isEmpty());
 }
 
 void TestInfoDialog::sizeAndPlaceOnShow()
