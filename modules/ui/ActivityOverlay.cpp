@@ -3,7 +3,8 @@
 #include <QFont>
 #include <QResizeEvent>
 
-namespace {
+namespace
+{
 const char *const OVERLAY_STYLE = "QWidget { background-color: rgba(0,0,0,210); }"
                                   "QFrame { background-color: rgb(22,28,36);"
                                   " border: 2px solid rgb(0,174,239); border-radius: 18px; }"
@@ -18,9 +19,10 @@ const char *const MESSAGE_STYLE = "QLabel { color: white; font-size: 14pt; font-
 const QStringList &ActivityOverlay::spinner_frames()
 {
     static const QStringList frames = {
-        QStringLiteral("\u280B"), QStringLiteral("\u2819"), QStringLiteral("\u2839"), QStringLiteral("\u2838"),
-        QStringLiteral("\u283C"), QStringLiteral("\u2834"), QStringLiteral("\u2826"), QStringLiteral("\u2827"),
-        QStringLiteral("\u2807"), QStringLiteral("\u280F"),
+        QStringLiteral("\u280B"), QStringLiteral("\u2819"), QStringLiteral("\u2839"),
+        QStringLiteral("\u2838"), QStringLiteral("\u283C"), QStringLiteral("\u2834"),
+        QStringLiteral("\u2826"), QStringLiteral("\u2827"), QStringLiteral("\u2807"),
+        QStringLiteral("\u280F"),
     };
     return frames;
 }

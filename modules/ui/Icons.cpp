@@ -12,7 +12,8 @@
 #include <QRawFont>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 struct FontData {
     bool loaded = false;

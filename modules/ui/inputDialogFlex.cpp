@@ -2,7 +2,8 @@
 
 #include <QEvent>
 
-namespace {
+namespace
+{
 const char *const DIALOG_STYLE =
     "QDialog { background-color: #1E1E24; border: 1px solid #2D2D35; border-radius: 12px; }"
     "QLabel { color: #E2E2E2; font-size: 14px; font-family: 'Segoe UI', Arial, sans-serif; }";

@@ -7,10 +7,12 @@
 
 using Options = FlexActionDialog::Options;
 
-namespace {
+namespace
+{
 const char *const OFFER_TEXT =
     "<h2 style='color: #b30000; font-size: 19px; margin-bottom: 6px;'>Une mise à jour est disponible</h2>"
-    "<p style='font-size: 14px; color: #333333; margin-bottom: 10px;'>Pour continuer à utiliser <b>Ce Logiciel</b>"
+    "<p style='font-size: 14px; color: #333333; margin-bottom: 10px;'>Pour continuer à utiliser <b>Ce "
+    "Logiciel</b>"
     " de manière sécurisée, veuillez installer la dernière version.</p>"
     "<hr style='border: 0; border-top: 1px solid #ddd; margin-bottom: 10px;'>";
 
@@ -106,10 +108,18 @@ private Q_SLOTS:
         QCOMPARE(bool(dlg.windowFlags() & Qt::CustomizeWindowHint), mandatory);
         QTimer::singleShot(0, &dlg, [&]() {
             switch (way) {
-            case 0: QTest::mouseClick(dlg.btn_right, Qt::LeftButton); break;
-            case 1: QTest::mouseClick(dlg.btn_left, Qt::LeftButton); break;
-            case 2: QTest::keyClick(&dlg, Qt::Key_Escape); break;
-            default: dlg.close(); break;
+            case 0:
+                QTest::mouseClick(dlg.btn_right, Qt::LeftButton);
+                break;
+            case 1:
+                QTest::mouseClick(dlg.btn_left, Qt::LeftButton);
+                break;
+            case 2:
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+                break;
+            default:
+                dlg.close();
+                break;
             }
         });
         QTimer::singleShot(5000, &dlg, [&dlg]() { dlg.done(-1); }); // never hang

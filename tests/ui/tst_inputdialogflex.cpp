@@ -25,7 +25,8 @@ private:
     static QPoint centredOn(const QWidget &parent, const QWidget &dlg)
     {
         const QRect g = parent.geometry();
-        return QPoint(int(g.x() + (g.width() - dlg.width()) / 2.0), int(g.y() + (g.height() - dlg.height()) / 2.0));
+        return QPoint(int(g.x() + (g.width() - dlg.width()) / 2.0),
+                      int(g.y() + (g.height() - dlg.height()) / 2.0));
     }
 
 private Q_SLOTS:

@@ -17,14 +17,17 @@ const char *const ZYV_STYLESHEET =
     " QPushButton#btn_manifestation:pressed, QPushButton#btn_ressources:pressed,"
     " QPushButton#btn_compte:pressed {"
     " background-color: rgb(167, 0, 0); }"
-    "QGroupBox#dashboard_groupBox { border: 3px solid rgb(200, 50, 200); background-color: rgb(255, 255, 255); }"
+    "QGroupBox#dashboard_groupBox { border: 3px solid rgb(200, 50, 200); background-color: rgb(255, 255, "
+    "255); }"
     "QLabel#footer_label {"
     " color: rgb(255, 255, 255); background-color: rgb(100, 100, 255); font-size: 12px; font-weight: bold; }";
 
-const char *const ZYV_FOOTER_TEXT = "ZYV PRO - Contact : contact@tamvero.com - Tél / WhatsApp : +33 6 00 00 00 00"
-                                    " - Tamvero, Paris, France";
+const char *const ZYV_FOOTER_TEXT =
+    "ZYV PRO - Contact : contact@tamvero.com - Tél / WhatsApp : +33 6 00 00 00 00"
+    " - Tamvero, Paris, France";
 
-namespace {
+namespace
+{
 constexpr int UNBOUNDED = 16777215; // QWIDGETSIZE_MAX
 
 // The side buttons, top to bottom; one more pair gives one more button.
