@@ -324,13 +324,11 @@ struct ReadBody {
     bool tooLarge = false;
 };
 
-// Reads a form body in arrival order, multipart or url-encoded, and leaves
-// what the server would have parsed on the request for the journal.
+// Reads a form body in arrival order, multipart or url-encoded.
 ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
 {
     ReadBody out;
     size_t total = 0;
-    auto &mutableReq = const_cast<Request &>(req);
     if (req.is_multipart_form_data()) {
         reader(
             [&](const httplib::MultipartFormData &header) {
@@ -346,8 +344,6 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
                 out.parts.back().bytes.append(data, n);
                 return true;
             });
-        for (const auto &p : out.parts)
-            mutableReq.files.emplace(p.name, httplib::MultipartFormData{p.name, p.bytes, p.filename, std::string()});
     } else {
         std::string body;
         reader([&](const char *data, size_t n) {
@@ -359,7 +355,6 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
             body.append(data, n);
             return true;
         });
-        mutableReq.body = body;
         size_t pos = 0;
         while (pos <= body.size() && !body.empty()) {
             size_t amp = body.find('&', pos);
@@ -370,10 +365,8 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
             const std::string k = httplib::detail::decode_url(pair.substr(0, eq), true);
             const std::string v = eq == std::string::npos ? std::string()
                                                           : httplib::detail::decode_url(pair.substr(eq + 1), true);
-            if (!pair.empty()) {
+            if (!pair.empty())
                 out.parts.push_back({k, std::string(), v});
-                mutableReq.params.emplace(k, v);
-            }
             pos = amp + 1;
         }
     }
