@@ -22,7 +22,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using httplib::Request;
 using httplib::Response;
@@ -33,7 +34,8 @@ const size_t kMaxUpload = 32u * 1024u * 1024u;
 void send_json(Response &res, int status, const ojson &body)
 {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, ojson::error_handler_t::replace), "application/json; charset=utf-8");
+    res.set_content(body.dump(-1, ' ', false, ojson::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
 ojson refusal(const std::string &message)
@@ -319,6 +321,12 @@ void cust_read(Service &s, const Request &req, Response &res)
 
 // --- uploads -----------------------------------------------------------------
 
+struct UploadPart {
+    std::string name;
+    std::string filename; // empty for a plain field
+    std::string bytes;
+};
+
 struct ReadBody {
     std::vector<UploadPart> parts;
     bool tooLarge = false;
@@ -363,8 +371,9 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
             const std::string pair = body.substr(pos, amp - pos);
             const size_t eq = pair.find('=');
             const std::string k = httplib::detail::decode_url(pair.substr(0, eq), true);
-            const std::string v = eq == std::string::npos ? std::string()
-                                                          : httplib::detail::decode_url(pair.substr(eq + 1), true);
+            const std::string v = eq == std::string::npos
+                                      ? std::string()
+                                      : httplib::detail::decode_url(pair.substr(eq + 1), true);
             if (!pair.empty())
                 out.parts.push_back({k, std::string(), v});
             pos = amp + 1;
@@ -408,12 +417,8 @@ std::string resource_name(const std::string &event, const UploadPart &part)
 void upload(Service &s, const std::string &endpoint, const Request &req, Response &res,
             const httplib::ContentReader &reader)
 {
-    ReadBody body = read_parts(req, reader);
-    UploadRecord record{endpoint, body.parts, std::string()};
-    auto refuse = [&](int status, const std::string &message) {
-        s.keep_upload(record, std::string());
-        send_json(res, status, refusal(message));
-    };
+    const ReadBody body = read_parts(req, reader);
+    auto refuse = [&](int status, const std::string &message) { send_json(res, status, refusal(message)); };
     if (body.tooLarge)
         return refuse(413, "Fichier trop volumineux");
     const int u = s.bearer_user(req);
@@ -435,36 +440,10 @@ void upload(Service &s, const std::string &endpoint, const Request &req, Respons
     const std::string name = qr ? file->filename : resource_name(event, *file);
     if (!safe_name(name))
         return refuse(200, "Nom de fichier invalide");
-    record.storedAs = std::string(qr ? "qrimage/" : "eventitem/") + event + "/" + name;
-    s.keep_upload(record, file->bytes);
+    s.keep_upload(std::string(qr ? "qrimage/" : "eventitem/") + event + "/" + name, file->bytes);
     ojson out = ojson::object();
     out["action"] = true;
     out["message"] = "Fichier enregistré";
-    send_json(res, 200, out);
-}
-
-void uploads_log(Service &s, const Request &, Response &res)
-{
-    ojson out = ojson::array();
-    for (const auto &u : s.uploads()) {
-        ojson parts = ojson::array();
-        for (const auto &p : u.parts) {
-            ojson o = ojson::object();
-            o["name"] = p.name;
-            o["filename"] = p.filename;
-            o["size"] = p.bytes.size();
-            if (p.filename.empty())
-                o["value"] = p.bytes;
-            else
-                o["sha256"] = sha256_hex(p.bytes);
-            parts.push_back(o);
-        }
-        ojson o = ojson::object();
-        o["endpoint"] = u.endpoint;
-        o["parts"] = parts;
-        o["stored"] = u.storedAs;
-        out.push_back(o);
-    }
     send_json(res, 200, out);
 }
 
@@ -549,29 +528,31 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
     server.Post(kApi + "check_app_update.php", bind(check_app_update));
     server.Get(kApi + "check_app_update.php", bind(check_app_update));
     server.Post(kApi + "event_read.php", bind(event_read));
-    server.Get(kApi + "custtype_read.php",
-               bind([](Service &sv, const Request &q, Response &r) { list_read(sv, sv.fixtures().custtypes, q, r); }));
-    server.Get(kApi + "gate_read.php",
-               bind([](Service &sv, const Request &q, Response &r) { list_read(sv, sv.fixtures().gates, q, r); }));
-    server.Get(kApi + "option1_read.php",
-               bind([](Service &sv, const Request &q, Response &r) { list_read(sv, sv.fixtures().option1, q, r); }));
+    server.Get(kApi + "custtype_read.php", bind([](Service &sv, const Request &q, Response &r) {
+                   list_read(sv, sv.fixtures().custtypes, q, r);
+               }));
+    server.Get(kApi + "gate_read.php", bind([](Service &sv, const Request &q, Response &r) {
+                   list_read(sv, sv.fixtures().gates, q, r);
+               }));
+    server.Get(kApi + "option1_read.php", bind([](Service &sv, const Request &q, Response &r) {
+                   list_read(sv, sv.fixtures().option1, q, r);
+               }));
     server.Get(kApi + "cust_read.php", bind(cust_read));
 
     for (const std::string endpoint : {"cust_upload_qrimage.php", "event_upload_ressources.php"}) {
-        server.Post(kApi + endpoint, [&s, endpoint](const Request &req, Response &res,
-                                                    const httplib::ContentReader &reader) {
-            try {
-                upload(s, endpoint, req, res, reader);
-            } catch (const std::exception &) {
-                send_json(res, 500, refusal("Erreur interne du service"));
-            }
-        });
+        server.Post(kApi + endpoint,
+                    [&s, endpoint](const Request &req, Response &res, const httplib::ContentReader &reader) {
+                        try {
+                            upload(s, endpoint, req, res, reader);
+                        } catch (const std::exception &) {
+                            send_json(res, 500, refusal("Erreur interne du service"));
+                        }
+                    });
         // A POST without a body never reaches the reader above.
         server.Post(kApi + endpoint, guarded([](const Request &, Response &res) {
                         send_json(res, 200, refusal("Aucun fichier reçu"));
                     }));
     }
-    server.Get("/__uploads", bind(uploads_log));
 
     server.Get("/ressources/setup/([^/]+)", bind(setup_file));
     server.Get("/ressources/([^/]+)/([^/]+)/([^/]+)", bind(area_file));

@@ -12,7 +12,8 @@
 #include <memory>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 // Drawing text needs the font database, so one process-wide Qt GUI object,
 // kept until the process ends; every drawing is done one at a time.
@@ -127,7 +128,8 @@ QImage pseudo_qr(const std::string &seedText)
     for (int y = 0; y < modules; ++y)
         for (int x = 0; x < modules; ++x) {
             h = h * 1103515245u + 12345u;
-            const bool inFinder = (x < 8 && y < 8) || (x >= modules - 8 && y < 8) || (x < 8 && y >= modules - 8);
+            const bool inFinder =
+                (x < 8 && y < 8) || (x >= modules - 8 && y < 8) || (x < 8 && y >= modules - 8);
             if (!inFinder && ((h >> 16) & 1))
                 p.fillRect((quiet + x) * cell, (quiet + y) * cell, cell, cell, Qt::black);
         }
@@ -191,8 +193,8 @@ std::string draw_participant_photo(const std::string &firstname, const std::stri
     return encode(img, true);
 }
 
-std::string draw_event_item(const std::string &eventCode, const std::string &eventName, const std::string &subtitle,
-                            const std::string &fileName)
+std::string draw_event_item(const std::string &eventCode, const std::string &eventName,
+                            const std::string &subtitle, const std::string &fileName)
 {
     std::lock_guard<std::mutex> lock(draw_mutex());
     const bool jpeg = ends_with(fileName, ".jpg") || ends_with(fileName, ".jpeg");
@@ -200,7 +202,8 @@ std::string draw_event_item(const std::string &eventCode, const std::string &eve
     const QString name = QString::fromStdString(eventName.empty() ? eventCode : eventName);
     const QString sub = QString::fromStdString(subtitle);
     const std::string prefix = eventCode + "-";
-    const std::string rest = fileName.compare(0, prefix.size(), prefix) == 0 ? fileName.substr(prefix.size()) : "";
+    const std::string rest =
+        fileName.compare(0, prefix.size(), prefix) == 0 ? fileName.substr(prefix.size()) : "";
 
     if (rest == "badgeheader.png")
         return encode(banner(name, sub, c, 1000, 180), jpeg);

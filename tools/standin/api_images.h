@@ -14,5 +14,5 @@ std::string draw_participant_photo(const std::string &firstname, const std::stri
 // Event file named `fileName` under the event's folder: logo, badge headers
 // and footers, certificate templates, event QR code, e-signatures. PNG, or
 // JPEG when the name ends in .jpg or .jpeg.
-std::string draw_event_item(const std::string &eventCode, const std::string &eventName, const std::string &subtitle,
-                            const std::string &fileName);
+std::string draw_event_item(const std::string &eventCode, const std::string &eventName,
+                            const std::string &subtitle, const std::string &fileName);

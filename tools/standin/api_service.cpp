@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 std::string upper(std::string s)
 {
@@ -83,7 +84,8 @@ const std::vector<std::string> &certificate_types()
     return types;
 }
 
-Service::Service(Fixtures fixtures, std::string dataDir) : m_fx(std::move(fixtures)), m_dataDir(std::move(dataDir))
+Service::Service(Fixtures fixtures, std::string dataDir)
+    : m_fx(std::move(fixtures)), m_dataDir(std::move(dataDir))
 {
     for (size_t i = 0; i < m_fx.users.size(); ++i) {
         const std::string token = json_text(m_fx.users[i].value("usertoken", ojson()));
@@ -158,18 +160,10 @@ std::string Service::create_app_token()
     return token;
 }
 
-void Service::keep_upload(UploadRecord record, const std::string &bytes)
+void Service::keep_upload(const std::string &key, const std::string &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!record.storedAs.empty())
-        m_stored[record.storedAs] = bytes;
-    m_uploads.push_back(std::move(record));
-}
-
-std::vector<UploadRecord> Service::uploads()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_uploads;
+    m_stored[key] = bytes;
 }
 
 const ojson *Service::event(const std::string &code) const
@@ -215,7 +209,8 @@ bool Service::data_file(const std::string &relative, std::string &out) const
     return true;
 }
 
-bool Service::file_bytes(const std::string &area, const std::string &event, const std::string &file, std::string &out)
+bool Service::file_bytes(const std::string &area, const std::string &event, const std::string &file,
+                         std::string &out)
 {
     if (!safe_name(area) || !safe_name(event) || !safe_name(file))
         return false;
@@ -250,8 +245,9 @@ bool Service::drawn_event_item(const std::string &code, const std::string &file,
         const std::string logo = json_text(ev->value("eventlogo", ojson()));
         if (!logo.empty())
             listed.push_back(logo);
-        for (const char *suffix : {"-badgeheader.png", "-badgeheader2.png", "-badgefooter.png", "-badgefooter2.png",
-                                   "-eventqrcode.png", "-esigne-Participation1.png", "-esigne-Participation2.png"})
+        for (const char *suffix :
+             {"-badgeheader.png", "-badgeheader2.png", "-badgefooter.png", "-badgefooter2.png",
+              "-eventqrcode.png", "-esigne-Participation1.png", "-esigne-Participation2.png"})
             listed.push_back(code + suffix);
         for (const auto &type : certificate_types())
             listed.push_back(code + "-Certificat-" + type + ".png");
@@ -287,6 +283,7 @@ bool Service::drawn_photo(const std::string &code, const std::string &file, std:
         return false;
     const auto &p = m_fx.participants[it->second];
     // Photos are small and many: drawn each time rather than kept.
-    out = draw_participant_photo(json_text(p.value("firstname", ojson())), json_text(p.value("lastname", ojson())));
+    out = draw_participant_photo(json_text(p.value("firstname", ojson())),
+                                 json_text(p.value("lastname", ojson())));
     return true;
 }

@@ -5,25 +5,12 @@
 
 #include <httplib.h>
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-struct UploadPart {
-    std::string name;
-    std::string filename; // empty for a plain field
-    std::string bytes;
-};
-
-struct UploadRecord {
-    std::string endpoint;
-    std::vector<UploadPart> parts; // in arrival order
-    std::string storedAs;          // "area/event/file" of the kept file, empty when refused
-};
 
 class Service
 {
@@ -43,10 +30,11 @@ public:
     bool app_token_known(const std::string &token);
     std::string create_app_token();
 
-    void keep_upload(UploadRecord record, const std::string &bytes);
-    std::vector<UploadRecord> uploads();
+    // Keeps a received file, served from then on as /ressources/<key>.
+    void keep_upload(const std::string &key, const std::string &bytes);
     // Bytes served under /ressources/<area>/<event>/<file>, or false.
-    bool file_bytes(const std::string &area, const std::string &event, const std::string &file, std::string &out);
+    bool file_bytes(const std::string &area, const std::string &event, const std::string &file,
+                    std::string &out);
     // A file of the data folder under ressources/, by relative path.
     bool data_file(const std::string &relative, std::string &out) const;
 
@@ -68,9 +56,8 @@ private:
     std::map<std::string, size_t> m_activeTokens; // user token -> user index
     std::set<std::string> m_appTokens;
     std::map<std::string, std::string> m_stored; // "area/event/file" -> bytes received
-    std::vector<UploadRecord> m_uploads;
-    std::map<std::string, std::string> m_drawn; // cache of drawn pictures
-    std::map<std::string, size_t> m_photos;     // "event/custphoto" -> participant index
+    std::map<std::string, std::string> m_drawn;  // cache of drawn pictures
+    std::map<std::string, size_t> m_photos;      // "event/custphoto" -> participant index
     std::string m_installer;
     std::string m_installerSha;
 };

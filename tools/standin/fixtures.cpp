@@ -6,7 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 bool read_json_file(const std::string &dir, const std::string &name, ojson &out)
 {
@@ -51,31 +52,43 @@ struct Lcg {
     size_t pick(size_t n) { return n ? next() % n : 0; }
 };
 
-const char *const kFirstNames[] = {"Amélie",  "Jérôme", "Éloïse", "François", "Noël",   "Zoé",     "Hélène",
-                                   "Loïc",    "Gaëlle", "Cécile", "Benoît",   "Maëlys", "Awa",     "Moussa",
-                                   "Fatoumata", "Ibrahim", "Aïcha", "Léa",   "Théo",   "Œlia",    "Raphaël",
-                                   "Inès",    "Kévin",  "Chloé",  "Mamadou",  "Salif",  "Bintou",  "Josée"};
-const char *const kLastNames[] = {"Dupont",  "Lefèvre", "Côté",     "Müller",   "Ouédraogo", "Kaboré", "Traoré",
-                                  "Béranger", "Da Silva", "N'Diaye", "Zongo",    "Sawadogo",  "Diallo", "Ngoné",
-                                  "Garçon",  "Lætitia",  "Ilboudo", "O'Connor", "Compaoré",  "Kéita",  "Noël"};
-const char *const kPlain[] = {"Anne", "Paul", "Marie", "Jean", "Alice", "Omar", "Rose", "Yves", "Lucie", "Marc"};
-const char *const kPlainLast[] = {"Martin", "Bernard", "Petit", "Durand", "Leroy", "Moreau", "Simon", "Laurent"};
-const char *const kCities[][2] = {{"Ouagadougou", "Burkina Faso"}, {"Dakar", "Sénégal"},  {"Abidjan", "Côte d'Ivoire"},
-                                  {"Lomé", "Togo"},                {"Paris", "France"},   {"Montréal", "Canada"},
-                                  {"Bruxelles", "Belgique"},       {"Genève", "Suisse"}};
-const char *const kDomaines[] = {"Informatique", "Santé publique", "Agronomie", "Droit", "Finance", "Énergie"};
+const char *const kFirstNames[] = {
+    "Amélie",  "Jérôme", "Éloïse", "François", "Noël",      "Zoé",     "Hélène", "Loïc", "Gaëlle", "Cécile",
+    "Benoît",  "Maëlys", "Awa",    "Moussa",   "Fatoumata", "Ibrahim", "Aïcha",  "Léa",  "Théo",   "Œlia",
+    "Raphaël", "Inès",   "Kévin",  "Chloé",    "Mamadou",   "Salif",   "Bintou", "Josée"};
+const char *const kLastNames[] = {"Dupont",   "Lefèvre",  "Côté",     "Müller",  "Ouédraogo", "Kaboré",
+                                  "Traoré",   "Béranger", "Da Silva", "N'Diaye", "Zongo",     "Sawadogo",
+                                  "Diallo",   "Ngoné",    "Garçon",   "Lætitia", "Ilboudo",   "O'Connor",
+                                  "Compaoré", "Kéita",    "Noël"};
+const char *const kPlain[] = {"Anne", "Paul", "Marie", "Jean",  "Alice",
+                              "Omar", "Rose", "Yves",  "Lucie", "Marc"};
+const char *const kPlainLast[] = {"Martin", "Bernard", "Petit", "Durand",
+                                  "Leroy",  "Moreau",  "Simon", "Laurent"};
+const char *const kCities[][2] = {{"Ouagadougou", "Burkina Faso"},
+                                  {"Dakar", "Sénégal"},
+                                  {"Abidjan", "Côte d'Ivoire"},
+                                  {"Lomé", "Togo"},
+                                  {"Paris", "France"},
+                                  {"Montréal", "Canada"},
+                                  {"Bruxelles", "Belgique"},
+                                  {"Genève", "Suisse"}};
+const char *const kDomaines[] = {"Informatique", "Santé publique", "Agronomie",
+                                 "Droit",        "Finance",        "Énergie"};
 const char *const kTitres[] = {"Participant", "Intervenant", "Modérateur", "Organisateur", "Journaliste"};
 const char *const kGrades[] = {"Licence", "Master", "Doctorat", "BTS", ""};
 
-template <size_t N> const char *pick(const char *const (&pool)[N], Lcg &rng) { return pool[rng.pick(N)]; }
+template <size_t N> const char *pick(const char *const (&pool)[N], Lcg &rng)
+{
+    return pool[rng.pick(N)];
+}
 
 // Lower-case ASCII form of a name for the e-mail address.
 std::string mail_part(const std::string &s)
 {
     static const std::pair<const char *, const char *> table[] = {
-        {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"ë", "e"}, {"É", "e"}, {"à", "a"}, {"â", "a"}, {"ä", "a"},
-        {"î", "i"}, {"ï", "i"}, {"ô", "o"}, {"ö", "o"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"ç", "c"},
-        {"Œ", "oe"}, {"œ", "oe"}, {"æ", "ae"}, {"ÿ", "y"}};
+        {"é", "e"}, {"è", "e"}, {"ê", "e"},  {"ë", "e"},  {"É", "e"},  {"à", "a"}, {"â", "a"},
+        {"ä", "a"}, {"î", "i"}, {"ï", "i"},  {"ô", "o"},  {"ö", "o"},  {"ù", "u"}, {"û", "u"},
+        {"ü", "u"}, {"ç", "c"}, {"Œ", "oe"}, {"œ", "oe"}, {"æ", "ae"}, {"ÿ", "y"}};
     std::string out;
     for (size_t i = 0; i < s.size();) {
         bool done = false;
@@ -149,16 +162,18 @@ std::vector<ojson> generate_participants(const ojson &spec, const Fixtures &fixt
         throw std::runtime_error("participants.json: \"generate\" must be a whole number from 0 to 500000");
     std::string event = spec.contains("event") ? json_text(spec["event"]) : std::string();
     if (event.empty())
-        event = fixtures.events.empty() ? std::string("EVT") : json_text(fixtures.events.front().value("event", ojson()));
-    const long long firstId =
-        json_int(spec.value("first_custid", ojson()), static_cast<long long>(fixtures.participants.size()) + 1);
+        event = fixtures.events.empty() ? std::string("EVT")
+                                        : json_text(fixtures.events.front().value("event", ojson()));
+    const long long firstId = json_int(spec.value("first_custid", ojson()),
+                                       static_cast<long long>(fixtures.participants.size()) + 1);
     std::vector<std::string> types;
     if (spec.contains("custtypes") && spec["custtypes"].is_array()) {
         for (const auto &t : spec["custtypes"])
             types.push_back(json_text(t));
     } else {
         for (const auto &t : fixtures.custtypes)
-            if (json_text(t.value("event", ojson())) == event && json_int(t.value("isdeleted", ojson(0)), 0) == 0)
+            if (json_text(t.value("event", ojson())) == event &&
+                json_int(t.value("isdeleted", ojson(0)), 0) == 0)
                 types.push_back(json_text(t.value("custtype", ojson())));
     }
     if (types.empty())
@@ -200,14 +215,16 @@ std::vector<ojson> generate_participants(const ojson &spec, const Fixtures &fixt
             std::snprintf(b, sizeof b, "%06lld", id);
             custid = std::string(b);
         }
-        const std::string email = mail_part(first) + "." + mail_part(last) + std::to_string(id) + "@exemple.org";
+        const std::string email =
+            mail_part(first) + "." + mail_part(last) + std::to_string(id) + "@exemple.org";
         char phone[32];
         std::snprintf(phone, sizeof phone, "+226 70 %02u %02u %02u", rng.next() % 100, rng.next() % 100,
                       rng.next() % 100);
         char matricule[16];
         std::snprintf(matricule, sizeof matricule, "M%05lld", id % 100000);
-        const std::string dateadd = "2025-" + two(1 + static_cast<int>(i % 9)) + "-" + two(1 + static_cast<int>(i % 28)) +
-                                    " " + two(8 + static_cast<int>(i % 10)) + ":" + two(static_cast<int>(i % 60)) + ":00";
+        const std::string dateadd =
+            "2025-" + two(1 + static_cast<int>(i % 9)) + "-" + two(1 + static_cast<int>(i % 28)) + " " +
+            two(8 + static_cast<int>(i % 10)) + ":" + two(static_cast<int>(i % 60)) + ":00";
         const std::string custphoto =
             (variety && i % 20 == 12) ? std::string() : event + "-P" + std::to_string(id) + ".jpg";
         const std::string type = types[static_cast<size_t>(i) % types.size()];
@@ -260,12 +277,15 @@ std::vector<ojson> generate_participants(const ojson &spec, const Fixtures &fixt
                 r[k] = dateadd;
         };
         static const char *const orders[3][18] = {
-            {"custid", "event", "firstname", "lastname", "custtype", "matricule", "domaine", "titre", "grade", "city",
-             "country", "phone", "email", "custphoto", "location", "isvalidated", "isdeleted", "dateadd"},
-            {"custid", "lastname", "firstname", "email", "phone", "custtype", "event", "city", "country", "titre",
-             "grade", "domaine", "matricule", "custphoto", "location", "isdeleted", "isvalidated", "dateadd"},
+            {"custid", "event", "firstname", "lastname", "custtype", "matricule", "domaine", "titre", "grade",
+             "city", "country", "phone", "email", "custphoto", "location", "isvalidated", "isdeleted",
+             "dateadd"},
+            {"custid", "lastname", "firstname", "email", "phone", "custtype", "event", "city", "country",
+             "titre", "grade", "domaine", "matricule", "custphoto", "location", "isdeleted", "isvalidated",
+             "dateadd"},
             {"event", "custtype", "custid", "firstname", "lastname", "grade", "titre", "domaine", "matricule",
-             "country", "city", "location", "email", "phone", "custphoto", "dateadd", "isvalidated", "isdeleted"}};
+             "country", "city", "location", "email", "phone", "custphoto", "dateadd", "isvalidated",
+             "isdeleted"}};
         for (const char *key : orders[variety ? i % 3 : 0])
             put(key);
         out.push_back(std::move(r));
@@ -289,7 +309,8 @@ Fixtures load_fixtures(const std::string &dataDir)
                 throw std::runtime_error("events.json: \"eventitems\" must map event codes to file lists");
             for (auto it = items.begin(); it != items.end(); ++it) {
                 if (!it.value().is_array())
-                    throw std::runtime_error("events.json: \"eventitems\" must map event codes to file lists");
+                    throw std::runtime_error(
+                        "events.json: \"eventitems\" must map event codes to file lists");
                 for (const auto &name : it.value())
                     f.eventItems[it.key()].push_back(json_text(name));
             }
