@@ -15,7 +15,8 @@ namespace
 const QString kCodingFailed = QStringLiteral(" Sorry ... Impossible to prform this coding \n");
 const QString kDecodingFailed = QStringLiteral(" Sorry ... Impossible to prform this decoding \n");
 const QString kCodingDone = QStringLiteral("Coding performed successfuly using CAESAR CIPHER STYLE !!! \n");
-const QString kDecodingDone = QStringLiteral("Decoding performed successfuly using CAESAR CIPHER STYLE !!! \n");
+const QString kDecodingDone =
+    QStringLiteral("Decoding performed successfuly using CAESAR CIPHER STYLE !!! \n");
 
 // A value as the user would recognise it in a message, on one line.
 QString shown(const ordered_json &value)
@@ -38,13 +39,27 @@ void appendJsonString(QString &out, const QString &s)
     out += QLatin1Char('"');
     for (const QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -110,8 +125,8 @@ ParticipantQr::Entry entryAt(const ordered_json &record, const QString &event, l
     } catch (const ParticipantQrError &error) {
         throw ParticipantQrError(lineOf(position) + error.message());
     }
-    const QString name = textField(record, "firstname", position) + QLatin1Char(' ') +
-                         textField(record, "lastname", position);
+    const QString name =
+        textField(record, "firstname", position) + QLatin1Char(' ') + textField(record, "lastname", position);
     QString &t = e.text;
     t.reserve(64 + event.size() + name.size());
     t += QLatin1String("{\"tool\": \"zyv\", \"custid\": ");
@@ -196,7 +211,8 @@ ParticipantQr::CipherAnswer shift(const QString &alphabet, const ordered_json &k
             const QString ch = (c < 0x20 || c == 0x7f)
                                    ? code
                                    : QStringLiteral("'%1' (%2)").arg(QString::fromUcs4(&c, 1), code);
-            return fail(QStringLiteral("character %1 at position %2 is not in the alphabet").arg(ch).arg(i + 1));
+            return fail(
+                QStringLiteral("character %1 at position %2 is not in the alphabet").arg(ch).arg(i + 1));
         }
         out[i] = alpha[(p + k) % n];
     }
@@ -276,9 +292,9 @@ QStringList ParticipantQr::_getCustDataByTrancheList_(const RecordTable &custdat
     return textsOf(byList(Rows{nullptr, &custdata}, tranche_list, event));
 }
 
-std::vector<ParticipantQr::Entry> ParticipantQr::entriesByTrancheList(const RecordTable &custdata,
-                                                                      const std::vector<long long> &tranche_list,
-                                                                      const QString &event)
+std::vector<ParticipantQr::Entry>
+ParticipantQr::entriesByTrancheList(const RecordTable &custdata, const std::vector<long long> &tranche_list,
+                                    const QString &event)
 {
     return byList(Rows{nullptr, &custdata}, tranche_list, event);
 }

@@ -5,16 +5,18 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/SaveFile.h"
 
-#include <QDir>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 using nlohmann::ordered_json;
 
@@ -58,6 +60,45 @@ struct Job {
     QByteArray png;
     QString error;
 };
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Written beside the target, then renamed over it in one step: a failure
+// never leaves a partial picture for the upload to send. No flush to the
+// disk per file (a thousand of them would take seconds): an image lost to a
+// power cut is simply made again.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QTemporaryFile file(QFileInfo(path).dir().filePath(QStringLiteral(".qr-XXXXXX")));
+    QString why;
+    if (!file.open()) {
+        why = file.errorString();
+    } else if (file.write(bytes) != bytes.size() || !file.flush()) {
+        why = file.errorString();
+    } else {
+        file.close();
+        // A temporary file is private to its owner; a picture need not be.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        std::error_code ec;
+        std::filesystem::rename(fsPath(file.fileName()), fsPath(path), ec);
+        if (!ec) {
+            file.setAutoRemove(false);
+            return true;
+        }
+        why = QString::fromLocal8Bit(ec.message().c_str());
+    }
+    *error = QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2")
+                 .arg(QDir::toNativeSeparators(path), why);
+    return false;
+}
 
 QString participant(const Job &job)
 {
@@ -133,7 +174,7 @@ QString write(std::vector<Job> &jobs, const QDir &folder, const QString &event, 
                 return participant(job) + job.error;
             const QString path = folder.filePath(ParticipantQr::qrImageFileName(event, job.custid));
             QString error;
-            if (!records::saveBytes(path, job.png, &error))
+            if (!replaceFile(path, job.png, &error))
                 return participant(job) + error;
             job.png.clear();
             run->files << path;
@@ -147,8 +188,8 @@ QString write(std::vector<Job> &jobs, const QDir &folder, const QString &event, 
 
 QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QString *error)
 {
-    const QString folder = EventPaths::impressionFolder(w.settings.folder_impression, eventCode,
-                                                        QStringLiteral("BADGE"), QStringLiteral("QRIMAGE"), error);
+    const QString folder = EventPaths::impressionFolder(
+        w.settings.folder_impression, eventCode, QStringLiteral("BADGE"), QStringLiteral("QRIMAGE"), error);
     if (folder.isEmpty())
         return QString();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {

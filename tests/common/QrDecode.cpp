@@ -28,7 +28,8 @@ QList<QByteArray> decodeQr(const QImage &image)
     zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> img(zbar_image_create(), &zbar_image_destroy);
+    std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> img(zbar_image_create(),
+                                                                     &zbar_image_destroy);
     zbar_image_set_format(img.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(img.get(), static_cast<unsigned>(w), static_cast<unsigned>(h));
     zbar_image_set_data(img.get(), pixels.constData(), static_cast<unsigned long>(pixels.size()), nullptr);

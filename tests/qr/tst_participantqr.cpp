@@ -19,7 +19,8 @@ namespace
 const QString kCodingFailed = QStringLiteral(" Sorry ... Impossible to prform this coding \n");
 const QString kDecodingFailed = QStringLiteral(" Sorry ... Impossible to prform this decoding \n");
 const QString kCodingDone = QStringLiteral("Coding performed successfuly using CAESAR CIPHER STYLE !!! \n");
-const QString kDecodingDone = QStringLiteral("Decoding performed successfuly using CAESAR CIPHER STYLE !!! \n");
+const QString kDecodingDone =
+    QStringLiteral("Decoding performed successfuly using CAESAR CIPHER STYLE !!! \n");
 const char kLongKey[] = "123456789012345678901234567890"; // ≡ 84 (mod 161)
 
 ordered_json person(ordered_json custid, ordered_json first, ordered_json last)
@@ -151,9 +152,11 @@ private Q_SLOTS:
         QTest::newRow("boolean") << ordered_json(true) << text << badKey;
         QTest::newRow("list") << ordered_json::array({1}) << text << badKey;
         QTest::newRow("backslash") << ordered_json(3) << QStringLiteral("ab\\\"c")
-                                   << QStringLiteral("character '\\' (U+005C) at position 3 is not in the alphabet");
+                                   << QStringLiteral(
+                                          "character '\\' (U+005C) at position 3 is not in the alphabet");
         QTest::newRow("sharp s") << ordered_json(3) << QStringLiteral("Straße")
-                                 << QStringLiteral("character 'ß' (U+00DF) at position 5 is not in the alphabet");
+                                 << QStringLiteral(
+                                        "character 'ß' (U+00DF) at position 5 is not in the alphabet");
         QTest::newRow("carriage return")
             << ordered_json(3) << QStringLiteral("a\rb")
             << QStringLiteral("character U+000D at position 2 is not in the alphabet");
@@ -192,26 +195,35 @@ private Q_SLOTS:
         QTest::addColumn<ordered_json>("record");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("plain") << person(7, "Jean", "Dupont") << "EV24"
-                               << QByteArray("{\"tool\": \"zyv\", \"custid\": 7, \"event\": \"EV24\", \"name\": \"Jean Dupont\"}");
+        QTest::newRow("plain")
+            << person(7, "Jean", "Dupont") << "EV24"
+            << QByteArray(
+                   "{\"tool\": \"zyv\", \"custid\": 7, \"event\": \"EV24\", \"name\": \"Jean Dupont\"}");
         QTest::newRow("accents raw")
             << person(118, "Hélène", "Ÿvès-Œuvre") << "ÉV"
             << QByteArray("{\"tool\": \"zyv\", \"custid\": 118, \"event\": \"\xc3\x89V\", \"name\": "
                           "\"H\xc3\xa9l\xc3\xa8ne \xc5\xb8v\xc3\xa8s-\xc5\x92uvre\"}");
-        QTest::newRow("leading zeros") << person("007", "A", "B") << "E"
-                                       << QByteArray("{\"tool\": \"zyv\", \"custid\": 7, \"event\": \"E\", \"name\": \"A B\"}");
-        QTest::newRow("blanks and sign") << person(" +12 ", "A", "B") << "E"
-                                         << QByteArray("{\"tool\": \"zyv\", \"custid\": 12, \"event\": \"E\", \"name\": \"A B\"}");
-        QTest::newRow("fraction cut") << person(12.9, "A", "B") << "E"
-                                      << QByteArray("{\"tool\": \"zyv\", \"custid\": 12, \"event\": \"E\", \"name\": \"A B\"}");
-        QTest::newRow("whole float") << person(40.0, "A", "B") << "E"
-                                     << QByteArray("{\"tool\": \"zyv\", \"custid\": 40, \"event\": \"E\", \"name\": \"A B\"}");
-        QTest::newRow("empty first name") << person(1, "", "Dupont") << "E"
-                                          << QByteArray("{\"tool\": \"zyv\", \"custid\": 1, \"event\": \"E\", \"name\": \" Dupont\"}");
-        QTest::newRow("nothing trimmed") << person(1, " A ", "B ") << "E"
-                                         << QByteArray("{\"tool\": \"zyv\", \"custid\": 1, \"event\": \"E\", \"name\": \" A  B \"}");
+        QTest::newRow("leading zeros")
+            << person("007", "A", "B") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 7, \"event\": \"E\", \"name\": \"A B\"}");
+        QTest::newRow("blanks and sign")
+            << person(" +12 ", "A", "B") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 12, \"event\": \"E\", \"name\": \"A B\"}");
+        QTest::newRow("fraction cut")
+            << person(12.9, "A", "B") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 12, \"event\": \"E\", \"name\": \"A B\"}");
+        QTest::newRow("whole float")
+            << person(40.0, "A", "B") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 40, \"event\": \"E\", \"name\": \"A B\"}");
+        QTest::newRow("empty first name")
+            << person(1, "", "Dupont") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 1, \"event\": \"E\", \"name\": \" Dupont\"}");
+        QTest::newRow("nothing trimmed")
+            << person(1, " A ", "B ") << "E"
+            << QByteArray("{\"tool\": \"zyv\", \"custid\": 1, \"event\": \"E\", \"name\": \" A  B \"}");
         QTest::newRow("escapes") << person(2, "Jo \"Le\"", "A\\B\tC\x01") << "E"
-                                 << QByteArray("{\"tool\": \"zyv\", \"custid\": 2, \"event\": \"E\", \"name\": \"Jo \\\"Le\\\" A\\\\B\\tC\\u0001\"}");
+                                 << QByteArray("{\"tool\": \"zyv\", \"custid\": 2, \"event\": \"E\", "
+                                               "\"name\": \"Jo \\\"Le\\\" A\\\\B\\tC\\u0001\"}");
     }
     void qrTextBytes()
     {
@@ -229,14 +241,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<ordered_json>("record");
         QTest::addColumn<QString>("error");
-        QTest::newRow("letters in id") << person("12a", "A", "B")
-                                       << QStringLiteral("l'identifiant « 12a » n'est pas un nombre entier");
+        QTest::newRow("letters in id")
+            << person("12a", "A", "B") << QStringLiteral("l'identifiant « 12a » n'est pas un nombre entier");
         QTest::newRow("empty id") << person("", "A", "B")
                                   << QStringLiteral("l'identifiant «  » n'est pas un nombre entier");
         QTest::newRow("fraction text") << person("12.9", "A", "B")
                                        << QStringLiteral("l'identifiant « 12.9 » n'est pas un nombre entier");
         QTest::newRow("too large") << person("9223372036854775808", "A", "B")
-                                   << QStringLiteral("l'identifiant « 9223372036854775808 » n'est pas un nombre entier");
+                                   << QStringLiteral(
+                                          "l'identifiant « 9223372036854775808 » n'est pas un nombre entier");
         QTest::newRow("null id") << person(nullptr, "A", "B")
                                  << QStringLiteral("l'identifiant « null » n'est pas un nombre entier");
         QTest::newRow("boolean id") << person(true, "A", "B")
@@ -247,10 +260,10 @@ private Q_SLOTS:
         ordered_json noId = person(1, "A", "B");
         noId.erase("custid");
         QTest::newRow("no custid") << noId << QStringLiteral("le champ « custid » manque");
-        QTest::newRow("null first name") << person(1, nullptr, "B")
-                                         << QStringLiteral("le champ « firstname » n'est pas un texte");
-        QTest::newRow("numeric last name") << person(1, "A", 5)
-                                           << QStringLiteral("le champ « lastname » n'est pas un texte");
+        QTest::newRow("null first name")
+            << person(1, nullptr, "B") << QStringLiteral("le champ « firstname » n'est pas un texte");
+        QTest::newRow("numeric last name")
+            << person(1, "A", 5) << QStringLiteral("le champ « lastname » n'est pas un texte");
     }
     void recordsThatCannotGiveAText()
     {
@@ -300,10 +313,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<long long>("position");
         QTest::addColumn<QString>("error");
-        QTest::newRow("count") << 10LL << QStringLiteral("la ligne 11 n'existe pas (la liste compte 10 lignes)");
+        QTest::newRow("count") << 10LL
+                               << QStringLiteral("la ligne 11 n'existe pas (la liste compte 10 lignes)");
         QTest::newRow("far") << 1000000000000LL
-                             << QStringLiteral("la ligne 1000000000001 n'existe pas (la liste compte 10 lignes)");
-        QTest::newRow("negative") << -1LL << QStringLiteral("la ligne 0 n'existe pas (la liste compte 10 lignes)");
+                             << QStringLiteral(
+                                    "la ligne 1000000000001 n'existe pas (la liste compte 10 lignes)");
+        QTest::newRow("negative") << -1LL
+                                  << QStringLiteral("la ligne 0 n'existe pas (la liste compte 10 lignes)");
     }
     void positionOutsideTheListFails()
     {

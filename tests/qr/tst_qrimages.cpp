@@ -58,12 +58,15 @@ QByteArray readAll(const QString &path)
 
 ordered_json person(ordered_json custid, const std::string &first, const std::string &last)
 {
-    return ordered_json{{"custid", std::move(custid)}, {"firstname", first}, {"lastname", last}, {"city", "Lomé"}};
+    return ordered_json{
+        {"custid", std::move(custid)}, {"firstname", first}, {"lastname", last}, {"city", "Lomé"}};
 }
 
 QString expectedText(qint64 id, const QString &name)
 {
-    return QStringLiteral("{\"tool\": \"zyv\", \"custid\": %1, \"event\": \"EV24\", \"name\": \"%2\"}").arg(id).arg(name);
+    return QStringLiteral("{\"tool\": \"zyv\", \"custid\": %1, \"event\": \"EV24\", \"name\": \"%2\"}")
+        .arg(id)
+        .arg(name);
 }
 
 } // namespace
@@ -102,7 +105,9 @@ class tst_qrimages : public QObject
 
     QStringList filesInFolder() const
     {
-        return QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        // Hidden too: no temporary file may stay behind.
+        return QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name);
     }
 
 private Q_SLOTS:
@@ -211,8 +216,8 @@ private Q_SLOTS:
     {
         ScopedRecordingPrompter prompter;
         const RecordTable table = people();
-        const auto run = imaging::createParticipantQrImages(m_w, table, {1, 0, 2, 3, 4, 1}, m_event, m_folder,
-                                                            prompter);
+        const auto run =
+            imaging::createParticipantQrImages(m_w, table, {1, 0, 2, 3, 4, 1}, m_event, m_folder, prompter);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(run.ok);
         QCOMPARE(run.count, 6);
@@ -241,10 +246,11 @@ private Q_SLOTS:
             const QString path = dir.filePath(name);
             const Png png = pngHeader(readAll(path));
             QCOMPARE(png.bitDepth, 1);
+            QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadOther);
             QImage image(path);
             QrImage code;
-            QVERIFY(QrImage::encode(ParticipantQr::_encryptCaesarCipher_(m_w, kKey, decodedFile(path)).text.toUtf8(),
-                                    &code));
+            QVERIFY(QrImage::encode(
+                ParticipantQr::_encryptCaesarCipher_(m_w, kKey, decodedFile(path)).text.toUtf8(), &code));
             QCOMPARE(int(png.width), 20 * (code.modules() + 8));
             QCOMPARE(image.size(), QSize(int(png.width), int(png.width)));
         }
@@ -258,7 +264,8 @@ private Q_SLOTS:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("old");
         stale.close();
-        const auto run = imaging::createParticipantQrImages(m_w, people(), {4, 4}, m_event, m_folder, prompter);
+        const auto run =
+            imaging::createParticipantQrImages(m_w, people(), {4, 4}, m_event, m_folder, prompter);
         QVERIFY(run.ok);
         QCOMPARE(prompter.last().text, QStringLiteral("Success\nNbre data: 2"));
         QCOMPARE(decodedFile(path), expectedText(5, "Ana Ñúñez"));
@@ -278,25 +285,31 @@ private Q_SLOTS:
         noLast.erase("lastname");
         QTest::newRow("no lastname") << 3 << noLast << event
                                      << QStringLiteral("Error\n: ligne 4 : le champ « lastname » manque");
-        QTest::newRow("id with letters") << 3 << person("12a", "A", "B") << event
-                                         << QStringLiteral("Error\n: ligne 4 : l'identifiant « 12a » n'est pas un nombre entier");
+        QTest::newRow("id with letters")
+            << 3 << person("12a", "A", "B") << event
+            << QStringLiteral("Error\n: ligne 4 : l'identifiant « 12a » n'est pas un nombre entier");
         QTest::newRow("character outside the alphabet")
             << 3 << person(9, "Jürgen", "Straße") << event
-            << QStringLiteral("Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
-                              "(character 'ß' (U+00DF) at position 67 is not in the alphabet)");
+            << QStringLiteral(
+                   "Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
+                   "(character 'ß' (U+00DF) at position 67 is not in the alphabet)");
         QTest::newRow("double quote escaped with a backslash")
             << 3 << person(9, "Jo \"Le\"", "B") << event
-            << QStringLiteral("Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
-                              "(character '\\' (U+005C) at position 59 is not in the alphabet)");
+            << QStringLiteral(
+                   "Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
+                   "(character '\\' (U+005C) at position 59 is not in the alphabet)");
         QTest::newRow("too long for a QR code")
             << 3 << person(9, "A", std::string(1300, 'b')) << event
-            << QStringLiteral("Error\n: ligne 4 (participant 9) : Désolé ... le texte (1410 octets) est trop long "
-                              "pour un code QR");
+            << QStringLiteral(
+                   "Error\n: ligne 4 (participant 9) : Désolé ... le texte (1410 octets) est trop long "
+                   "pour un code QR");
         QTest::newRow("no key") << -1 << ordered_json() << ordered_json{{"event", "EV24"}}
-                                << QStringLiteral("Error\n: la clé de chiffrement de l'événement (ekey) manque");
+                                << QStringLiteral(
+                                       "Error\n: la clé de chiffrement de l'événement (ekey) manque");
         QTest::newRow("key not a number")
             << -1 << ordered_json() << ordered_json{{"event", "EV24"}, {"ekey", "12a"}}
-            << QStringLiteral("Error\n: la clé de chiffrement de l'événement (ekey) n'est pas un nombre entier");
+            << QStringLiteral(
+                   "Error\n: la clé de chiffrement de l'événement (ekey) n'est pas un nombre entier");
         QTest::newRow("no event code") << -1 << ordered_json() << ordered_json{{"ekey", 3}}
                                        << QStringLiteral("Error\n: le code de l'événement (event) manque");
     }
@@ -311,7 +324,8 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < good.rowCount(); ++i)
             table.appendRecord(int(i) == broken ? record : good.row(i));
         ScopedRecordingPrompter prompter;
-        const auto run = imaging::createParticipantQrImages(m_w, table, {0, 1, 2, 3, 4}, event, m_folder, prompter);
+        const auto run =
+            imaging::createParticipantQrImages(m_w, table, {0, 1, 2, 3, 4}, event, m_folder, prompter);
         QVERIFY(!run.ok);
         QCOMPARE(run.count, 0);
         QCOMPARE(prompter.calls.size(), 1);
@@ -324,7 +338,8 @@ private Q_SLOTS:
     void rowThatTheTableNoLongerHas()
     {
         ScopedRecordingPrompter prompter;
-        const auto run = imaging::createParticipantQrImages(m_w, people(), {0, 5}, m_event, m_folder, prompter);
+        const auto run =
+            imaging::createParticipantQrImages(m_w, people(), {0, 5}, m_event, m_folder, prompter);
         QVERIFY(!run.ok);
         QCOMPARE(prompter.last().text,
                  QStringLiteral("Error\n: la ligne 6 n'existe pas (la liste compte 5 lignes)"));
@@ -348,15 +363,18 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(m_folder).mkdir("EV24-Cust-12.png")); // a folder in the way of row 3
         ScopedRecordingPrompter prompter;
-        const auto run = imaging::createParticipantQrImages(m_w, people(), {0, 1, 2, 3, 4}, m_event, m_folder,
-                                                            prompter);
+        const auto run =
+            imaging::createParticipantQrImages(m_w, people(), {0, 1, 2, 3, 4}, m_event, m_folder, prompter);
         QVERIFY(!run.ok);
         QCOMPARE(run.count, 2);
         const QString text = prompter.last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Error\n: ligne 3 (participant 12) : Désolé")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Error\n: ligne 3 (participant 12) : Désolé")),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Nbre")));
         QCOMPARE(filesInFolder(), (QStringList{"EV24-Cust-118.png", "EV24-Cust-12.png", "EV24-Cust-7.png"}));
         QVERIFY(QFileInfo(QDir(m_folder).filePath("EV24-Cust-12.png")).isDir());
+        QCOMPARE(decodedFile(QDir(m_folder).filePath("EV24-Cust-7.png")),
+                 expectedText(7, "Jean-Noël Œuvray"));
     }
 };
 
