@@ -211,7 +211,7 @@ private Q_SLOTS:
     }
 
     // Rows chosen by position, repeats kept: one file per participant, named
-    // by the one id form, holding the enciphered text of Part's exact form.
+    // by the one id form, holding the enciphered text in its exact form.
     void imagesOfChosenRows()
     {
         ScopedRecordingPrompter prompter;
