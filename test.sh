@@ -12,8 +12,13 @@ ctest --output-on-failure -j"$(nproc)" -LE keychain || status=1
 # The credential-store round trip needs a real Secret Service: a private D-Bus
 # session with an unlocked keyring.
 if ctest -N -L keychain | grep -q "Total Tests: [1-9]"; then
+  # The keyring lives in a throwaway folder: a keyring left in the home folder
+  # by an earlier run, with another password, would stay locked.
   dbus-run-session -- bash -c '
+    export XDG_DATA_HOME="$(mktemp -d)"
     echo -n "zyv-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-    ctest --output-on-failure -L keychain' || status=1
+    ctest --output-on-failure -L keychain; rc=$?
+    rm -rf "$XDG_DATA_HOME"
+    exit $rc' || status=1
 fi
 exit $status

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace platform {
+namespace platform
+{
 
 static QString fromEnv(const char *name)
 {
@@ -25,8 +26,27 @@ QString userProfileDir()
     return env.isEmpty() ? QDir::homePath() : env;
 }
 
-QString desktopDir() { return QDir(userProfileDir()).filePath(QStringLiteral("Desktop")); }
+QString desktopDir()
+{
+    return QDir(userProfileDir()).filePath(QStringLiteral("Desktop"));
+}
 
-QString tempDir() { return QDir::tempPath(); }
+QString tempDir()
+{
+    return QDir::tempPath();
+}
+
+QString fontsDir()
+{
+    const QString env = fromEnv("ZYV_FONTS_DIR");
+    if (!env.isEmpty())
+        return env;
+#ifdef Q_OS_WIN
+    const QString windows = fromEnv("WINDIR");
+    if (!windows.isEmpty())
+        return QDir(windows).filePath(QStringLiteral("Fonts"));
+#endif
+    return QString();
+}
 
 } // namespace platform

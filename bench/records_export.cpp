@@ -1,0 +1,64 @@
+// CSV and XLSX export of a long list: 50,000 records of 15 columns.
+#include "modules/records/CsvWriter.h"
+#include "modules/records/RecordTable.h"
+#include "modules/records/XlsxWriter.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+static long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int main()
+{
+    const int count = 50000;
+    RecordTable table;
+    for (int i = 0; i < count; ++i) {
+        RecordTable::Record r = RecordTable::Record::object();
+        r["custid"] = i + 1;
+        r["firstname"] = "Prénom " + std::to_string(i % 977);
+        r["lastname"] = "NOM-" + std::to_string(i * 7919 % 100003);
+        r["email"] = "personne" + std::to_string(i) + "@example.org";
+        r["phone"] = "+22890" + std::to_string(100000 + i);
+        r["city"] = "Lomé";
+        r["country"] = "Togo";
+        r["custtype"] = i % 3 ? "VISITEUR" : "EXPOSANT";
+        r["structure"] = "Société \"Exemple\", filiale " + std::to_string(i % 50);
+        r["comment"] = i % 5 ? "" : "ligne 1\nligne 2";
+        r["score"] = (i % 1000) / 8.0;
+        r["isvalidated"] = i % 2;
+        r["isdeleted"] = 0;
+        r["dateadd"] = "2024-05-0" + std::to_string(1 + i % 9) + " 10:00:00";
+        r["custphoto"] = nullptr;
+        table.appendRecord(std::move(r));
+    }
+    std::printf("built %d x %zu, peak %ld KiB\n", count, table.columnCount(), peakKiB());
+
+    QTemporaryDir dir;
+    QString error;
+    QElapsedTimer timer;
+
+    timer.start();
+    const QString csv = dir.filePath("liste.csv");
+    bool ok = records::writeCsv(table, csv, records::CsvOptions(), &error);
+    std::printf("csv  %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
+                static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(csv).size()),
+                peakKiB());
+
+    timer.restart();
+    const QString xlsx = dir.filePath("liste.xlsx");
+    ok = records::writeXlsx(table, xlsx, records::XlsxOptions(), &error);
+    std::printf("xlsx %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
+                static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(xlsx).size()),
+                peakKiB());
+    return 0;
+}

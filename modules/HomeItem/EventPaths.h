@@ -1,0 +1,24 @@
+#pragma once
+// Output folders of an event, filled in from the folder templates of the
+// settings. The event code comes from the user or the service, so it is only
+// ever used as one plain folder name.
+#include <QString>
+
+class EventPaths
+{
+public:
+    // True when the text can stand as one folder name on every system the
+    // program runs on; otherwise false with a "Désolé ..." text in *error.
+    static bool checkFolderName(const QString &name, QString *error = nullptr);
+    static bool checkEventCode(const QString &eventCode, QString *error = nullptr);
+
+    // folder_impression with ZYVEVENT, ZYVIMPRESSION and ZYVITEM replaced
+    // (an empty item folder drops ZYVITEM). Empty, with *error set, when a
+    // component is refused.
+    static QString impressionFolder(const QString &folderTemplate, const QString &eventCode,
+                                    const QString &screenFolder, const QString &itemFolder = QString(),
+                                    QString *error = nullptr);
+    // folder_event with ZYVEVENT replaced.
+    static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
+                               QString *error = nullptr);
+};

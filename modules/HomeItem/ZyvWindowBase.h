@@ -1,0 +1,29 @@
+#pragma once
+// What every window of the program holds in common: the built-in settings and
+// the default records that HomeItem::Data_ puts on it. The main window and
+// each screen derive from it beside their Qt window class.
+#include "modules/HomeItem/AppSettings.h"
+
+#include <nlohmann/json.hpp>
+
+class ZyvWindowBase
+{
+public:
+    ZyvWindowBase() = default;
+    virtual ~ZyvWindowBase() = default;
+    ZyvWindowBase(const ZyvWindowBase &) = default;
+    ZyvWindowBase &operator=(const ZyvWindowBase &) = default;
+
+    AppSettings settings;
+
+    // A table as {"columns": [...], "records": [...]}; the empty one has a
+    // single column named "" and no record.
+    nlohmann::ordered_json c_emptyDataFrame;
+    nlohmann::ordered_json EVENTDATA;
+    nlohmann::ordered_json TABLEDATAFRAME;
+    nlohmann::ordered_json USERDATA;
+
+    // Every setting with its value, in the order Data_ sets them; the
+    // administrator code shows only whether one is configured.
+    nlohmann::ordered_json settingsAsRecord() const;
+};

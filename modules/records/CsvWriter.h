@@ -1,0 +1,33 @@
+#pragma once
+// Writes a RecordTable as CSV text in UTF-8: a header row of the column names,
+// then one line per row, missing and null cells as empty fields.
+#include <QByteArray>
+#include <QString>
+
+class RecordTable;
+
+namespace records
+{
+
+struct CsvOptions {
+    enum class Quoting {
+        Needed, // only fields holding the separator, a double quote, CR or LF
+        All     // every field
+    };
+    QByteArray separator = ",";
+    bool byteOrderMark = false;
+    Quoting quoting = Quoting::Needed;
+    QByteArray lineEnd = "\r\n"; // after every line, the last one included
+    bool header = true;
+};
+
+// The exact bytes of the file. Double quotes inside a quoted field are doubled.
+QByteArray csvBytes(const RecordTable &table, const CsvOptions &options = CsvOptions());
+
+// Writes through a temporary file in the same folder, renamed over `path` only
+// once complete, so a failure never leaves a partial file. Replaces an existing
+// file. On failure returns false with a French error text.
+bool writeCsv(const RecordTable &table, const QString &path, const CsvOptions &options = CsvOptions(),
+              QString *error = nullptr);
+
+} // namespace records

@@ -1,0 +1,17 @@
+#pragma once
+// Text form of a JSON value as tables, files and messages show it.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace records
+{
+
+// Texts as they are; integral numbers without ".0" (12.0 reads "12"); other
+// numbers in plain decimal form with a full stop and no exponent, as few
+// digits as give the value back; null as empty text; true/false; objects and
+// arrays as compact JSON.
+std::string jsonText(const nlohmann::ordered_json &value);
+std::string numberText(double value);
+
+} // namespace records

@@ -1,0 +1,7 @@
+#include "modules/ui/ClickableLabel.h"
+
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// What the list screens hand to their InfoDialog on a double-click: the
+// title, one paragraph per field and the participant's two pictures.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+
+struct RecordDetailsOptions {
+    QString useritemBase; // base address of participant photos, ends with "/"
+    QString qrimageBase;  // base address of participant QR images, ends with "/"
+    QString eventCode;
+    // Keys never shown, compared in lower case; the credential keys are
+    // left out whatever this list holds.
+    QStringList hiddenKeys{QStringLiteral("event"), QStringLiteral("eventid"), QStringLiteral("custphoto")};
+    // A field whose value is not shown, only this text after its label.
+    QString locationKey = QStringLiteral("location");
+    QString locationText = QStringLiteral(" : \U0001F4CD Disponible");
+    QString photoKey = QStringLiteral("custphoto");
+    QString idKey = QStringLiteral("custid");
+    QString firstNameKey = QStringLiteral("firstname");
+    QString lastNameKey = QStringLiteral("lastname");
+};
+
+namespace RecordDetails
+{
+
+// Keys that hold secrets and never reach the screen.
+const QStringList &credentialKeys();
+
+// A value as the details show it: texts as they are, numbers in their
+// shortest form, null or missing as an empty text.
+QString valueText(const nlohmann::ordered_json &value);
+
+// One paragraph per shown field: its name with "_" as blanks, in capitals,
+// " : ", its value and two line feeds.
+QString text(const nlohmann::ordered_json &record, const RecordDetailsOptions &options = {});
+
+// First name, a blank, last name.
+QString title(const nlohmann::ordered_json &record, const RecordDetailsOptions &options = {});
+
+// The photo address then the QR image address, only when the record names a
+// photo; the QR image is left out when the record has no participant id.
+QStringList imageAddresses(const nlohmann::ordered_json &record, const RecordDetailsOptions &options);
+
+// The record for InfoDialog::set_data: "title", "text" and "image" (the list
+// of addresses, or null when there is none).
+QVariantMap dialogData(const nlohmann::ordered_json &record, const RecordDetailsOptions &options);
+
+} // namespace RecordDetails

@@ -1,0 +1,39 @@
+#pragma once
+// Common shape of the background services: one task at a time, run on the
+// given pool; a start while one runs does nothing. The completion slots run
+// on the GUI thread and clear the busy flag before the derived class emits
+// its own signals, so a slot of the owner may start the next run at once.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QThreadPool;
+
+class ServiceObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServiceObject(QThreadPool *threadpool, QObject *parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+    QThreadPool *threadpool() const { return m_threadpool; }
+
+protected:
+    // Runs body as a WORKER on the pool unless a run is going on; answers
+    // whether it started. The body runs on a pool thread: it must touch no
+    // widget and read shared state only through copies or locks.
+    bool startTask(std::function<QVariant()> body);
+
+    // Called on the GUI thread once the busy flag is cleared.
+    virtual void taskFinished(const QVariant &result) = 0;
+    virtual void taskFailed(const QString &error) = 0;
+
+private Q_SLOTS:
+    void task_res(const QVariant &result);
+    void task_err(const QString &error);
+
+private:
+    QThreadPool *m_threadpool;
+    bool m_busy = false;
+};

@@ -1,0 +1,360 @@
+#include "core.h"
+
+#include "journal.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using nlohmann::ordered_json;
+
+namespace standin
+{
+
+namespace
+{
+
+// A fault for the next `count` calls of one path.
+struct Script {
+    std::string path;
+    int count = 1;
+    int status = 0; // 0: the real answer
+    bool hasBody = false;
+    std::string body;
+    std::string contentType;
+    int delayMs = 0;
+    int slowBodyMs = 0;
+    bool close = false;
+};
+
+struct InFlight {
+    Journal::Entry entry;
+    std::shared_ptr<Script> script;
+    std::string contentType; // as sent, before the raw-body switch
+};
+
+// Headers the server adds to every request on its own.
+bool isServerHeader(const std::string &name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+bool isHopHeader(const std::string &name)
+{
+    static const char *const hop[] = {"Content-Length", "Transfer-Encoding", "Connection", "Keep-Alive",
+                                      "Expect"};
+    for (const char *h : hop)
+        if (strcasecmp(name.c_str(), h) == 0)
+            return true;
+    return false;
+}
+
+ordered_json pairsJson(const Pairs &pairs)
+{
+    ordered_json out = ordered_json::array();
+    for (const auto &p : pairs)
+        out.push_back(ordered_json::array({p.first, p.second}));
+    return out;
+}
+
+int port(const sockaddr_storage &addr)
+{
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(addr).sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(addr).sin6_port);
+    return -1;
+}
+
+// The server gives handlers no access to the socket; find it by its two ports
+// and shut it down, so that the client gets no answer at all.
+void dropConnection(int localPort, int remotePort)
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent *e = readdir(dir)) {
+        int fd = std::atoi(e->d_name);
+        if (fd <= 2 || fd == dirfd(dir))
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) != 0)
+            continue;
+        len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0)
+            continue;
+        if (port(local) == localPort && port(peer) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+void sleepMs(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+struct Core::Impl {
+    Journal journal;
+    std::mutex mutex; // guards scripts and inFlight
+    std::deque<std::shared_ptr<Script>> scripts;
+    std::map<const httplib::Request *, InFlight> inFlight;
+    int innerPort = 0;
+
+    std::shared_ptr<Script> takeScript(const std::string &path)
+    {
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            if ((*it)->path != path)
+                continue;
+            auto script = *it;
+            if (--script->count <= 0)
+                scripts.erase(it);
+            return script;
+        }
+        return nullptr;
+    }
+
+    bool addScripts(const std::string &body, std::string &error)
+    {
+        ordered_json doc = ordered_json::parse(body, nullptr, false);
+        if (doc.is_discarded()) {
+            error = "body is not JSON";
+            return false;
+        }
+        if (!doc.is_array())
+            doc = ordered_json::array({doc});
+        std::vector<std::shared_ptr<Script>> parsed;
+        for (const auto &item : doc) {
+            if (!item.is_object() || !item.contains("path") || !item["path"].is_string()) {
+                error = "each script needs a \"path\"";
+                return false;
+            }
+            auto s = std::make_shared<Script>();
+            s->path = item["path"].get<std::string>();
+            s->count = item.value("count", 1);
+            s->status = item.value("status", 0);
+            if (item.contains("body")) {
+                s->hasBody = true;
+                s->body = item["body"].is_string() ? item["body"].get<std::string>() : item["body"].dump();
+            }
+            s->contentType = item.value("content_type", std::string());
+            s->delayMs = item.value("delay_ms", 0);
+            s->slowBodyMs = item.value("slow_body_ms", 0);
+            s->close = item.value("close", false);
+            if (s->count > 0)
+                parsed.push_back(s);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        scripts.insert(scripts.end(), parsed.begin(), parsed.end());
+        return true;
+    }
+
+    // At arrival, before the body is read: journal the request and pick its script.
+    void arrive(const httplib::Request &req)
+    {
+        ordered_json entry;
+        entry["method"] = req.method;
+        entry["path"] = req.path;
+        size_t q = req.target.find('?');
+        entry["query"] =
+            pairsJson(q == std::string::npos ? Pairs() : parseUrlEncoded(req.target.substr(q + 1)));
+        entry["form"] = ordered_json::array();
+        entry["parts"] = ordered_json::array();
+        ordered_json headers = ordered_json::array();
+        for (const auto &h : req.headers)
+            if (!isServerHeader(h.first))
+                headers.push_back(ordered_json::array({h.first, h.second}));
+        entry["headers"] = headers;
+
+        InFlight flight;
+        flight.entry = journal.add(std::move(entry));
+        flight.contentType = req.get_header_value("Content-Type");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            flight.script = takeScript(req.path);
+            inFlight[&req] = flight;
+        }
+        // Have the server keep a multipart body raw: its parsed form loses the
+        // order of the parts. The original type goes on with the hand-over.
+        if (!multipartBoundary(flight.contentType).empty()) {
+            auto &mutableReq = const_cast<httplib::Request &>(req);
+            mutableReq.headers.erase("Content-Type");
+            mutableReq.headers.emplace("Content-Type", "application/octet-stream");
+        }
+    }
+
+    InFlight take(const httplib::Request &req)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = inFlight.find(&req);
+        if (it == inFlight.end())
+            return {};
+        InFlight flight = it->second;
+        inFlight.erase(it);
+        return flight;
+    }
+
+    void recordBody(const InFlight &flight, const httplib::Request &req)
+    {
+        const std::string boundary = multipartBoundary(flight.contentType);
+        Pairs form;
+        ordered_json parts = ordered_json::array();
+        if (!boundary.empty()) {
+            std::vector<Part> list;
+            parseMultipart(req.body, boundary, list);
+            for (const auto &p : list) {
+                parts.push_back({{"name", p.name}, {"filename", p.filename}, {"size", p.content.size()}});
+                if (!p.hasFilename)
+                    form.emplace_back(p.name, p.content);
+            }
+        } else if (flight.contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
+            form = parseUrlEncoded(req.body);
+        }
+        journal.update(flight.entry, [&](ordered_json &e) {
+            e["form"] = pairsJson(form);
+            e["parts"] = parts;
+        });
+    }
+
+    void forward(const httplib::Request &req, const InFlight &flight, httplib::Response &res)
+    {
+        httplib::Client cli("127.0.0.1", innerPort);
+        cli.set_url_encode(false);
+        cli.set_decompress(false);
+        cli.set_follow_location(false);
+        cli.set_keep_alive(false);
+        cli.set_read_timeout(600, 0);
+        cli.set_write_timeout(600, 0);
+
+        httplib::Request out;
+        out.method = req.method;
+        out.path = req.target;
+        for (const auto &h : req.headers)
+            if (!isServerHeader(h.first) && !isHopHeader(h.first) &&
+                strcasecmp(h.first.c_str(), "Content-Type"))
+                out.headers.emplace(h.first, h.second);
+        if (!flight.contentType.empty())
+            out.headers.emplace("Content-Type", flight.contentType);
+        out.body = req.body;
+
+        httplib::Response in;
+        httplib::Error error = httplib::Error::Success;
+        if (!cli.send(out, in, error)) {
+            res.status = 502;
+            res.set_content("stand-in: API server unreachable: " + httplib::to_string(error), "text/plain");
+            return;
+        }
+        res.status = in.status;
+        const bool head = req.method == "HEAD";
+        for (const auto &h : in.headers) {
+            if (isHopHeader(h.first) && !(head && strcasecmp(h.first.c_str(), "Content-Length") == 0))
+                continue;
+            res.headers.emplace(h.first, h.second);
+        }
+        res.body = std::move(in.body);
+    }
+
+    void handle(const httplib::Request &req, httplib::Response &res)
+    {
+        InFlight flight = take(req);
+        if (!flight.entry)
+            return; // cannot happen: every request goes through arrive()
+        recordBody(flight, req);
+        const auto script = flight.script;
+        if (script) {
+            sleepMs(script->delayMs);
+            if (script->close) {
+                dropConnection(req.local_port, req.remote_port);
+                res.status = 500;
+                return;
+            }
+        }
+        if (script && (script->status > 0 || script->hasBody)) {
+            res.status = script->status > 0 ? script->status : 200;
+            res.set_content(script->body,
+                            script->contentType.empty() ? "application/json" : script->contentType.c_str());
+        } else {
+            forward(req, flight, res);
+        }
+        if (script && script->slowBodyMs > 0 && !res.body.empty()) {
+            // One byte at a time, so that the client's inactivity limit runs out.
+            auto body = std::make_shared<std::string>(std::move(res.body));
+            res.body.clear();
+            std::string type = res.get_header_value("Content-Type");
+            res.headers.erase("Content-Type");
+            const int pause = script->slowBodyMs;
+            res.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type.c_str(),
+                                     [body, pause](size_t offset, size_t, httplib::DataSink &sink) {
+                                         sleepMs(pause);
+                                         return sink.write(body->data() + offset, 1);
+                                     });
+        }
+    }
+};
+
+Core::Core() : d(std::make_unique<Impl>()) {}
+Core::~Core() = default;
+
+void Core::install(httplib::Server &server, int innerPort)
+{
+    d->innerPort = innerPort;
+    Impl *impl = d.get();
+
+    server.set_pre_routing_handler([impl](const httplib::Request &req, httplib::Response &) {
+        if (req.path.rfind("/__", 0) != 0)
+            impl->arrive(req);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.Get("/__journal", [impl](const httplib::Request &, httplib::Response &res) {
+        res.set_content(impl->journal.dump(), "application/json");
+    });
+    server.Delete("/__journal", [impl](const httplib::Request &, httplib::Response &res) {
+        impl->journal.clear();
+        res.set_content("{}", "application/json");
+    });
+    server.Post("/__script", [impl](const httplib::Request &req, httplib::Response &res) {
+        std::string error;
+        if (!impl->addScripts(req.body, error)) {
+            res.status = 400;
+            res.set_content(ordered_json({{"error", error}}).dump(), "application/json");
+            return;
+        }
+        res.set_content("{}", "application/json");
+    });
+    server.Delete("/__script", [impl](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        impl->scripts.clear();
+        res.set_content("{}", "application/json");
+    });
+
+    auto handler = [impl](const httplib::Request &req, httplib::Response &res) {
+        if (req.path.rfind("/__", 0) == 0) {
+            res.status = 404;
+            return;
+        }
+        impl->handle(req, res);
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Patch(".*", handler);
+    server.Delete(".*", handler);
+    server.Options(".*", handler);
+}
+
+} // namespace standin
