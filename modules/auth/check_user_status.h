@@ -1,6 +1,7 @@
 #pragma once
 // Asks the service every two minutes whether the signed-in user's session is
 // still valid. One check at a time; none while nobody is signed in.
+#include "modules/workers/JsonVariant.h"
 #include "modules/workers/ServiceObject.h"
 
 #include <QString>
