@@ -17,6 +17,9 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${ZYV_IN_PRIVATE_DBUS:-}" ]; 
   exec dbus-run-session -- "$0" "$@"
 fi
 if [ -n "${ZYV_IN_PRIVATE_DBUS:-}" ]; then
+  # The demo keyring lives in the build folder, always with the same password.
+  export XDG_DATA_HOME="$ZYV_BUILD/demo/xdg"
+  mkdir -p "$XDG_DATA_HOME"
   echo -n "zyv-demo" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
 fi
 
