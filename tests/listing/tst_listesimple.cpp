@@ -56,10 +56,14 @@ class TestListeSimple : public QObject
     {
         w.settings.apipath = {{"eventitem", standin.url("/ressources/eventitem/").toStdString()}};
         w.settings.folder_impression = home.filePath("ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
-        w.EVENTDATA = {{"event", "EVT"},           {"eventname", "Forum de l'Innovation"},
-                       {"eventlogo", "EVT-logo.png"}, {"city", "Ouagadougou"},
-                       {"country", "Burkina Faso"}, {"address", "Avenue Kwame Nkrumah"},
-                       {"phone", "+226 25 30 00 00"}, {"email", "contact@forum.test"}};
+        w.EVENTDATA = {{"event", "EVT"},
+                       {"eventname", "Forum de l'Innovation"},
+                       {"eventlogo", "EVT-logo.png"},
+                       {"city", "Ouagadougou"},
+                       {"country", "Burkina Faso"},
+                       {"address", "Avenue Kwame Nkrumah"},
+                       {"phone", "+226 25 30 00 00"},
+                       {"email", "contact@forum.test"}};
         w.USERDATA = {{"firstname", "Awa"}, {"lastname", "Ouédraogo"}};
         std::vector<Record> records;
         for (int i = 1; i <= rows; ++i) {
@@ -97,10 +101,10 @@ private slots:
         QVERIFY(pageCount(path) >= 3);
         QCOMPARE(imageCount(path), 1);
         const QString text = run("pdftotext", {"-layout", path, "-"});
-        for (const char *s : {"Ouagadougou, Burkina Faso", "EVT", "Avenue Kwame Nkrumah", "+226 25 30 00 00",
-                              "contact@forum.test", "Forum de l'Innovation", "Liste", "Effectif : 60", "NUM",
-                              "NOM & PRÉNOM", "CONTACT", "RESIDENCE", "TYPE", "CUSTID", "Togo, Lomé",
-                              "Liste imprimé le : ", "Awa Ouédraogo"})
+        for (const char *s :
+             {"Ouagadougou, Burkina Faso", "EVT", "Avenue Kwame Nkrumah", "+226 25 30 00 00",
+              "contact@forum.test", "Forum de l'Innovation", "Liste", "Effectif : 60", "NUM", "NOM & PRÉNOM",
+              "CONTACT", "RESIDENCE", "TYPE", "CUSTID", "Togo, Lomé", "Liste imprimé le : ", "Awa Ouédraogo"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         // Rows in order, numbered from 1; titles on the first page only.
         int at = 0;
@@ -136,7 +140,8 @@ private slots:
         QCOMPARE(pageCount(path), 1);
         QVERIFY(run("pdftotext", {path, "-"}).contains("Effectif : 3"));
         // A logo that is not an image is left out too.
-        standin.script({{"path", "/ressources/eventitem/EVT/absent.png"}, {"status", 200}, {"body", "pas une image"}});
+        standin.script(
+            {{"path", "/ressources/eventitem/EVT/absent.png"}, {"status", 200}, {"body", "pas une image"}});
         QCOMPARE(imageCount(HomeItemOps::ListeSimple(w, home.filePath("nologo/a/b"))), 0);
     }
 

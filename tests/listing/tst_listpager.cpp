@@ -23,7 +23,8 @@ namespace
 
 const char kToken[] = "tok-liste";
 const QString kAllLoaded = QStringLiteral("Toutes les données ont deja été chargées");
-const QString kOffline = QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible");
+const QString kOffline =
+    QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible");
 QString loaded(int n)
 {
     return QStringLiteral("RAPPORT\nDonnées Chargées avec succes\n\n Nombre Data: %1").arg(n);
@@ -43,10 +44,14 @@ void writeJson(const QString &path, const ordered_json &value)
 // A stand-in whose event "EVT" has `count` participants.
 std::unique_ptr<StandinProcess> startStandin(QTemporaryDir &dir, int count)
 {
-    writeJson(dir.filePath("users.json"),
-              ordered_json::array({{{"id", 1}, {"userid", 7}, {"username", "u"}, {"userrole", "ADMIN"},
-                                    {"firstname", "Awa"}, {"lastname", "K"}, {"password", "p"},
-                                    {"usertoken", kToken}}}));
+    writeJson(dir.filePath("users.json"), ordered_json::array({{{"id", 1},
+                                                                {"userid", 7},
+                                                                {"username", "u"},
+                                                                {"userrole", "ADMIN"},
+                                                                {"firstname", "Awa"},
+                                                                {"lastname", "K"},
+                                                                {"password", "p"},
+                                                                {"usertoken", kToken}}}));
     writeJson(dir.filePath("events.json"),
               ordered_json::array({{{"eventid", 1}, {"event", "EVT"}, {"eventname", "Evénement"}}}));
     writeJson(dir.filePath("participants.json"), {{"generate", count}, {"event", "EVT"}, {"seed", 3}});
@@ -96,7 +101,8 @@ private slots:
         QTest::addColumn<int>("participants");
         QTest::addColumn<QList<QStringList>>("steps");
         const QString none;
-        QTest::newRow("1500 page by page") << 1500
+        QTest::newRow("1500 page by page")
+            << 1500
             << QList<QStringList>{{"P", kAllLoaded, none, "0", kCleared},
                                   {"T", kAllLoaded, none, "0", kCleared},
                                   {"L", loaded(600), "600/1", "600", footer(600, 1500)},
@@ -110,17 +116,20 @@ private slots:
                                   {"T", kAllLoaded, none, "1500", footer(1500, 1500)},
                                   {"L", loaded(600), "600/1", "600", footer(600, 1500)},
                                   {"P", loaded(600), "600/2", "1200", footer(1200, 1500)}};
-        QTest::newRow("1500 all after page 1") << 1500
+        QTest::newRow("1500 all after page 1")
+            << 1500
             << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
                                   {"T", loaded(1500), "1500/1", "1500", footer(1500, 1500)},
                                   {"L", loaded(600), "600/1", "600", footer(600, 1500)}};
-        QTest::newRow("1200 exact multiple") << 1200
+        QTest::newRow("1200 exact multiple")
+            << 1200
             << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1200)},
                                   {"P", loaded(600), "600/2", "1200", footer(1200, 1200)},
                                   {"P", kNoMore, "600/3", "1200", footer(1200, 1200)},
                                   // an empty page is read: the next try asks the one after
                                   {"P", kNoMore, "600/4", "1200", footer(1200, 1200)}};
-        QTest::newRow("probe refuses") << 1500
+        QTest::newRow("probe refuses")
+            << 1500
             << QList<QStringList>{{"off", none, none, "0", kCleared},
                                   {"L", kOffline, none, "0", kCleared},
                                   {"on", none, none, "0", kCleared},
@@ -135,11 +144,12 @@ private slots:
                                   {"T", kOffline, none, "0", kCleared},
                                   {"on", none, none, "0", kCleared},
                                   {"P", kAllLoaded, none, "0", kCleared}};
-        QTest::newRow("answers refused whole") << 1500
+        QTest::newRow("answers refused whole")
+            << 1500
             << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
                                   {"fault:{\"itemCount\": 3, \"allCount\": 9}",
-                                   "RAPPORT\nError \n\nclé manquante dans la réponse : 'body'", "600/2", "600",
-                                   footer(600, 1500)},
+                                   "RAPPORT\nError \n\nclé manquante dans la réponse : 'body'", "600/2",
+                                   "600", footer(600, 1500)},
                                   {"fault:{\"itemCount\": \"3\"}",
                                    "RAPPORT\nError \n\n'itemCount' n'est pas un nombre", "600/2", "600",
                                    footer(600, 1500)},
@@ -147,11 +157,11 @@ private slots:
                                   // nothing moved: the same page comes next, with the old counts
                                   {"P", loaded(600), "600/2", "1200", footer(1200, 1500)}};
         QTest::newRow("clear") << 1500
-            << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
-                                  {"E", none, none, "0", kCleared},
-                                  {"P", kAllLoaded, none, "0", kCleared},
-                                  {"T", kAllLoaded, none, "0", kCleared},
-                                  {"L", loaded(600), "600/1", "600", footer(600, 1500)}};
+                               << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
+                                                     {"E", none, none, "0", kCleared},
+                                                     {"P", kAllLoaded, none, "0", kCleared},
+                                                     {"T", kAllLoaded, none, "0", kCleared},
+                                                     {"L", loaded(600), "600/1", "600", footer(600, 1500)}};
     }
 
     void sequences()
@@ -167,9 +177,13 @@ private slots:
         bool online = true;
         std::string pendingFault;
         listing::PageSender send = listing::serviceSender(
-            standin.url(path), badgeQuery, [] { return net::HeaderList{{"Authorization", "Bearer tok-liste"}}; },
+            standin.url(path), badgeQuery,
+            [] {
+                return net::HeaderList{{"Authorization", "Bearer tok-liste"}};
+            },
             30);
-        listing::ListPager pager(w, [&] { return online; }, send);
+        listing::ListPager pager(
+            w, [&] { return online; }, send);
 
         for (const QStringList &step : steps) {
             const QString action = step[0];
@@ -187,7 +201,8 @@ private slots:
             else if (action == "off" || action == "on")
                 online = action == "on";
             else if (action.startsWith("fault:")) {
-                standin.script({{"path", path.toStdString()}, {"status", 200}, {"body", action.mid(6).toStdString()}});
+                standin.script(
+                    {{"path", path.toStdString()}, {"status", 200}, {"body", action.mid(6).toStdString()}});
                 pager.f_actionTableChargerPlus();
             }
 
@@ -210,10 +225,9 @@ private slots:
                 QCOMPARE(int(calls.size()), 1);
                 const QStringList np = step[2].split('/');
                 const auto query = StandinProcess::pairs(calls[0]["query"]);
-                const QList<QPair<QString, QString>> expected{{"event", "EVT"}, {"nrecord", np[0]},
-                                                              {"page", np[1]},  {"custtype", ""},
-                                                              {"isvalidated", "1"}, {"isdeleted", "0"},
-                                                              {"target", "Desk"}};
+                const QList<QPair<QString, QString>> expected{
+                    {"event", "EVT"},     {"nrecord", np[0]}, {"page", np[1]},   {"custtype", ""},
+                    {"isvalidated", "1"}, {"isdeleted", "0"}, {"target", "Desk"}};
                 QCOMPARE(query, expected);
             }
             QCOMPARE(w.table->rowCount(), step[3].toInt());
@@ -232,8 +246,12 @@ private slots:
         const QString path = QStringLiteral("/php-rest-api/api/cust_read.php");
         listing::ListPager pager(
             w, [] { return true; },
-            listing::serviceSender(s1500->url(path), badgeQuery,
-                                   [] { return net::HeaderList{{"Authorization", "Bearer tok-liste"}}; }, 30));
+            listing::serviceSender(
+                s1500->url(path), badgeQuery,
+                [] {
+                    return net::HeaderList{{"Authorization", "Bearer tok-liste"}};
+                },
+                30));
         pager.f_actionTableChargerListe();
         pager.f_actionTableChargerTout();
         QCOMPARE(int(w.list.TABLEDATA.size()), 1500);
@@ -249,7 +267,8 @@ private slots:
         for (const char *key : {"password", "usertoken", "apptoken"})
             QVERIFY(!w.list.TABLEDATAFRAME.hasColumn(key));
         QCOMPARE(w.list.TABLEDATAFRAME.text(0, "custid"), records::jsonText(w.list.TABLEDATA[0]["custid"]));
-        QCOMPARE(w.list.TABLEDATAFRAME.text(1499, "custid"), records::jsonText(w.list.TABLEDATA[1499]["custid"]));
+        QCOMPARE(w.list.TABLEDATAFRAME.text(1499, "custid"),
+                 records::jsonText(w.list.TABLEDATA[1499]["custid"]));
     }
 
     void failedRequestIsReported()

@@ -18,10 +18,16 @@ std::vector<Record> loaded()
 {
     return {
         Record{{"custid", 1}, {"firstname", "Awa"}, {"lastname", "Kaboré"}, {"custtype", "VISITEUR"}},
-        Record{{"custid", 2}, {"firstname", "Jean"}, {"lastname", "abdou"}, {"custtype", "EXPOSANT"},
+        Record{{"custid", 2},
+               {"firstname", "Jean"},
+               {"lastname", "abdou"},
+               {"custtype", "EXPOSANT"},
                {"password", "secret"}},
         Record{{"custid", 3}, {"firstname", "Awa"}, {"lastname", "Kaboré"}, {"custtype", "EXPOSANT"}},
-        Record{{"custid", 4}, {"firstname", "Zoé"}, {"lastname", "Abdou"}, {"custtype", "VISITEUR"},
+        Record{{"custid", 4},
+               {"firstname", "Zoé"},
+               {"lastname", "Abdou"},
+               {"custtype", "VISITEUR"},
                {"city", "Lomé"}},
         Record{{"custid", 5}, {"firstname", "Jean"}, {"lastname", "Sow"}, {"custtype", "EXPOSANT"}},
     };
@@ -146,7 +152,8 @@ private slots:
         // Removal of two columns; a removed name is refused afterwards.
         listing::f_cbbox_table_setting(w, listing::ToolRemove, "firstname,CITY");
         QCOMPARE(prompter.last().text, texts.removed);
-        QVERIFY(w.list.TABLEDATAFRAME.columns() == (std::vector<std::string>{"custid", "lastname", "custtype"}));
+        QVERIFY(w.list.TABLEDATAFRAME.columns() ==
+                (std::vector<std::string>{"custid", "lastname", "custtype"}));
         QCOMPARE(w.table->columnCount(), 3);
         listing::f_cbbox_table_setting(w, listing::ToolSort, "firstname");
         QCOMPARE(prompter.last().text, texts.badColumn);
