@@ -31,7 +31,9 @@ public:
     StandinProcess(const StandinProcess &) = delete;
     StandinProcess &operator=(const StandinProcess &) = delete;
 
-    // Starts the process and waits until it listens; false with errorString() otherwise.
+    // Starts the process and waits until it listens; false with errorString()
+    // otherwise. The process ends with the thread that started it (call this
+    // on the test's main thread) and at the latest when the object goes.
     bool start();
     void stop();
     bool isRunning() const;
