@@ -1,0 +1,72 @@
+#include "modules/imaging/RasterFont.h"
+
+#include "modules/platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace
+{
+
+// Font files are read once per process and shared by every thread.
+QByteArray fontData(const QString &path)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(path);
+    if (it != cache.constEnd())
+        return *it;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray data = file.readAll();
+    cache.insert(path, data);
+    return data;
+}
+
+} // namespace
+
+RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *error)
+{
+    QString path;
+    const QFileInfo info(fileName);
+    if (info.isAbsolute() && info.isFile()) {
+        path = fileName;
+    } else if (!platform::findFontFile(fileName, &path, error)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("Désolé, police introuvable : %1").arg(fileName);
+        return RasterFont();
+    }
+    RasterFont font;
+    font.m_path = path;
+    font.m_pixelSize = pixelSize;
+    const QByteArray data = fontData(path);
+    if (!data.isEmpty() && pixelSize > 0)
+        font.m_raw.loadFromData(data, pixelSize, QFont::PreferNoHinting);
+    if (!font.m_raw.isValid()) {
+        if (error)
+            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+        return RasterFont();
+    }
+    return font;
+}
+
+RasterFont RasterFont::withSize(int pixelSize, QString *error) const
+{
+    return open(m_path, pixelSize, error);
+}
+
+std::optional<qreal> RasterFont::textLength(const QString &text) const
+{
+    if (text.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    const QVector<quint32> glyphs = m_raw.glyphIndexesForString(text);
+    qreal width = 0;
+    for (const QPointF &advance : m_raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances))
+        width += advance.x();
+    return width;
+}

@@ -1,0 +1,554 @@
+#include "modules/pdf/PdfCanvas.h"
+
+#include "modules/platform/Folders.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QSaveFile>
+
+namespace
+{
+
+// Device resolution of the rendering pass: 1/10 point, fine enough that
+// rounding never shows.
+constexpr qreal kDpi = 720.0;
+constexpr qreal kDotsPerMm = kDpi / 25.4;
+// Widths are read once per character at this em size, unhinted, so that
+// they are the font's design advances.
+constexpr qreal kMetricsPx = 1000.0;
+// Lengths are sums of advances; a fit that is exact on paper must not fail on
+// the last bit of a double.
+constexpr qreal kEpsilon = 1e-9;
+
+int codePointLength(const QString &s, int i)
+{
+    return (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ? 2 : 1;
+}
+
+uint codePointAt(const QString &s, int i)
+{
+    if (codePointLength(s, i) == 2)
+        return QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+    return s.at(i).unicode();
+}
+
+// The family under which Qt knows a font file. The application font database
+// is process-wide, so each file is registered once.
+QString registeredFamily(const QString &path, QString *error)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> families;
+    QMutexLocker lock(&mutex);
+    auto it = families.constFind(path);
+    if (it != families.constEnd())
+        return *it;
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (names.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+        return QString();
+    }
+    families.insert(path, names.first());
+    return names.first();
+}
+
+} // namespace
+
+struct PdfCanvas::Font {
+    QString path;
+    QRawFont metrics;
+    QFont qfont;
+    QHash<uint, qreal> widthPerEm; // filled on demand
+};
+
+PdfCanvas::PdfCanvas(Orientation orientation, QPageSize::PageSizeId format)
+    : m_format(format), m_orientation(orientation)
+{
+    const QSizeF size = QPageSize(format).size(QPageSize::Millimeter);
+    const bool landscape = orientation == Orientation::Landscape;
+    m_pageW = landscape ? size.height() : size.width();
+    m_pageH = landscape ? size.width() : size.height();
+    m_x = m_left;
+    m_y = m_top;
+}
+
+PdfCanvas::~PdfCanvas() = default;
+
+bool PdfCanvas::addFont(const QString &family, const QString &style, const QString &fileName, QString *error)
+{
+    QString path, why;
+    if (!platform::findFontFile(fileName, &path, &why)) {
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("Désolé, police introuvable : %1").arg(fileName) : why;
+        return false;
+    }
+    auto font = std::make_shared<Font>();
+    font->path = path;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        font->metrics.loadFromData(file.readAll(), kMetricsPx, QFont::PreferNoHinting);
+    if (!font->metrics.isValid()) {
+        if (error)
+            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+        return false;
+    }
+    const QString qtFamily = registeredFamily(path, error);
+    if (qtFamily.isEmpty())
+        return false;
+    font->qfont = QFont(qtFamily);
+    font->qfont.setStyleName(font->metrics.styleName());
+    font->qfont.setWeight(font->metrics.weight());
+    font->qfont.setStyle(font->metrics.style());
+    // Text is placed from our own measures: no kerning, no hinting, no
+    // substitution from other fonts.
+    font->qfont.setKerning(false);
+    font->qfont.setHintingPreference(QFont::PreferNoHinting);
+    font->qfont.setStyleStrategy(QFont::NoFontMerging);
+    m_fonts.insert(family.toLower() + style.toUpper(), font);
+    return true;
+}
+
+bool PdfCanvas::setFont(const QString &family, const QString &style, qreal sizePt)
+{
+    const QString key = family.toLower() + style.toUpper();
+    if (!m_fonts.contains(key)) {
+        fail(QStringLiteral("Désolé, police non déclarée : %1 %2").arg(family, style));
+        return false;
+    }
+    m_family = family;
+    m_style = style.toUpper();
+    m_fontKey = key;
+    m_sizePt = sizePt;
+    return true;
+}
+
+PdfCanvas::Font *PdfCanvas::currentFont() const
+{
+    auto it = m_fonts.constFind(m_fontKey);
+    return it == m_fonts.constEnd() ? nullptr : it->get();
+}
+
+qreal PdfCanvas::fontSize() const
+{
+    return m_sizePt * 25.4 / 72.0;
+}
+
+qreal PdfCanvas::charWidth(const Font &font, uint ucs4) const
+{
+    auto &cache = const_cast<Font &>(font).widthPerEm;
+    auto it = cache.constFind(ucs4);
+    if (it != cache.constEnd())
+        return *it * fontSize();
+    const QString s = QString::fromUcs4(&ucs4, 1);
+    const QVector<quint32> glyphs = font.metrics.glyphIndexesForString(s);
+    qreal advance = 0;
+    for (const QPointF &a : font.metrics.advancesForGlyphIndexes(glyphs))
+        advance += a.x();
+    cache.insert(ucs4, advance / kMetricsPx);
+    return advance / kMetricsPx * fontSize();
+}
+
+qreal PdfCanvas::textWidth(const QString &text) const
+{
+    const Font *font = currentFont();
+    if (!font)
+        return 0;
+    qreal w = 0;
+    for (int i = 0; i < text.size(); i += codePointLength(text, i))
+        w += charWidth(*font, codePointAt(text, i));
+    return w;
+}
+
+void PdfCanvas::setMargins(qreal left, qreal top, qreal right)
+{
+    m_left = left;
+    m_top = top;
+    m_right = right < 0 ? left : right;
+}
+
+void PdfCanvas::setAutoPageBreak(bool on, qreal bottomMargin)
+{
+    m_autoBreak = on;
+    m_bottom = bottomMargin;
+}
+
+void PdfCanvas::setX(qreal x)
+{
+    m_x = x >= 0 ? x : m_pageW + x;
+}
+
+void PdfCanvas::setY(qreal y)
+{
+    m_x = m_left;
+    m_y = y >= 0 ? y : m_pageH + y;
+}
+
+void PdfCanvas::setXY(qreal x, qreal y)
+{
+    setY(y);
+    setX(x);
+}
+
+void PdfCanvas::ln(qreal h)
+{
+    m_x = m_left;
+    m_y += h < 0 ? m_lastH : h;
+}
+
+void PdfCanvas::addPage()
+{
+    if (m_closed)
+        return;
+    const QString family = m_family, style = m_style;
+    const qreal size = m_sizePt, width = m_lineWidth;
+    const QColor draw = m_drawColor, fillC = m_fillColor, text = m_textColor;
+    auto restore = [&] {
+        if (!family.isEmpty())
+            setFont(family, style, size);
+        m_lineWidth = width;
+        m_drawColor = draw;
+        m_fillColor = fillC;
+        m_textColor = text;
+    };
+    if (!m_pages.isEmpty()) {
+        m_inFooter = true;
+        footer();
+        m_inFooter = false;
+    }
+    m_pages.append(QVector<Op>());
+    m_x = m_left;
+    m_y = m_top;
+    restore();
+    m_inHeader = true;
+    header();
+    m_inHeader = false;
+    restore();
+}
+
+void PdfCanvas::breakPageIfNeeded(qreal h)
+{
+    if (m_pages.isEmpty()) {
+        addPage();
+        return;
+    }
+    if (m_autoBreak && !m_inHeader && !m_inFooter && m_y + h > m_pageH - m_bottom + kEpsilon) {
+        const qreal x = m_x;
+        addPage();
+        m_x = x;
+    }
+}
+
+void PdfCanvas::record(Op op)
+{
+    if (m_pages.isEmpty())
+        addPage();
+    m_pages.last().append(std::move(op));
+}
+
+void PdfCanvas::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+void PdfCanvas::cell(qreal w, qreal h, const QString &text, const QString &border, int ln, QChar align,
+                     bool fill)
+{
+    drawCell(w, h, text, border, ln, align, fill, 0);
+}
+
+void PdfCanvas::drawCell(qreal w, qreal h, const QString &text, const QString &border, int ln, QChar align,
+                         bool fill, qreal wordSpacing)
+{
+    breakPageIfNeeded(h);
+    if (w == 0)
+        w = m_pageW - m_right - m_x;
+    const bool frame = border == QLatin1String("1");
+    if (fill || frame) {
+        Op op;
+        op.kind = Op::Rect;
+        op.box = QRectF(m_x, m_y, w, h);
+        op.pen = frame ? m_drawColor : QColor();
+        op.brush = fill ? m_fillColor : QColor();
+        op.lineWidth = m_lineWidth;
+        record(op);
+    }
+    if (!frame && !border.isEmpty()) {
+        const QString b = border.toUpper();
+        if (b.contains(QLatin1Char('L')))
+            line(m_x, m_y, m_x, m_y + h);
+        if (b.contains(QLatin1Char('T')))
+            line(m_x, m_y, m_x + w, m_y);
+        if (b.contains(QLatin1Char('R')))
+            line(m_x + w, m_y, m_x + w, m_y + h);
+        if (b.contains(QLatin1Char('B')))
+            line(m_x, m_y + h, m_x + w, m_y + h);
+    }
+    if (!text.isEmpty()) {
+        if (!currentFont()) {
+            fail(QStringLiteral("Désolé, aucune police choisie pour le texte : %1").arg(text));
+        } else {
+            qreal dx = m_cellMargin;
+            const QChar a = align.toUpper();
+            if (a == QLatin1Char('R'))
+                dx = w - m_cellMargin - textWidth(text);
+            else if (a == QLatin1Char('C'))
+                dx = (w - textWidth(text)) / 2;
+            Op op;
+            op.kind = Op::Text;
+            op.at = QPointF(m_x + dx, m_y + 0.5 * h + 0.3 * fontSize());
+            op.text = text;
+            op.font = m_fonts.value(m_fontKey);
+            op.sizePt = m_sizePt;
+            op.wordSpacing = wordSpacing;
+            op.pen = m_textColor;
+            record(op);
+        }
+    }
+    m_lastH = h;
+    if (ln > 0) {
+        m_y += h;
+        if (ln == 1)
+            m_x = m_left;
+    } else {
+        m_x += w;
+    }
+}
+
+QVector<PdfCanvas::Line> PdfCanvas::layout(qreal w, const QString &text, QChar align) const
+{
+    QVector<Line> lines;
+    const Font *font = currentFont();
+    if (w == 0)
+        w = m_pageW - m_right - m_x;
+    const qreal wmax = w - 2 * m_cellMargin;
+    QString s = text;
+    s.remove(QLatin1Char('\r'));
+    int n = s.size();
+    if (n > 0 && s.at(n - 1) == QLatin1Char('\n'))
+        --n;
+    const bool justify = align.toUpper() == QLatin1Char('J');
+    int i = 0, j = 0, sep = -1, spaces = 0;
+    qreal l = 0, lineToSep = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\n')) {
+            lines.append({s.mid(j, i - j), 0});
+            ++i;
+            j = i;
+            sep = -1;
+            l = 0;
+            spaces = 0;
+            continue;
+        }
+        if (c == QLatin1Char(' ')) {
+            sep = i;
+            lineToSep = l;
+            ++spaces;
+        }
+        const int len = codePointLength(s, i);
+        l += font ? charWidth(*font, codePointAt(s, i)) : 0;
+        if (l > wmax + kEpsilon) {
+            if (sep == -1) {
+                // A word longer than the line is cut between characters; a
+                // character wider than the line still takes one line.
+                if (i == j)
+                    i += len;
+                lines.append({s.mid(j, i - j), 0});
+            } else {
+                const qreal ws = (justify && spaces > 1) ? (wmax - lineToSep) / (spaces - 1) : 0;
+                lines.append({s.mid(j, sep - j), ws});
+                i = sep + 1;
+            }
+            j = i;
+            sep = -1;
+            l = 0;
+            spaces = 0;
+        } else {
+            i += len;
+        }
+    }
+    lines.append({s.mid(j, i - j), 0});
+    return lines;
+}
+
+QStringList PdfCanvas::multiCellLines(qreal w, const QString &text) const
+{
+    QStringList out;
+    for (const Line &line : layout(w, text, QLatin1Char('L')))
+        out << line.text;
+    return out;
+}
+
+void PdfCanvas::multiCell(qreal w, qreal h, const QString &text, const QString &border, QChar align,
+                          bool fill)
+{
+    if (w == 0)
+        w = m_pageW - m_right - m_x;
+    const QVector<Line> lines = layout(w, text, align);
+    QString sides, top, bottom;
+    if (border == QLatin1String("1")) {
+        sides = QStringLiteral("LR");
+        top = QStringLiteral("T");
+        bottom = QStringLiteral("B");
+    } else {
+        const QString b = border.toUpper();
+        for (QChar c : {QLatin1Char('L'), QLatin1Char('R')})
+            if (b.contains(c))
+                sides += c;
+        if (b.contains(QLatin1Char('T')))
+            top = QStringLiteral("T");
+        if (b.contains(QLatin1Char('B')))
+            bottom = QStringLiteral("B");
+    }
+    const QChar cellAlign = align.toUpper() == QLatin1Char('J') ? QLatin1Char('L') : align;
+    for (int k = 0; k < lines.size(); ++k) {
+        QString b = sides;
+        if (k == 0)
+            b += top;
+        if (k == lines.size() - 1)
+            b += bottom;
+        drawCell(w, h, lines[k].text, b, 2, cellAlign, fill, lines[k].wordSpacing);
+    }
+    m_x = m_left;
+}
+
+void PdfCanvas::rect(qreal x, qreal y, qreal w, qreal h, const QString &style)
+{
+    const QString s = style.toUpper();
+    Op op;
+    op.kind = Op::Rect;
+    op.box = QRectF(x, y, w, h);
+    op.pen = (s.isEmpty() || s.contains(QLatin1Char('D'))) ? m_drawColor : QColor();
+    op.brush = s.contains(QLatin1Char('F')) ? m_fillColor : QColor();
+    op.lineWidth = m_lineWidth;
+    record(op);
+}
+
+void PdfCanvas::line(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    Op op;
+    op.kind = Op::Line;
+    op.box = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    op.pen = m_drawColor;
+    op.lineWidth = m_lineWidth;
+    record(op);
+}
+
+bool PdfCanvas::image(const QString &file, qreal x, qreal y, qreal w, qreal h, QString *error)
+{
+    QImageReader reader(file);
+    const QImage img = reader.read();
+    if (img.isNull()) {
+        if (error)
+            *error = QStringLiteral("Désolé, image illisible : %1 (%2)").arg(file, reader.errorString());
+        return false;
+    }
+    return image(img, x, y, w, h, error);
+}
+
+bool PdfCanvas::image(const QImage &img, qreal x, qreal y, qreal w, qreal h, QString *error)
+{
+    if (img.isNull()) {
+        if (error)
+            *error = QStringLiteral("Désolé, image vide.");
+        return false;
+    }
+    Op op;
+    op.kind = Op::Image;
+    op.box = QRectF(x, y, w, h);
+    op.image = img;
+    record(op);
+    return true;
+}
+
+bool PdfCanvas::output(const QString &path, QString *error)
+{
+    auto failWith = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!m_closed) {
+        if (m_pages.isEmpty())
+            addPage();
+        m_inFooter = true;
+        footer();
+        m_inFooter = false;
+        m_closed = true;
+    }
+    if (!m_error.isEmpty())
+        return failWith(m_error);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(
+            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(m_format));
+        writer.setPageOrientation(m_orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        writer.setResolution(int(kDpi));
+        QPainter p;
+        if (!p.begin(&writer))
+            return failWith(QStringLiteral("Désolé, impossible de créer le document PDF %1").arg(path));
+        const QString pageCount = QString::number(m_pages.size());
+        const qreal k = kDotsPerMm;
+        auto scaled = [k](const QRectF &r) {
+            return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+        };
+        for (int i = 0; i < m_pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            for (const Op &op : m_pages[i]) {
+                switch (op.kind) {
+                case Op::Text: {
+                    QFont f = op.font->qfont;
+                    f.setPointSizeF(op.sizePt);
+                    f.setWordSpacing(op.wordSpacing * k);
+                    p.setFont(f);
+                    p.setPen(op.pen);
+                    QString text = op.text;
+                    if (!m_alias.isEmpty())
+                        text.replace(m_alias, pageCount);
+                    p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
+                    break;
+                }
+                case Op::Rect:
+                case Op::Line: {
+                    if (op.pen.isValid())
+                        p.setPen(QPen(op.pen, op.lineWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    else
+                        p.setPen(Qt::NoPen);
+                    if (op.kind == Op::Line) {
+                        p.drawLine(QLineF(op.box.topLeft() * k, op.box.bottomRight() * k));
+                    } else {
+                        p.setBrush(op.brush.isValid() ? QBrush(op.brush) : QBrush(Qt::NoBrush));
+                        p.drawRect(scaled(op.box));
+                    }
+                    break;
+                }
+                case Op::Image:
+                    p.drawImage(scaled(op.box), op.image);
+                    break;
+                }
+            }
+        }
+        if (!p.end())
+            return failWith(QStringLiteral("Désolé, impossible de terminer le document PDF %1").arg(path));
+    }
+    if (!file.commit())
+        return failWith(
+            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    return true;
+}

@@ -1,0 +1,228 @@
+#include "../pdf/PdfProbe.h"
+
+#include "modules/imaging/RasterFont.h"
+#include "modules/imaging/RasterPage.h"
+#include "modules/imaging/TextRules.h"
+
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace
+{
+
+QImage whitePage(int w, int h, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage img(w, h, format);
+    img.fill(Qt::white);
+    return img;
+}
+
+bool inked(QRgb p)
+{
+    return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128;
+}
+
+// Bounding box of the dark pixels.
+QRect inkBox(const QImage &img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (inked(img.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A badge-like drawing touching every operation, for the thread test.
+QImage drawSample(const QImage &photo)
+{
+    QString error;
+    const RasterFont name = RasterFont::open("arial.ttf", 25, &error);
+    const RasterFont number = RasterFont::open("arialbd.ttf", 120, &error);
+    RasterPage page(whitePage(660, 425));
+    page.paste(photo, 10, 180, 220, 230);
+    page.text(240, 220, imaging::upperCased("Kouassi Émile"), name, QColor(102, 0, 102));
+    page.ellipse(QRectF(QPointF(140, 240), QPointF(520, 350)), QColor(100, 0, 100));
+    const qreal w = *number.textLength("42");
+    page.text((660 - w) / 2, 230, "42", number, Qt::white);
+    page.multilineText(440, 300, "Conception\nligne 2\nligne 3", name, Qt::black, 5);
+    return page.image();
+}
+
+} // namespace
+
+class tst_rasterpage : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_fonts;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_fonts.isValid());
+        probe::installTestFonts(m_fonts);
+    }
+
+    void textRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accents kept") << "élève à l'école" << 100 << "ÉLÈVE À L'ÉCOLE";
+        QTest::newRow("sharp s doubles") << "Straße" << 100 << "STRASSE";
+        QTest::newRow("cut after doubling") << "ßab" << 2 << "SS";
+        QTest::newRow("first name 26")
+            << "Marie-Madeleine Bernadette Joséphine" << 26 << "MARIE-MADELEINE BERNADETTE";
+        QTest::newRow("domain 24") << "Sciences et techniques de la communication" << 24
+                                   << "SCIENCES ET TECHNIQUES D";
+        QTest::newRow("trailing blank kept")
+            << "République centrafricaine du Nord" << 26 << "RÉPUBLIQUE CENTRAFRICAINE ";
+        QTest::newRow("shorter text whole") << "Paul" << 26 << "PAUL";
+        QTest::newRow("astral counts as one")
+            << QString::fromUtf8("a\U0001F600bc") << 2 << QString::fromUtf8("A\U0001F600");
+        QTest::newRow("never half a pair")
+            << QString::fromUtf8("\U0001F600\U0001F600") << 1 << QString::fromUtf8("\U0001F600");
+    }
+
+    void textRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cut);
+        QFETCH(QString, expected);
+        QCOMPARE(imaging::firstCharacters(imaging::upperCased(text), cut), expected);
+    }
+
+    void fontsAndMeasures()
+    {
+        QString error;
+        const RasterFont font = RasterFont::open("ARIAL.TTF", 100, &error);
+        QVERIFY2(font.isValid(), qPrintable(error));
+        QCOMPARE(font.pixelSize(), 100);
+        // Liberation Sans: ascent 1854/2048 em, in whole pixels.
+        QVERIFY2(qAbs(font.ascent() - 90.5) <= 0.5, qPrintable(QString::number(font.ascent())));
+        const qreal h = *font.textLength("H");
+        QVERIFY(h > 60 && h < 80);
+        QVERIFY(qAbs(*font.textLength("HHH") - 3 * h) < 1e-6);
+        QVERIFY(*font.textLength("il") != qRound(*font.textLength("il")) ||
+                *font.textLength("i") != qRound(*font.textLength("i"))); // fractional advances
+        QVERIFY(!font.textLength("deux\nlignes"));
+        QCOMPARE(*font.textLength(""), 0.0);
+        const RasterFont smaller = font.withSize(50);
+        QVERIFY(qAbs(*smaller.textLength("H") * 2 - h) < 0.05); // 1/64 pixel steps
+
+        QVERIFY(!RasterFont::open("absente.ttf", 20, &error).isValid());
+        QVERIFY(error.startsWith("Désolé"));
+        QFile junk(m_fonts.filePath("junk.ttf"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("pas une police");
+        junk.close();
+        QVERIFY(!RasterFont::open("junk.ttf", 20, &error).isValid());
+        QVERIFY(error.contains("junk.ttf"));
+    }
+
+    void textPlacedByAscentTop()
+    {
+        const RasterFont font = RasterFont::open("arial.ttf", 100);
+        RasterPage page(whitePage(400, 300));
+        page.text(50, 40, "H", font, Qt::black);
+        const QRect ink = inkBox(page.image());
+        const qreal capTop = 40 + font.ascent() - font.capHeight();
+        QVERIFY2(qAbs(ink.top() - capTop) <= 1.5, qPrintable(QString("%1 vs %2").arg(ink.top()).arg(capTop)));
+        QVERIFY2(qAbs(ink.bottom() + 1 - (40 + font.ascent())) <= 1.5, "baseline");
+        QVERIFY(ink.left() >= 50 && ink.left() < 50 + 15); // side bearing only
+        QVERIFY(ink.right() < 50 + *font.textLength("H"));
+
+        // Lines of a multi-line text stand one pitch apart.
+        RasterPage two(whitePage(400, 400));
+        two.multilineText(50, 40, "H\nH", font, Qt::black, 5);
+        const QImage img = two.image();
+        const int pitch = RasterPage::linePitch(font, 5);
+        QCOMPARE(pitch, qRound(font.ascent()) + 5);
+        QCOMPARE(inkBox(img.copy(0, 0, 400, 40 + pitch)).top(), ink.top());
+        QCOMPARE(inkBox(img.copy(0, 40 + pitch - 5, 400, 200)).top() + 40 + pitch - 5, ink.top() + pitch);
+
+        // Colour is the one asked for.
+        RasterPage red(whitePage(200, 200));
+        red.text(20, 20, "I", RasterFont::open("arialbd.ttf", 120), QColor(255, 0, 0));
+        const QImage r = red.image();
+        QCOMPARE(r.pixel(20 + 20, 20 + qRound(font.ascent() * 1.2) - 30), qRgb(255, 0, 0));
+    }
+
+    void opaquePaste()
+    {
+        QImage seeThrough(20, 10, QImage::Format_ARGB32);
+        seeThrough.fill(QColor(255, 0, 0, 60));
+        RasterPage page(whitePage(100, 100));
+        page.paste(seeThrough, 10, 10);
+        QImage img = page.image();
+        QCOMPARE(img.pixel(10, 10), qRgb(255, 0, 0)); // replaced, not blended with white
+        QCOMPARE(img.pixel(29, 19), qRgb(255, 0, 0));
+        QCOMPARE(img.pixel(30, 10), qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(9, 10), qRgb(255, 255, 255));
+
+        // Stretched to the size asked, proportions not kept.
+        QImage halves(2, 1, QImage::Format_RGB32);
+        halves.setPixel(0, 0, qRgb(0, 0, 255));
+        halves.setPixel(1, 0, qRgb(0, 255, 0));
+        RasterPage stretched(whitePage(200, 100));
+        stretched.paste(halves, 50, 20, 80, 40);
+        img = stretched.image();
+        QCOMPARE(img.pixel(55, 40), qRgb(0, 0, 255));
+        QCOMPARE(img.pixel(125, 40), qRgb(0, 255, 0));
+        QCOMPARE(img.pixel(90, 59), img.pixel(90, 20));
+        QCOMPARE(img.pixel(90, 60), qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(130, 40), qRgb(255, 255, 255));
+
+        // On a page with alpha, the image's alpha replaces the page's too.
+        QImage clear(10, 10, QImage::Format_ARGB32);
+        clear.fill(QColor(0, 0, 255, 0));
+        RasterPage rgba(whitePage(50, 50, QImage::Format_ARGB32));
+        rgba.paste(clear, 5, 5);
+        img = rgba.image();
+        QCOMPARE(qAlpha(img.pixel(5, 5)), 0);
+        QCOMPARE(qAlpha(img.pixel(20, 20)), 255);
+
+        // Partly off the page: the visible part only, no crash.
+        RasterPage edge(whitePage(50, 50));
+        edge.paste(seeThrough, -5, 45, 20, 10);
+        img = edge.image();
+        QCOMPARE(img.pixel(0, 49), qRgb(255, 0, 0));
+        QCOMPARE(img.pixel(14, 45), qRgb(255, 0, 0));
+        QCOMPARE(img.pixel(15, 45), qRgb(255, 255, 255));
+    }
+
+    void ellipseAndRectangle()
+    {
+        RasterPage page(whitePage(700, 400));
+        page.ellipse(QRectF(QPointF(140, 240), QPointF(520, 350)), QColor(100, 0, 100));
+        page.rectangle(QRectF(10, 10, 100, 50), Qt::black, 1);
+        const QImage img = page.image();
+        const QRgb purple = qRgb(100, 0, 100), white = qRgb(255, 255, 255);
+        QCOMPARE(img.pixel(330, 295), purple); // centre
+        QCOMPARE(img.pixel(145, 295), purple); // near the left end of the axis
+        QCOMPARE(img.pixel(330, 243), purple); // near the top of the axis
+        QCOMPARE(img.pixel(142, 242), white);  // box corner stays clear
+        QCOMPARE(img.pixel(518, 348), white);
+        QCOMPARE(img.pixel(130, 295), white);
+        QCOMPARE(img.pixel(10, 30), qRgb(0, 0, 0)); // outline
+        QCOMPARE(img.pixel(60, 30), white);         // not filled
+    }
+
+    void drawsFromManyThreads()
+    {
+        QImage photo(40, 40, QImage::Format_RGB32);
+        photo.fill(QColor(20, 120, 200));
+        const QImage reference = drawSample(photo);
+        QVERIFY(inkBox(reference).isValid());
+        QThreadPool pool;
+        pool.setMaxThreadCount(8);
+        QList<QFuture<QImage>> results;
+        for (int i = 0; i < 64; ++i)
+            results << QtConcurrent::run(&pool, [photo] { return drawSample(photo); });
+        for (QFuture<QImage> &result : results)
+            QVERIFY(result.result() == reference);
+    }
+};
+
+QTEST_MAIN(tst_rasterpage)
+#include "tst_rasterpage.moc"
