@@ -33,6 +33,7 @@ struct Script {
     int delayMs = 0;
     int slowBodyMs = 0;
     bool close = false;
+    Pairs headers; // added to the scripted answer, e.g. Location
 };
 
 struct InFlight {
@@ -155,6 +156,16 @@ struct Core::Impl {
             s->delayMs = item.value("delay_ms", 0);
             s->slowBodyMs = item.value("slow_body_ms", 0);
             s->close = item.value("close", false);
+            // [[name, value], ...], or {name: value, ...}
+            if (item.contains("headers") && item["headers"].is_array()) {
+                for (const auto &h : item["headers"])
+                    if (h.is_array() && h.size() == 2 && h[0].is_string() && h[1].is_string())
+                        s->headers.emplace_back(h[0].get<std::string>(), h[1].get<std::string>());
+            } else if (item.contains("headers") && item["headers"].is_object()) {
+                for (const auto &h : item["headers"].items())
+                    if (h.value().is_string())
+                        s->headers.emplace_back(h.key(), h.value().get<std::string>());
+            }
             if (s->count > 0)
                 parsed.push_back(s);
         }
@@ -287,6 +298,8 @@ struct Core::Impl {
             res.status = script->status > 0 ? script->status : 200;
             res.set_content(script->body,
                             script->contentType.empty() ? "application/json" : script->contentType.c_str());
+            for (const auto &h : script->headers)
+                res.set_header(h.first.c_str(), h.second);
         } else {
             forward(req, flight, res);
         }

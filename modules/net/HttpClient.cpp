@@ -1,0 +1,617 @@
+#include "modules/net/HttpClient.h"
+
+#include "modules/net/FormEncoding.h"
+
+#include <curl/curl.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+
+namespace net
+{
+
+namespace
+{
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isCredentialHeader(const QString &name)
+{
+    return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("X-App-Token"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Proxy-Authorization"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+HttpErrorKind kindOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorKind::Timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return HttpErrorKind::Connection;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpErrorKind::TooLarge;
+    default:
+        return HttpErrorKind::Other;
+    }
+}
+
+// One easy handle and everything it points at, released together.
+class Transfer
+{
+public:
+    Transfer() : curl_(curl_easy_init()) {}
+    ~Transfer()
+    {
+        if (curl_)
+            curl_easy_cleanup(curl_);
+        if (mime_)
+            curl_mime_free(mime_);
+        if (headerList_)
+            curl_slist_free_all(headerList_);
+    }
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    CURL *handle() const { return curl_; }
+
+    // Common set-up; false (with result() filled) when the call cannot be made.
+    bool prepare(const QString &url, const HeaderList &headers, const RequestOptions &options)
+    {
+        if (!curl_)
+            return fail(HttpErrorKind::Other, QStringLiteral("the HTTP client could not be initialised"));
+        url_ = url.toUtf8();
+        result_.url = url;
+        bool credentials = false;
+        for (const auto &h : headers) {
+            if (h.first.isEmpty() || hasLineBreak(h.first) || h.first.contains(QLatin1Char(':')) ||
+                hasLineBreak(h.second))
+                return fail(HttpErrorKind::Other, QStringLiteral("invalid request header %1").arg(h.first));
+            credentials = credentials || isCredentialHeader(h.first);
+            // "Name;" is how curl is told to send a header with an empty value.
+            const QByteArray line =
+                h.second.isEmpty() ? h.first.toUtf8() + ';' : h.first.toUtf8() + ": " + h.second.toUtf8();
+            headerList_ = curl_slist_append(headerList_, line.constData());
+        }
+        // Bodies go at once, without waiting for "100 Continue".
+        headerList_ = curl_slist_append(headerList_, "Expect:");
+
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.constData());
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headerList_);
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#endif
+        const bool follow = options.followRedirects && !credentials;
+        curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+        curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
+        if (options.connectTimeoutMs > 0)
+            curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
+        inactivityMs_ = options.inactivityTimeoutMs;
+        if (inactivityMs_ > 0) {
+            // curl's low-speed limit averages over several seconds; silence is
+            // watched here instead, from the moment the connection is made.
+            curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+            curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        }
+        if (options.totalTimeoutMs > 0)
+            curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
+        maxBody_ = options.maxBodyBytes;
+        if (maxBody_ > 0)
+            curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
+
+        curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+        return true;
+    }
+
+    void setForm(const FieldList &form)
+    {
+        const QByteArray body = encodeFields(form);
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl_, CURLOPT_COPYPOSTFIELDS, body.constData());
+    }
+
+    bool setMultipart(const FieldList &fields, const std::vector<FilePart> &files)
+    {
+        mime_ = curl_mime_init(curl_);
+        for (const auto &f : fields) {
+            const QByteArray name = f.first.toUtf8(), value = f.second.toUtf8();
+            curl_mimepart *part = curl_mime_addpart(mime_);
+            curl_mime_name(part, name.constData());
+            curl_mime_data(part, value.constData(), static_cast<size_t>(value.size()));
+        }
+        for (const auto &f : files) {
+            QFile file(f.path);
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(HttpErrorKind::File,
+                            QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
+            const QByteArray data = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return fail(HttpErrorKind::File,
+                            QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
+            const QByteArray name = f.name.toUtf8();
+            const QByteArray fileName =
+                (f.fileName.isEmpty() ? QFileInfo(f.path).fileName() : f.fileName).toUtf8();
+            curl_mimepart *part = curl_mime_addpart(mime_);
+            curl_mime_name(part, name.constData());
+            curl_mime_data(part, data.constData(), static_cast<size_t>(data.size()));
+            curl_mime_filename(part, fileName.constData());
+            if (!f.contentType.isEmpty())
+                curl_mime_type(part, f.contentType.toUtf8().constData());
+        }
+        curl_easy_setopt(curl_, CURLOPT_MIMEPOST, mime_);
+        return true;
+    }
+
+    void setDownload(const QString &path, const DownloadOptions &download)
+    {
+        downloadPath_ = path;
+        downloading_ = true;
+        chunk_ = download.chunkBytes > 0 ? download.chunkBytes : 1048576;
+        progress_ = download.progress;
+    }
+
+    HttpResult run()
+    {
+        const CURLcode code = curl_easy_perform(curl_);
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        result_.status = static_cast<int>(status);
+        if (status > 0) {
+            const QString given = QString::fromUtf8(reason_).trimmed();
+            result_.reason = given.isEmpty() ? HttpClient::standardReason(result_.status) : given;
+        }
+        char *effective = nullptr;
+        if (curl_easy_getinfo(curl_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            result_.url = QString::fromUtf8(effective);
+
+        if (downloading_)
+            finishFile(code == CURLE_OK);
+
+        if (statusRefused_) {
+            result_.failOnStatus();
+        } else if (!fileError_.isEmpty()) {
+            fail(HttpErrorKind::File, fileError_);
+        } else if (aborted_) {
+            fail(HttpErrorKind::Aborted, QStringLiteral("transfer stopped by the caller"));
+        } else if (silent_) {
+            fail(HttpErrorKind::Timeout,
+                 QStringLiteral("Read timed out: no data for %1 milliseconds").arg(inactivityMs_));
+        } else if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+            fail(HttpErrorKind::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(maxBody_));
+        } else if (code != CURLE_OK) {
+            const QString text = QString::fromUtf8(errorBuffer_).trimmed();
+            fail(kindOf(code), text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : text);
+        }
+        return result_;
+    }
+
+    bool fail(HttpErrorKind kind, const QString &message)
+    {
+        result_.error = kind;
+        result_.message = message;
+        return false;
+    }
+
+    const HttpResult &result() const
+    {
+        return result_;
+    }
+
+private:
+    void touch()
+    {
+        lastActivity_.start();
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        curl_off_t connected = 0;
+        curl_easy_getinfo(t->curl_, CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected <= 0 || dlnow + ulnow != t->lastBytes_ || !t->lastActivity_.isValid()) {
+            t->lastBytes_ = dlnow + ulnow;
+            t->touch();
+            return 0;
+        }
+        if (t->lastActivity_.elapsed() >= t->inactivityMs_) {
+            t->silent_ = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        t->touch();
+        const size_t n = size * count;
+        QByteArray line(data, static_cast<int>(n));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith("HTTP/")) {
+            // A new answer (after "100 Continue" or a followed redirect).
+            t->result_.headers.clear();
+            const int first = line.indexOf(' ');
+            const int second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+            t->reason_ = second < 0 ? QByteArray() : line.mid(second + 1);
+        } else if (!line.isEmpty()) {
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                t->result_.headers.emplace_back(QString::fromLatin1(line.left(colon)).trimmed(),
+                                                QString::fromUtf8(line.mid(colon + 1)).trimmed());
+        }
+        return n;
+    }
+
+    static size_t onBody(char *data, size_t size, size_t count, void *self)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        t->touch();
+        const size_t n = size * count;
+        if (t->downloading_)
+            return t->toFile(data, n) ? n : 0;
+        if (t->maxBody_ > 0 && t->result_.body.size() + static_cast<qint64>(n) > t->maxBody_) {
+            t->tooLarge_ = true;
+            return 0;
+        }
+        t->result_.body.append(data, static_cast<int>(n));
+        return n;
+    }
+
+    long currentStatus() const
+    {
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+
+    bool openFile()
+    {
+        file_ = std::make_unique<QFile>(downloadPath_);
+        if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fileError_ = QStringLiteral("cannot create %1: %2").arg(downloadPath_, file_->errorString());
+            file_.reset();
+            return false;
+        }
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        total_ = length >= 0 ? static_cast<qint64>(length) : -1;
+        return true;
+    }
+
+    bool writeChunk(const QByteArray &chunk, bool report)
+    {
+        if (file_->write(chunk) != chunk.size()) {
+            fileError_ = QStringLiteral("cannot write %1: %2").arg(downloadPath_, file_->errorString());
+            return false;
+        }
+        written_ += chunk.size();
+        if (report && progress_ && !progress_(written_, total_)) {
+            aborted_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool toFile(const char *data, size_t n)
+    {
+        if (!file_) {
+            const long status = currentStatus();
+            if (status >= 400 && status <= 599) {
+                statusRefused_ = true; // no file for an error answer
+                return false;
+            }
+            if (!openFile())
+                return false;
+        }
+        if (maxBody_ > 0 && written_ + pending_.size() + static_cast<qint64>(n) > maxBody_) {
+            tooLarge_ = true;
+            return false;
+        }
+        pending_.append(data, static_cast<int>(n));
+        while (pending_.size() >= chunk_) {
+            const QByteArray chunk = pending_.left(static_cast<int>(chunk_));
+            pending_.remove(0, static_cast<int>(chunk_));
+            if (!writeChunk(chunk, true))
+                return false;
+        }
+        return true;
+    }
+
+    void finishFile(bool complete)
+    {
+        const long status = currentStatus();
+        if (!statusRefused_ && status >= 400 && status <= 599) {
+            statusRefused_ = true; // an error answer without a body
+            return;
+        }
+        // An answer came but no body: the file is still made, empty.
+        if (!file_ && !statusRefused_ && status > 0 && fileError_.isEmpty())
+            openFile();
+        if (!file_)
+            return;
+        if (!pending_.isEmpty() && fileError_.isEmpty() && !aborted_)
+            writeChunk(pending_, complete);
+        pending_.clear();
+        file_->close();
+    }
+
+    CURL *curl_ = nullptr;
+    curl_slist *headerList_ = nullptr;
+    curl_mime *mime_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    QByteArray url_;
+    QByteArray reason_;
+    HttpResult result_;
+    qint64 maxBody_ = 0;
+    bool tooLarge_ = false;
+    int inactivityMs_ = 0;
+    QElapsedTimer lastActivity_;
+    curl_off_t lastBytes_ = 0;
+    bool silent_ = false;
+
+    bool downloading_ = false;
+    QString downloadPath_;
+    qint64 chunk_ = 1048576;
+    ProgressFn progress_;
+    std::unique_ptr<QFile> file_;
+    QByteArray pending_;
+    qint64 written_ = 0;
+    qint64 total_ = -1;
+    bool aborted_ = false;
+    bool statusRefused_ = false;
+    QString fileError_;
+};
+
+} // namespace
+
+QString HttpResult::header(const QString &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QString();
+}
+
+bool HttpResult::hasHeader(const QString &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool HttpResult::failOnStatus()
+{
+    if (status >= 400 && status <= 599) {
+        error = HttpErrorKind::HttpStatus;
+        message = QStringLiteral("%1 %2 Error: %3 for url: %4")
+                      .arg(status)
+                      .arg(status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"), reason, url);
+    }
+    return ok();
+}
+
+bool HttpResult::readJson(Json &out, bool requireObject)
+{
+    const JsonParse parsed = requireObject ? parseJsonObject(body) : parseJson(body);
+    if (parsed.status == JsonParse::NotJson) {
+        error = HttpErrorKind::InvalidJson;
+        message = parsed.error;
+        return false;
+    }
+    if (parsed.status == JsonParse::NotObject) {
+        error = HttpErrorKind::Other;
+        message = parsed.error;
+        return false;
+    }
+    out = parsed.value;
+    return true;
+}
+
+HttpResult HttpClient::get(const QString &url, const FieldList &query, const HeaderList &headers,
+                           const RequestOptions &options)
+{
+    globalInit();
+    Transfer t;
+    if (!t.prepare(urlWithQuery(url, query), headers, options))
+        return t.result();
+    curl_easy_setopt(t.handle(), CURLOPT_HTTPGET, 1L);
+    return t.run();
+}
+
+HttpResult HttpClient::postForm(const QString &url, const FieldList &form, const HeaderList &headers,
+                                const RequestOptions &options)
+{
+    globalInit();
+    Transfer t;
+    if (!t.prepare(url, headers, options))
+        return t.result();
+    t.setForm(form);
+    return t.run();
+}
+
+HttpResult HttpClient::postMultipart(const QString &url, const FieldList &fields,
+                                     const std::vector<FilePart> &files, const HeaderList &headers,
+                                     const RequestOptions &options)
+{
+    globalInit();
+    Transfer t;
+    if (!t.prepare(url, headers, options) || !t.setMultipart(fields, files))
+        return t.result();
+    return t.run();
+}
+
+HttpResult HttpClient::head(const QString &url, const HeaderList &headers, const RequestOptions &options)
+{
+    globalInit();
+    RequestOptions noRedirect = options;
+    noRedirect.followRedirects = false;
+    Transfer t;
+    if (!t.prepare(url, headers, noRedirect))
+        return t.result();
+    curl_easy_setopt(t.handle(), CURLOPT_NOBODY, 1L);
+    return t.run();
+}
+
+HttpResult HttpClient::download(const QString &url, const HeaderList &headers, const QString &filePath,
+                                const DownloadOptions &download, const RequestOptions &options)
+{
+    globalInit();
+    Transfer t;
+    if (!t.prepare(url, headers, options))
+        return t.result();
+    curl_easy_setopt(t.handle(), CURLOPT_HTTPGET, 1L);
+    t.setDownload(filePath, download);
+    return t.run();
+}
+
+QString HttpClient::standardReason(int status)
+{
+    switch (status) {
+    case 100:
+        return QStringLiteral("Continue");
+    case 101:
+        return QStringLiteral("Switching Protocols");
+    case 200:
+        return QStringLiteral("OK");
+    case 201:
+        return QStringLiteral("Created");
+    case 202:
+        return QStringLiteral("Accepted");
+    case 203:
+        return QStringLiteral("Non-Authoritative Information");
+    case 204:
+        return QStringLiteral("No Content");
+    case 205:
+        return QStringLiteral("Reset Content");
+    case 206:
+        return QStringLiteral("Partial Content");
+    case 300:
+        return QStringLiteral("Multiple Choices");
+    case 301:
+        return QStringLiteral("Moved Permanently");
+    case 302:
+        return QStringLiteral("Found");
+    case 303:
+        return QStringLiteral("See Other");
+    case 304:
+        return QStringLiteral("Not Modified");
+    case 307:
+        return QStringLiteral("Temporary Redirect");
+    case 308:
+        return QStringLiteral("Permanent Redirect");
+    case 400:
+        return QStringLiteral("Bad Request");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 402:
+        return QStringLiteral("Payment Required");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 405:
+        return QStringLiteral("Method Not Allowed");
+    case 406:
+        return QStringLiteral("Not Acceptable");
+    case 407:
+        return QStringLiteral("Proxy Authentication Required");
+    case 408:
+        return QStringLiteral("Request Timeout");
+    case 409:
+        return QStringLiteral("Conflict");
+    case 410:
+        return QStringLiteral("Gone");
+    case 411:
+        return QStringLiteral("Length Required");
+    case 412:
+        return QStringLiteral("Precondition Failed");
+    case 413:
+        return QStringLiteral("Payload Too Large");
+    case 414:
+        return QStringLiteral("URI Too Long");
+    case 415:
+        return QStringLiteral("Unsupported Media Type");
+    case 416:
+        return QStringLiteral("Range Not Satisfiable");
+    case 417:
+        return QStringLiteral("Expectation Failed");
+    case 418:
+        return QStringLiteral("I'm a Teapot");
+    case 422:
+        return QStringLiteral("Unprocessable Entity");
+    case 425:
+        return QStringLiteral("Too Early");
+    case 426:
+        return QStringLiteral("Upgrade Required");
+    case 428:
+        return QStringLiteral("Precondition Required");
+    case 429:
+        return QStringLiteral("Too Many Requests");
+    case 431:
+        return QStringLiteral("Request Header Fields Too Large");
+    case 451:
+        return QStringLiteral("Unavailable For Legal Reasons");
+    case 500:
+        return QStringLiteral("Internal Server Error");
+    case 501:
+        return QStringLiteral("Not Implemented");
+    case 502:
+        return QStringLiteral("Bad Gateway");
+    case 503:
+        return QStringLiteral("Service Unavailable");
+    case 504:
+        return QStringLiteral("Gateway Timeout");
+    case 505:
+        return QStringLiteral("HTTP Version Not Supported");
+    case 507:
+        return QStringLiteral("Insufficient Storage");
+    case 511:
+        return QStringLiteral("Network Authentication Required");
+    default:
+        return QString();
+    }
+}
+
+} // namespace net

@@ -1,0 +1,123 @@
+#pragma once
+// Blocking HTTP calls to the service, usable on any thread (GUI or pool),
+// without an event loop.
+//
+// - Fields and query parameters keep their order and are percent-encoded
+//   strictly in UTF-8 (see FormEncoding.h).
+// - TLS certificates are always verified.
+// - Redirects are followed only when asked for and when the call carries no
+//   credential header (Authorization, X-App-Token, Cookie).
+// - An HTTP status is not a failure by itself: callers that treat 400-599 as
+//   one call HttpResult::failOnStatus().
+// - Nothing of the header values is ever logged.
+#include "modules/net/Json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace net
+{
+
+using Pair = std::pair<QString, QString>;
+using FieldList = std::vector<Pair>;  // form fields or query parameters, in order
+using HeaderList = std::vector<Pair>; // request headers, in order
+
+enum class HttpErrorKind {
+    None,
+    Timeout,     // connecting, or no data for the inactivity limit, or the total limit
+    Connection,  // name not resolved, refused, secure channel failed, connection dropped
+    HttpStatus,  // a 400-599 status, after failOnStatus()
+    InvalidJson, // the answer is not JSON, after readJson()
+    TooLarge,    // the body went past RequestOptions::maxBodyBytes
+    File,        // a local file could not be read or written
+    Aborted,     // the caller's progress callback asked to stop
+    Other,
+};
+
+struct RequestOptions {
+    int connectTimeoutMs = 15000;
+    // Longest wait for more data once connected (answer headers or body), not
+    // a limit on the whole transfer; watched about once a second. 0 for none.
+    int inactivityTimeoutMs = 15000;
+    int totalTimeoutMs = 0; // 0 for none
+    bool followRedirects = false;
+    qint64 maxBodyBytes = 0; // 0 for no cap
+
+    static RequestOptions seconds(int timeout)
+    {
+        RequestOptions o;
+        o.connectTimeoutMs = o.inactivityTimeoutMs = timeout * 1000;
+        return o;
+    }
+};
+
+struct FilePart {
+    QString name;        // field name
+    QString path;        // file read from disk
+    QString fileName;    // name announced for it; the path's file name when empty
+    QString contentType; // optional
+};
+
+struct HttpResult {
+    HttpErrorKind error = HttpErrorKind::None;
+    QString message; // what failed, in the client's own words; empty on success
+
+    int status = 0;     // 0 when no answer came
+    QString reason;     // the server's reason phrase, else the standard one
+    HeaderList headers; // of the final answer, as received
+    QByteArray body;
+    QString url; // final address, query included
+
+    bool ok() const { return error == HttpErrorKind::None; }
+    // First header of that name, compared without regard to case.
+    QString header(const QString &name) const;
+    bool hasHeader(const QString &name) const;
+
+    // Turns a 400-599 status into HttpStatus with the message
+    // "500 Server Error: Internal Server Error for url: http://..."; returns ok().
+    bool failOnStatus();
+    // Parses the body; on failure sets InvalidJson (not JSON) or Other (JSON
+    // that is not an object, when an object is required). Returns ok().
+    bool readJson(Json &out, bool requireObject = true);
+};
+
+// Called once per written chunk with the bytes written so far and the
+// announced total (-1 without Content-Length); return false to stop.
+using ProgressFn = std::function<bool(qint64 received, qint64 total)>;
+
+struct DownloadOptions {
+    qint64 chunkBytes = 1048576; // progress is reported once per chunk written
+    ProgressFn progress;
+};
+
+class HttpClient
+{
+public:
+    static HttpResult get(const QString &url, const FieldList &query, const HeaderList &headers,
+                          const RequestOptions &options = RequestOptions());
+    static HttpResult postForm(const QString &url, const FieldList &form, const HeaderList &headers,
+                               const RequestOptions &options = RequestOptions());
+    // Text parts in order, then the file parts in order.
+    static HttpResult postMultipart(const QString &url, const FieldList &fields,
+                                    const std::vector<FilePart> &files, const HeaderList &headers,
+                                    const RequestOptions &options = RequestOptions());
+    // Never follows a redirect.
+    static HttpResult head(const QString &url, const HeaderList &headers,
+                           const RequestOptions &options = RequestOptions());
+    // GET streamed to a file. On a 400-599 status no file is made (and the
+    // result is HttpStatus); otherwise the file is created (emptied if it was
+    // there) once the answer's headers are in, and closed in every case. The
+    // body of the result stays empty.
+    static HttpResult download(const QString &url, const HeaderList &headers, const QString &filePath,
+                               const DownloadOptions &download,
+                               const RequestOptions &options = RequestOptions());
+
+    // Standard reason phrase of a status code, or an empty text.
+    static QString standardReason(int status);
+};
+
+} // namespace net

@@ -1,0 +1,487 @@
+// The HTTP client against the stand-in service, over a real socket.
+#include "common/StandinProcess.h"
+#include "modules/net/FormEncoding.h"
+#include "modules/net/HttpClient.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using net::HttpClient;
+using net::HttpErrorKind;
+using nlohmann::ordered_json;
+using Pairs = QList<QPair<QString, QString>>;
+
+Q_DECLARE_METATYPE(net::HttpErrorKind)
+
+namespace
+{
+
+const QString kTricky = QString::fromUtf8("A+B & C=D 100% é😀");
+const QString kBlanks = QStringLiteral("  blanks around a password  ");
+
+net::RequestOptions quick(int inactivityMs = 1000)
+{
+    net::RequestOptions o;
+    o.connectTimeoutMs = 3000;
+    o.inactivityTimeoutMs = inactivityMs;
+    return o;
+}
+
+// A loopback port that nothing listens on: taken, then given back.
+int closedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+QByteArray bytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = static_cast<char>('a' + i % 26);
+    return b;
+}
+
+} // namespace
+
+class tst_httpclient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(standin.start(), qPrintable(standin.errorString())); }
+    void init()
+    {
+        standin.clearJournal();
+        standin.clearScripts();
+    }
+
+    void percentEncoding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("unreserved") << QStringLiteral("Az09-._~") << QByteArray("Az09-._~");
+        QTest::newRow("reserved") << QStringLiteral("+&=#?/ %") << QByteArray("%2B%26%3D%23%3F%2F%20%25");
+        QTest::newRow("utf-8") << QString::fromUtf8("é😀") << QByteArray("%C3%A9%F0%9F%98%80");
+    }
+    void percentEncoding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(net::percentEncode(text), encoded);
+    }
+
+    void queryAppendsToExistingQuery()
+    {
+        const net::FieldList q{{QStringLiteral("b"), QStringLiteral("2")}};
+        QCOMPARE(net::urlWithQuery(QStringLiteral("http://h/x.php"), q),
+                 QStringLiteral("http://h/x.php?b=2"));
+        QCOMPARE(net::urlWithQuery(QStringLiteral("http://h/x.php?a=1"), q),
+                 QStringLiteral("http://h/x.php?a=1&b=2"));
+    }
+
+    // What the user typed reaches the service byte for byte, fields in order.
+    void fieldsRoundTrip()
+    {
+        const net::FieldList fields{{QStringLiteral("zeta"), kTricky},
+                                    {QStringLiteral("password"), kBlanks},
+                                    {QStringLiteral("alpha"), QString()},
+                                    {QString::fromUtf8("clé=&"), QStringLiteral("0")}};
+        const net::HeaderList headers{{QStringLiteral("X-ZYV-Client"), QStringLiteral("desk")},
+                                      {QStringLiteral("User-Agent"), QStringLiteral("ZYV-Test/1")},
+                                      {QStringLiteral("Authorization"), QStringLiteral("Bearer tok")}};
+        const QString url = standin.url(QStringLiteral("/php-rest-api/api/echo.php"));
+        standin.script(ordered_json{{"path", "/php-rest-api/api/echo.php"}, {"count", 2}, {"body", "{}"}});
+
+        net::HttpResult got = HttpClient::get(url, fields, headers, quick());
+        QVERIFY2(got.ok(), qPrintable(got.message));
+        net::HttpResult posted = HttpClient::postForm(url, fields, headers, quick());
+        QVERIFY2(posted.ok(), qPrintable(posted.message));
+
+        Pairs expected;
+        for (const auto &f : fields)
+            expected.append({f.first, f.second});
+        const ordered_json calls = standin.journal();
+        QCOMPARE(calls.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(calls[0]["method"]), QStringLiteral("GET"));
+        QCOMPARE(StandinProcess::pairs(calls[0]["query"]), expected);
+        QCOMPARE(QString::fromStdString(calls[1]["method"]), QStringLiteral("POST"));
+        QCOMPARE(StandinProcess::pairs(calls[1]["form"]), expected);
+        QVERIFY(StandinProcess::pairs(calls[1]["query"]).isEmpty());
+
+        const Pairs sent = StandinProcess::pairs(calls[1]["headers"]);
+        QVERIFY(sent.contains({QStringLiteral("Authorization"), QStringLiteral("Bearer tok")}));
+        QVERIFY(sent.contains({QStringLiteral("User-Agent"), QStringLiteral("ZYV-Test/1")}));
+        QVERIFY(sent.contains(
+            {QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")}));
+    }
+
+    void multipartOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString small = dir.filePath(QStringLiteral("a.bin")),
+                      large = dir.filePath(QStringLiteral("b.bin"));
+        for (const auto &f : {qMakePair(small, 10), qMakePair(large, 70000)}) {
+            QFile file(f.first);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes(f.second));
+        }
+        const QString path = QStringLiteral("/php-rest-api/api/upload.php");
+        standin.script(ordered_json{{"path", path.toStdString()}, {"body", "{\"action\":true}"}});
+        const net::FieldList fields{{QStringLiteral("zeta"), kTricky}, {QStringLiteral("alpha"), kBlanks}};
+        const std::vector<net::FilePart> files{
+            {QStringLiteral("zfile"), large, QString::fromUtf8("photo é 1.png"), QStringLiteral("image/png")},
+            {QStringLiteral("afile"), small, QString(), QString()}};
+        net::HttpResult r = HttpClient::postMultipart(standin.url(path), fields, files, {}, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+
+        const ordered_json calls = standin.journalFor(path);
+        QCOMPARE(calls.size(), size_t(1));
+        const ordered_json parts = calls[0]["parts"];
+        QCOMPARE(parts.size(), size_t(4));
+        const std::vector<std::tuple<std::string, std::string, size_t>> expected{
+            {"zeta", "", size_t(kTricky.toUtf8().size())},
+            {"alpha", "", size_t(kBlanks.size())},
+            {"zfile", "photo é 1.png", 70000},
+            {"afile", "a.bin", 10}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(parts[i]["name"].get<std::string>(), std::get<0>(expected[i]));
+            QCOMPARE(parts[i]["filename"].get<std::string>(), std::get<1>(expected[i]));
+            QCOMPARE(parts[i]["size"].get<size_t>(), std::get<2>(expected[i]));
+        }
+        QCOMPARE(StandinProcess::pairs(calls[0]["form"]),
+                 (Pairs{{QStringLiteral("zeta"), kTricky}, {QStringLiteral("alpha"), kBlanks}}));
+    }
+
+    void multipartMissingFile()
+    {
+        const std::vector<net::FilePart> files{
+            {QStringLiteral("f"), QStringLiteral("/nonexistent/x.png"), {}, {}}};
+        net::HttpResult r =
+            HttpClient::postMultipart(standin.url(QStringLiteral("/x")), {}, files, {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::File);
+        QVERIFY(standin.journal().empty()); // nothing was sent
+    }
+
+    void errorClasses_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<net::HttpErrorKind>("kind");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("silent before headers")
+            << QByteArray(R"({"delay_ms": 4000, "status": 200, "body": "{}"})") << HttpErrorKind::Timeout
+            << 3500;
+        QTest::newRow("body slower than the inactivity limit")
+            << QByteArray(R"({"status": 200, "body": "0123456789", "slow_body_ms": 2500})")
+            << HttpErrorKind::Timeout << 4500;
+        QTest::newRow("connection closed without an answer")
+            << QByteArray(R"({"close": true})") << HttpErrorKind::Connection << 3000;
+    }
+    void errorClasses()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(net::HttpErrorKind, kind);
+        QFETCH(int, maxMs);
+        ordered_json s = ordered_json::parse(script.constData());
+        s["path"] = "/php-rest-api/api/fault.php";
+        standin.script(s);
+        QElapsedTimer timer;
+        timer.start();
+        net::HttpResult r =
+            HttpClient::postForm(standin.url(QStringLiteral("/php-rest-api/api/fault.php")),
+                                 {{QStringLiteral("a"), QStringLiteral("1")}}, {}, quick(1000));
+        QVERIFY2(r.error == kind,
+                 qPrintable(QStringLiteral("%1 %2: %3").arg(int(r.error)).arg(r.status).arg(r.message)));
+        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        // The stand-in saw the call whatever became of it.
+        QCOMPARE(standin.journalFor(QStringLiteral("/php-rest-api/api/fault.php")).size(), size_t(1));
+    }
+
+    void connectionRefused()
+    {
+        const int port = closedPort();
+        QVERIFY(port > 0);
+        net::HttpResult r =
+            HttpClient::get(QStringLiteral("http://127.0.0.1:%1/").arg(port), {}, {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::Connection);
+        QCOMPARE(r.status, 0);
+        QVERIFY(!r.message.isEmpty());
+    }
+
+    void timeoutStillReadsANormalAnswer()
+    {
+        // A delay shorter than the inactivity limit is no failure.
+        standin.script(
+            ordered_json{{"path", "/d"}, {"delay_ms", 300}, {"status", 200}, {"body", "{\"x\":1}"}});
+        net::HttpResult r = HttpClient::get(standin.url(QStringLiteral("/d")), {}, {}, quick(2000));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.body, QByteArray("{\"x\":1}"));
+    }
+
+    void serverErrorWithJsonBody()
+    {
+        standin.script(ordered_json{{"path", "/php-rest-api/api/api_user.php"},
+                                    {"status", 500},
+                                    {"body", R"({"action":false,"message":"boom"})"}});
+        const QString url = standin.url(QStringLiteral("/php-rest-api/api/api_user.php"));
+        net::HttpResult r =
+            HttpClient::postForm(url, {{QStringLiteral("a"), QStringLiteral("b")}}, {}, quick());
+        QVERIFY(r.ok()); // a status is not a failure until asked
+        QCOMPARE(r.status, 500);
+        QCOMPARE(r.reason, QStringLiteral("Internal Server Error"));
+        QCOMPARE(r.header(QStringLiteral("content-type")), QStringLiteral("application/json"));
+        net::Json answer;
+        QVERIFY(r.readJson(answer));
+        QCOMPARE(answer["message"].get<std::string>(), std::string("boom"));
+
+        QVERIFY(!r.failOnStatus());
+        QCOMPARE(r.error, HttpErrorKind::HttpStatus);
+        QCOMPARE(r.message, QStringLiteral("500 Server Error: Internal Server Error for url: ") + url);
+
+        standin.script(ordered_json{{"path", "/nf"}, {"status", 404}, {"body", "no"}});
+        net::HttpResult nf = HttpClient::get(standin.url(QStringLiteral("/nf")), {{"q", "1"}}, {}, quick());
+        QVERIFY(!nf.failOnStatus());
+        QCOMPARE(nf.message, QStringLiteral("404 Client Error: Not Found for url: ") +
+                                 standin.url(QStringLiteral("/nf?q=1")));
+    }
+
+    void answerThatIsNotJson_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<net::HttpErrorKind>("kind");
+        QTest::newRow("html page") << QByteArray("<html><body>Maintenance</body></html>")
+                                   << QByteArray("text/html") << HttpErrorKind::InvalidJson;
+        QTest::newRow("empty") << QByteArray("") << QByteArray("application/json")
+                               << HttpErrorKind::InvalidJson;
+        QTest::newRow("array, not an object")
+            << QByteArray("[1,2]") << QByteArray("application/json") << HttpErrorKind::Other;
+    }
+    void answerThatIsNotJson()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(net::HttpErrorKind, kind);
+        standin.script(ordered_json{{"path", "/j"},
+                                    {"status", 200},
+                                    {"body", body.toStdString()},
+                                    {"content_type", type.toStdString()}});
+        net::HttpResult r = HttpClient::get(standin.url(QStringLiteral("/j")), {}, {}, quick());
+        QCOMPARE(r.status, 200);
+        net::Json out;
+        QVERIFY(!r.readJson(out));
+        QCOMPARE(r.error, kind);
+        QVERIFY(!r.message.isEmpty());
+    }
+
+    void redirects()
+    {
+        const ordered_json moved{{"path", "/moved"},
+                                 {"count", 3},
+                                 {"status", 302},
+                                 {"body", "moved"},
+                                 {"headers", {{"Location", "/target"}}}};
+        standin.script(moved);
+        standin.script(ordered_json{{"path", "/target"}, {"status", 200}, {"body", "here"}});
+        net::RequestOptions follow = quick();
+        follow.followRedirects = true;
+
+        // HEAD never follows.
+        net::HttpResult head = HttpClient::head(standin.url(QStringLiteral("/moved")), {}, follow);
+        QVERIFY2(head.ok(), qPrintable(head.message));
+        QCOMPARE(head.status, 302);
+        QCOMPARE(head.header(QStringLiteral("Location")), QStringLiteral("/target"));
+        QCOMPARE(QString::fromStdString(standin.journal()[0]["method"]), QStringLiteral("HEAD"));
+
+        // Nor does a call that carries a token.
+        net::HttpResult withToken =
+            HttpClient::get(standin.url(QStringLiteral("/moved")), {},
+                            {{QStringLiteral("X-App-Token"), QStringLiteral("t")}}, follow);
+        QCOMPARE(withToken.status, 302);
+        QVERIFY(standin.journalFor(QStringLiteral("/target")).empty());
+
+        // Without tokens, and when asked, it does.
+        net::HttpResult plain = HttpClient::get(standin.url(QStringLiteral("/moved")), {}, {}, follow);
+        QVERIFY2(plain.ok(), qPrintable(plain.message));
+        QCOMPARE(plain.status, 200);
+        QCOMPARE(plain.body, QByteArray("here"));
+        QCOMPARE(plain.url, standin.url(QStringLiteral("/target")));
+    }
+
+    void selfSignedCertificateRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString cert = dir.filePath(QStringLiteral("cert.pem")),
+                      key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        QVERIFY(openssl.waitForFinished(60000));
+        QCOMPARE(openssl.exitCode(), 0);
+
+        StandinProcess::Options options;
+        options.tlsCert = cert;
+        options.tlsKey = key;
+        options.setEnvironment = false;
+        StandinProcess secure(options);
+        QVERIFY2(secure.start(), qPrintable(secure.errorString()));
+        QVERIFY(secure.baseUrl().startsWith(QLatin1String("https://")));
+
+        net::HttpResult r =
+            HttpClient::get(secure.url(QStringLiteral("/php-rest-api/api/x.php")), {},
+                            {{QStringLiteral("Authorization"), QStringLiteral("Bearer t")}}, quick());
+        QCOMPARE(r.error, HttpErrorKind::Connection);
+        QCOMPARE(r.status, 0);
+        // The server is up (its journal answers) and never saw the request.
+        QVERIFY(secure.journal().is_array());
+        QVERIFY(secure.journal().empty());
+    }
+
+    void downloadWithProgress()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray content = bytes(3000000);
+        standin.script(ordered_json{{"path", "/setup.exe"},
+                                    {"status", 200},
+                                    {"body", content.toStdString()},
+                                    {"content_type", "application/octet-stream"}});
+        const QString target = dir.filePath(QStringLiteral("setup.exe"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000000, 'x')); // an older file is overwritten
+        old.close();
+
+        QVector<QPair<qint64, qint64>> seen;
+        net::DownloadOptions dl;
+        dl.progress = [&](qint64 received, qint64 total) {
+            seen.append({received, total});
+            return true;
+        };
+        net::HttpResult r =
+            HttpClient::download(standin.url(QStringLiteral("/setup.exe")), {}, target, dl, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.isEmpty());
+        // One report per chunk of 1 MiB, the last one shorter.
+        const QVector<QPair<qint64, qint64>> expected{
+            {1048576, 3000000}, {2097152, 3000000}, {3000000, 3000000}};
+        QCOMPARE(seen, expected);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == content);
+    }
+
+    void downloadStopsAndFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        standin.script(ordered_json{
+            {"path", "/big"}, {"count", 3}, {"status", 200}, {"body", std::string(300000, 'z')}});
+        standin.script(ordered_json{{"path", "/missing.exe"}, {"status", 404}, {"body", "not here"}});
+        standin.script(ordered_json{{"path", "/empty.exe"}, {"status", 200}, {"body", ""}});
+
+        // The caller stops after the first chunk: what came so far stays on disk.
+        net::DownloadOptions dl;
+        dl.chunkBytes = 100000;
+        int calls = 0;
+        dl.progress = [&](qint64, qint64) { return ++calls < 1; };
+        const QString stopped = dir.filePath(QStringLiteral("stopped"));
+        net::HttpResult r =
+            HttpClient::download(standin.url(QStringLiteral("/big")), {}, stopped, dl, quick());
+        QCOMPARE(r.error, HttpErrorKind::Aborted);
+        QCOMPARE(calls, 1);
+        QCOMPARE(QFileInfo(stopped).size(), qint64(100000));
+
+        // Size cap.
+        net::RequestOptions capped = quick();
+        capped.maxBodyBytes = 200000;
+        r = HttpClient::download(standin.url(QStringLiteral("/big")), {},
+                                 dir.filePath(QStringLiteral("capped")), {}, capped);
+        QCOMPARE(r.error, HttpErrorKind::TooLarge);
+
+        // An error answer makes no file.
+        const QString missing = dir.filePath(QStringLiteral("missing.exe"));
+        r = HttpClient::download(standin.url(QStringLiteral("/missing.exe")), {}, missing, {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::HttpStatus);
+        QVERIFY(r.message.startsWith(QLatin1String("404 Client Error: Not Found for url: ")));
+        QVERIFY(!QFile::exists(missing));
+
+        // An empty answer makes an empty file and no progress.
+        const QString empty = dir.filePath(QStringLiteral("empty.exe"));
+        calls = 0;
+        dl.progress = [&](qint64, qint64) { return ++calls > 0; };
+        r = HttpClient::download(standin.url(QStringLiteral("/empty.exe")), {}, empty, dl, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(QFile::exists(empty));
+        QCOMPARE(QFileInfo(empty).size(), qint64(0));
+        QCOMPARE(calls, 0);
+
+        // A folder that cannot take the file.
+        r = HttpClient::download(standin.url(QStringLiteral("/big")), {},
+                                 dir.filePath(QStringLiteral("no/such/folder/f")), {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::File);
+    }
+
+    void fetchWithSizeCap()
+    {
+        standin.script(ordered_json{
+            {"path", "/img.png"}, {"count", 2}, {"status", 200}, {"body", std::string(5000, 'p')}});
+        net::RequestOptions capped = quick();
+        capped.maxBodyBytes = 1000;
+        net::HttpResult r = HttpClient::get(standin.url(QStringLiteral("/img.png")), {}, {}, capped);
+        QCOMPARE(r.error, HttpErrorKind::TooLarge);
+        QVERIFY(r.body.size() <= 1000);
+        capped.maxBodyBytes = 5000;
+        r = HttpClient::get(standin.url(QStringLiteral("/img.png")), {}, {}, capped);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.body.size(), 5000);
+    }
+
+    void headerWithLineBreakRefused()
+    {
+        net::HttpResult r =
+            HttpClient::get(standin.url(QStringLiteral("/x")), {},
+                            {{QStringLiteral("X-App-Token"), QStringLiteral("a\r\nX-Evil: 1")}}, quick());
+        QCOMPARE(r.error, HttpErrorKind::Other);
+        QVERIFY(!r.message.contains(QLatin1String("Evil"))); // the value is never repeated
+        QVERIFY(standin.journal().empty());
+    }
+
+    void environmentPointsAtStandin()
+    {
+        QCOMPARE(qEnvironmentVariable("ZYV_SERVICE_URL"), standin.baseUrl());
+        QCOMPARE(qEnvironmentVariable("ZYV_PROBE_URL"), standin.baseUrl() + QLatin1Char('/'));
+    }
+
+private:
+    StandinProcess standin;
+};
+
+QTEST_MAIN(tst_httpclient)
+#include "tst_httpclient.moc"

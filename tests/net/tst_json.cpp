@@ -1,0 +1,119 @@
+// Reading service answers: parse outcomes, truth of a value, text form.
+#include "modules/net/Json.h"
+
+#include <QtTest>
+
+using net::Json;
+
+class tst_json : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("any");    // parseJson status
+        QTest::addColumn<int>("object"); // parseJsonObject status
+        QTest::newRow("object") << QByteArray(R"({"b":1,"a":2})") << int(net::JsonParse::Ok)
+                                << int(net::JsonParse::Ok);
+        QTest::newRow("array") << QByteArray("[1]") << int(net::JsonParse::Ok)
+                               << int(net::JsonParse::NotObject);
+        QTest::newRow("number") << QByteArray("12") << int(net::JsonParse::Ok)
+                                << int(net::JsonParse::NotObject);
+        QTest::newRow("html") << QByteArray("<html></html>") << int(net::JsonParse::NotJson)
+                              << int(net::JsonParse::NotJson);
+        QTest::newRow("empty") << QByteArray() << int(net::JsonParse::NotJson)
+                               << int(net::JsonParse::NotJson);
+        QTest::newRow("truncated") << QByteArray(R"({"a":)") << int(net::JsonParse::NotJson)
+                                   << int(net::JsonParse::NotJson);
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, any);
+        QFETCH(int, object);
+        const net::JsonParse a = net::parseJson(text), o = net::parseJsonObject(text);
+        QCOMPARE(int(a.status), any);
+        QCOMPARE(int(o.status), object);
+        QCOMPARE(a.error.isEmpty(), a.ok());
+        QCOMPARE(o.error.isEmpty(), o.ok());
+    }
+
+    void keyOrderKept()
+    {
+        const net::JsonParse p = net::parseJsonObject(R"({"zeta":1,"alpha":2,"mid":3})");
+        QVERIFY(p.ok());
+        QCOMPARE(QString::fromStdString(p.value.dump()), QStringLiteral(R"({"zeta":1,"alpha":2,"mid":3})"));
+    }
+
+    void truth_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("truth");
+        const QList<QPair<const char *, bool>> table{
+            {"false", false}, {"null", false}, {"0", false},        {"0.0", false}, {"\"\"", false},
+            {"[]", false},    {"{}", false},   {"true", true},      {"1", true},    {"-1", true},
+            {"0.5", true},    {"\"0\"", true}, {"\"false\"", true}, {"[0]", true},  {"{\"a\":null}", true}};
+        for (const auto &row : table)
+            QTest::newRow(row.first) << QByteArray(row.first) << row.second;
+    }
+    void truth()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, truth);
+        QCOMPARE(net::isTrue(Json::parse(value.constData())), truth);
+        // Present keys follow the value whatever the default.
+        const Json obj = Json::parse("{\"k\":" + value.toStdString() + "}");
+        QCOMPARE(net::isTrue(obj, "k", true), truth);
+        QCOMPARE(net::isTrue(obj, "k", false), truth);
+    }
+
+    void truthOfAbsentKey()
+    {
+        const Json obj = Json::parse(R"({"action":true})");
+        QCOMPARE(net::isTrue(obj, "missing", false), false);
+        QCOMPARE(net::isTrue(obj, "missing", true), true);
+        QCOMPARE(net::isTrue(Json::parse("[1]"), "action", false), false); // not an object
+    }
+
+    void text_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << QByteArray("12") << QStringLiteral("12");
+        QTest::newRow("negative") << QByteArray("-7") << QStringLiteral("-7");
+        QTest::newRow("whole float") << QByteArray("12.0") << QStringLiteral("12");
+        QTest::newRow("fraction") << QByteArray("12.5") << QStringLiteral("12.5");
+        QTest::newRow("tenth") << QByteArray("0.1") << QStringLiteral("0.1");
+        QTest::newRow("1e20") << QByteArray("1e20") << QStringLiteral("100000000000000000000");
+        QTest::newRow("big unsigned")
+            << QByteArray("18446744073709551615") << QStringLiteral("18446744073709551615");
+        QTest::newRow("negative zero") << QByteArray("-0.0") << QStringLiteral("0");
+        QTest::newRow("null") << QByteArray("null") << QString();
+        QTest::newRow("true") << QByteArray("true") << QStringLiteral("true");
+        QTest::newRow("false") << QByteArray("false") << QStringLiteral("false");
+        QTest::newRow("text") << QByteArray("\"x\"") << QStringLiteral("x");
+        QTest::newRow("text kept as is") << QByteArray("\"  é 12.0 \"") << QString::fromUtf8("  é 12.0 ");
+        QTest::newRow("empty text") << QByteArray("\"\"") << QString();
+        QTest::newRow("nested") << QByteArray(R"({ "b" : [1, 2.0, {"c": null}], "a": "é" })")
+                                << QString::fromUtf8(R"({"b":[1,2.0,{"c":null}],"a":"é"})");
+    }
+    void text()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QCOMPARE(net::jsonText(Json::parse(value.constData())), text);
+    }
+
+    void textOfKey()
+    {
+        const Json obj = Json::parse(R"({"id": 57, "n": null})");
+        QCOMPARE(net::jsonText(obj, "id"), QStringLiteral("57"));
+        QCOMPARE(net::jsonText(obj, "n"), QString());
+        QCOMPARE(net::jsonText(obj, "absent"), QString());
+    }
+};
+
+QTEST_MAIN(tst_json)
+#include "tst_json.moc"
