@@ -2,6 +2,7 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
@@ -9,6 +10,8 @@
 #include "modules/net/Json.h"
 #include "modules/platform/Prompter.h"
 #include "modules/ui/InfoDialog.h"
+#include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgeSelection.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -22,7 +25,6 @@ namespace
 
 const char kBadgeFolder[] = "BADGE";
 const char kInvalidChoice[] = "Désolé, sélection invalide";
-const char kButtonDisabled[] = "Désolé, Bouton déactivé";
 const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 
 // (isdeleted, isvalidated) of the status entries 1 to 4.
@@ -74,16 +76,18 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     connect(ui.select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
     connect(ui.select_statut, &QComboBox::currentTextChanged, this, [this] { f_select_statut(); });
 
-    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"), QStringLiteral("AFFICHER TOUT"),
-                                     QStringLiteral("VERIFIER DOUBLONS"), QStringLiteral("TRIER PAR COLONNES"),
-                                     QStringLiteral("RETIRER COLONNE")};
+    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
+                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
+                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
     fillCombo(ui.cbbox_table_setting, c_tableSettingItem);
-    connect(ui.cbbox_table_setting, &QComboBox::currentTextChanged, this, [this] { f_cbbox_table_setting(); });
+    connect(ui.cbbox_table_setting, &QComboBox::currentTextChanged, this,
+            [this] { f_cbbox_table_setting(); });
 
     // BadgeTemplate stays empty until a sheet format is ticked.
     connect(ui.BadgeFormat4P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat4P);
     connect(ui.BadgeFormat10P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat10P);
-    connect(ui.checkboxBadgeLibre, &QCheckBox::stateChanged, this, [this] { f_stateChanged_checkboxBadgeLibre(); });
+    connect(ui.checkboxBadgeLibre, &QCheckBox::stateChanged, this,
+            [this] { f_stateChanged_checkboxBadgeLibre(); });
     f_stateChanged_checkboxBadgeLibre();
 
     // An event code that cannot be a folder name gets no local files: the
@@ -165,26 +169,26 @@ void BADGE::message(const QString &text)
 
 void BADGE::f_stateChanged_checkboxBadgeLibre()
 {
-    const bool free = ui.checkboxBadgeLibre->isChecked();
-    if (free) {
-        ui.ImprimerTous->setChecked(false);
+    const badge::FreeBadgeChange change = badge::freeBadgeChanged(ui.checkboxBadgeLibre->isChecked());
+    if (change.printAllChecked)
+        ui.ImprimerTous->setChecked(*change.printAllChecked);
+    ui.ImprimerTous->setEnabled(change.printAllEnabled);
+    if (change.clearList)
         ui.BadgeNumToPrint->clear();
-    }
-    ui.ImprimerTous->setEnabled(!free);
-    ui.BadgeNumToPrint->setEnabled(!free);
+    ui.BadgeNumToPrint->setEnabled(change.listEnabled);
 }
 
 void BADGE::formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList &templates)
 {
-    if (!box->isChecked()) {
+    const badge::FormatBoxChange change =
+        badge::formatBoxChanged(box->isChecked(), other->isChecked(), templates);
+    // The other box first: its own handler runs before the list is filled.
+    if (change.uncheckOther)
+        other->setChecked(false);
+    if (change.list != badge::FormatBoxChange::List::Keep)
         ui.BadgeTemplate->clear();
-        return;
-    }
-    // The other box first: its own handler empties the list, which is
-    // filled only afterwards.
-    other->setChecked(false);
-    ui.BadgeTemplate->clear();
-    fillCombo(ui.BadgeTemplate, templates);
+    if (change.list == badge::FormatBoxChange::List::Fill)
+        fillCombo(ui.BadgeTemplate, change.entries);
 }
 
 void BADGE::f_BadgeFormat4P(int /*state*/)
@@ -199,17 +203,47 @@ void BADGE::f_BadgeFormat10P(int /*state*/)
 
 void BADGE::f_btn_imageFooterBadge()
 {
-    message(QString::fromUtf8(kButtonDisabled));
+    message(QString::fromUtf8(badge::text::buttonDisabled));
 }
 
 void BADGE::f_btn_imageHeaderBadge()
 {
-    message(QString::fromUtf8(kButtonDisabled));
+    message(QString::fromUtf8(badge::text::buttonDisabled));
 }
 
 // --- badge production ------------------------------------------------------------
 
-void BADGE::f_actionImprimer_Badge() {}
+void BADGE::f_actionImprimer_Badge()
+{
+    badge::RunInputs run;
+    QString error;
+    if (!badge::runInputsFromWindow(*this, &run, &error)) {
+        message(error);
+        return;
+    }
+    run.table = list.TABLEDATAFRAME;
+    const int rows = ui.table->rowCount();
+    run.rowRecords.reserve(std::size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        run.rowRecords.push_back(listing::recordIndexOfRow(ui.table, row));
+    run.freeBadge = ui.checkboxBadgeLibre->isChecked();
+    run.freeText = ui.badgeTexte1->toPlainText();
+    run.photoDefault = c_PhotoIDDefault;
+    run.timeout = timeout;
+
+    badge::SelectionInputs selection;
+    selection.rowCount = rows;
+    selection.freeBadge = run.freeBadge;
+    selection.printAll = ui.ImprimerTous->isChecked();
+    selection.from = ui.BadgeDE->text();
+    selection.to = ui.BadgeA->text();
+    selection.list = ui.BadgeNumToPrint->text();
+    badge::OptionsInputs options;
+    options.format10P = ui.BadgeFormat10P->isChecked();
+    options.format4P = ui.BadgeFormat4P->isChecked();
+    options.templateIndex = ui.BadgeTemplate->currentIndex();
+    badge::f_actionImprimer_Badge(this, settings.c_WindowName, selection, options, std::move(run));
+}
 
 void BADGE::f_create_qrcode() {}
 
@@ -316,9 +350,8 @@ void BADGE::f_actionTableImprimerPDF()
 void BADGE::f_actionOuvrir()
 {
     QString error;
-    const QString folder =
-        EventPaths::impressionFolder(settings.folder_impression, eventCode(), QString::fromLatin1(kBadgeFolder),
-                                     QString(), &error);
+    const QString folder = EventPaths::impressionFolder(settings.folder_impression, eventCode(),
+                                                        QString::fromLatin1(kBadgeFolder), QString(), &error);
     if (folder.isEmpty()) {
         message(error);
         return;

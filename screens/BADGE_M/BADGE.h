@@ -53,9 +53,9 @@ public:
     void f_actionOuvrir();
 
     // ListScreen
-    QWidget *listWindow() override { return this; }
-    TableWithPlaceholder *listTable() override { return ui.table; }
-    QLabel *listCountLabel() override { return ui.in_table_now; }
+    QWidget *listWindow() const override { return const_cast<BADGE *>(this); }
+    TableWithPlaceholder *listTable() const override { return ui.table; }
+    QLabel *listCountLabel() const override { return ui.in_table_now; }
 
     // The query of the participant-list request for one page, in its order.
     net::FieldList custReadQuery(const listing::PageRequest &request) const;
