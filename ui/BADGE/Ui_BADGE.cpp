@@ -2,6 +2,7 @@
 
 #include "modules/ui/Icons.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPalette>
 
@@ -84,6 +85,38 @@ const std::pair<const char *, const char *> icones_par_action[] = {
 };
 } // namespace
 
+QFont badgeWindowFont()
+{
+    // The fixed positions of the left column and the filters were measured
+    // with the 8-point Windows dialog font; elsewhere the wider desktop
+    // default would cut their texts, so its metric twin stands in.
+    QFont font;
+#ifndef Q_OS_WIN
+    font.setFamily(QStringLiteral("Liberation Sans"));
+#endif
+    font.setPointSize(8);
+    return font;
+}
+
+void appliquer_police(QWidget *window, const QFont &police)
+{
+    // A window with a style sheet does not pass its font on to its
+    // children, so each widget gets it. What a widget set itself stays: its
+    // weight and slant, and a size other than the platform's default.
+    const auto apply = [&police](QWidget *w) {
+        const QFont own = w->font();
+        QFont font = police;
+        font.setWeight(own.weight());
+        font.setItalic(own.italic());
+        if (!qFuzzyCompare(own.pointSizeF(), QApplication::font(w).pointSizeF()))
+            font.setPointSizeF(own.pointSizeF());
+        w->setFont(font);
+    };
+    apply(window);
+    for (QWidget *w : window->findChildren<QWidget *>())
+        apply(w);
+}
+
 QColor defaultPlaceholderColour()
 {
     static const QColor grey(110, 110, 110);
@@ -127,6 +160,7 @@ void Ui_BADGE::setupUi(QMainWindow *BADGE)
     BADGE->setCentralWidget(central_widget);
     _setup_menu(BADGE);
     _setup_statusbar(BADGE);
+    appliquer_police(BADGE);
 }
 
 void Ui_BADGE::_setup_top_bar()
