@@ -15,45 +15,12 @@
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ScreenFactory.h"
 
-#if __has_include("screens/login_overlay/LoginOverlay.h")
-#include "screens/login_overlay/LoginOverlay.h"
-#define ZYV_HAVE_LOGIN 1
-#endif
-#if __has_include("modules/auth/check_user_status.h")
-#include "modules/auth/check_user_status.h"
-#include "modules/auth/register_app_token.h"
-#define ZYV_HAVE_AUTH 1
-#endif
-#if __has_include("modules/auth/check_app_update.h") &&                                                      \
-                  __has_include("modules/auth/app_manage_update.h") &&                                       \
-                                __has_include("modules/ressources/load_eventdata/load_eventdata.h")
 #include "modules/auth/app_manage_update.h"
 #include "modules/auth/check_app_update.h"
-#include "modules/ressources/load_eventdata/load_eventdata.h"
-#define ZYV_HAVE_UPDATE 1
-#endif
-
-// Until the session services are merged in, empty placeholders keep the
-// window buildable.
-#ifndef ZYV_HAVE_AUTH
-class RegisterAppToken : public QObject
-{
-};
-class CheckUserStatus : public QObject
-{
-};
-#endif
-#ifndef ZYV_HAVE_UPDATE
-class LoadEventData : public QObject
-{
-};
-class CheckAppUpdate : public QObject
-{
-};
-class AppManageUpdate : public QObject
-{
-};
-#endif
+#include "modules/auth/check_user_status.h"
+#include "modules/auth/register_app_token.h"
+#include "modules/ressources/load_eventdata.h"
+#include "screens/login_overlay/LoginOverlay.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -203,19 +170,14 @@ window::window() : QMainWindow(nullptr)
 
     const QString api = settings.apiPath("api");
     const QString appname = settings.AppNameMain;
-#ifdef ZYV_HAVE_UPDATE
     eventdata_loader = std::make_unique<LoadEventData>(api, context, threadpool, appname);
     connect(eventdata_loader.get(), &LoadEventData::eventdata_load_ok, this, &window::on_eventdata_loader_ok);
     connect(eventdata_loader.get(), &LoadEventData::eventdata_load_error, this,
             &window::on_eventdata_loader_error);
-#endif
-#ifdef ZYV_HAVE_AUTH
     register_token_worker =
         std::make_unique<RegisterAppToken>(threadpool, api, settings.deskversioncode, appname);
     connect(register_token_worker.get(), &RegisterAppToken::token_ready, this, &window::on_app_token_ready);
     connect(register_token_worker.get(), &RegisterAppToken::error, this, &window::on_app_token_error);
-#endif
-#ifdef ZYV_HAVE_UPDATE
     update_checker = std::make_unique<CheckAppUpdate>(threadpool, api, settings.deskversioncode, appname);
     connect(update_checker.get(), &CheckAppUpdate::update_available, this, &window::on_update_available);
     connect(update_checker.get(), &CheckAppUpdate::no_update, this, &window::on_no_update);
@@ -226,13 +188,10 @@ window::window() : QMainWindow(nullptr)
     connect(app_update_manager.get(), &AppManageUpdate::download_finished, this,
             &window::on_update_download_finished);
     connect(app_update_manager.get(), &AppManageUpdate::error, this, &window::on_update_download_error);
-#endif
-#ifdef ZYV_HAVE_AUTH
     user_status_checker = std::make_unique<CheckUserStatus>(threadpool, api, context, appname);
     connect(user_status_checker.get(), &CheckUserStatus::user_valid, this, &window::on_user_valid);
     connect(user_status_checker.get(), &CheckUserStatus::user_revoked, this, &window::on_user_revoked);
     connect(user_status_checker.get(), &CheckUserStatus::error, this, &window::on_user_status_error);
-#endif
 
     statubar_lbl_user = new QLabel(QString(), this);
     statubar_lbl_event = new QLabel(QString(), this);
@@ -253,15 +212,11 @@ window::~window()
     // Background tasks call into the service objects: let them end first.
     if (threadpool)
         threadpool->waitForDone();
-#ifdef ZYV_HAVE_AUTH
     user_status_checker.reset();
     register_token_worker.reset();
-#endif
-#ifdef ZYV_HAVE_UPDATE
     app_update_manager.reset();
     update_checker.reset();
     eventdata_loader.reset();
-#endif
 }
 
 void window::start_async_tasks()
@@ -270,22 +225,16 @@ void window::start_async_tasks()
         return;
     m_asyncTasksStarted = true;
     log_debug(QStringLiteral("[UI Prête] Lancement de la suite des workers en arrière-plan..."));
-#ifdef ZYV_HAVE_AUTH
     register_token_worker->register_token_();
-#endif
     startSessionChecks();
 }
 
 void window::startSessionChecks()
 {
-#ifdef ZYV_HAVE_AUTH
     if (user_status_checker)
         user_status_checker->start_periodic_user_status_check();
-#endif
-#ifdef ZYV_HAVE_UPDATE
     if (update_checker)
         update_checker->start_periodic_update_check();
-#endif
     m_checksStopped = false;
 }
 
@@ -306,13 +255,11 @@ void window::log_debug(const QString &message) const
 void window::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-#ifdef ZYV_HAVE_LOGIN
     if (login_overlay) {
         login_overlay->move(0, 0);
         login_overlay->resize(size());
         login_overlay->raise();
     }
-#endif
     if (activity_overlay) {
         activity_overlay->resize(size());
         activity_overlay->raise();
@@ -435,7 +382,6 @@ void window::f_btn_activity()
 
 void window::create_login_overlay()
 {
-#ifdef ZYV_HAVE_LOGIN
     if (login_overlay)
         login_overlay->deleteLater();
     login_overlay = new LoginOverlay(settings.apiPath("api"), settings.AppNameMain, threadpool,
@@ -446,7 +392,6 @@ void window::create_login_overlay()
     connect(login_overlay.data(), &LoginOverlay::login_success, this, &window::on_login_success);
     login_overlay->show();
     login_overlay->auth->try_auto_login();
-#endif
 }
 
 bool window::isMainUserRole(const Json &user)
@@ -471,9 +416,7 @@ void window::on_login_success(const nlohmann::ordered_json &user_data)
                                text(user_data, "lastname") + " - ACCES: " + text(user_data, "userrole"));
     get_selected_event();
     activity_overlay->show_activity(QStringLiteral("Chargement des ressources en cours..."));
-#ifdef ZYV_HAVE_UPDATE
     eventdata_loader->load_eventdata_once();
-#endif
 }
 
 std::optional<QString> window::get_selected_event()
@@ -520,18 +463,12 @@ void window::fetchUserEvents(inputDialogFlex &dialog)
         dialog.btn_action->setEnabled(false);
         QCoreApplication::processEvents();
     }
-#ifdef ZYV_HAVE_READERS
     HomeItem reader;
-    const auto fetched =
+    const ServiceRead fetched =
         reader.f_fetchUserEventsByEmail(text(context->current_user(), "email"), settings.apiPath("api"));
-    const Json &events = std::get<0>(fetched);
-    const QString &message = std::get<1>(fetched);
-    const bool success = std::get<2>(fetched);
-#else
-    const Json events;
-    const QString message;
-    const bool success = false;
-#endif
+    const Json &events = fetched.data;
+    const QString &message = fetched.message;
+    const bool success = fetched.success;
     if (success && events.is_object()) {
         context->set_user_events(events);
         dialog.update_suggestions(events);
@@ -609,10 +546,8 @@ void window::on_eventdata_loader_error(const QString &message)
             create_login_overlay(); // nobody left to load for: sign in first
         return;
     }
-#ifdef ZYV_HAVE_LOGIN
     if (login_overlay && login_overlay->auth)
         login_overlay->auth->logout();
-#endif
     clearSession();
     create_login_overlay();
     statubar_lbl_user->setText(QStringLiteral(" | Déconnecté"));
@@ -675,12 +610,12 @@ void window::forcedClose()
 
 void window::on_update_available(const nlohmann::ordered_json &reply)
 {
-#ifdef ZYV_HAVE_UPDATE
     update_checker->stop_update_timer();
     QString version = text(reply, "deskversion");
     if (!reply.is_object() || !reply.contains("deskversion"))
         version = QStringLiteral("1.1.0.0");
-    app_update_manager->set_update_target(version);
+    // The published digest lets the launch refuse a tampered installer.
+    app_update_manager->set_update_target(version, text(reply, "installer_sha256"));
     const bool mandatory = truth(reply, "isMandatoryUpdate", true);
 
     FlexActionDialog::Options options;
@@ -699,9 +634,6 @@ void window::on_update_available(const nlohmann::ordered_json &reply)
         log_debug(QStringLiteral("Action optionnelle refusée -> On continue normalement"));
         update_checker->start_update_timer();
     }
-#else
-    Q_UNUSED(reply);
-#endif
 }
 
 void window::on_no_update(const nlohmann::ordered_json &reply)
@@ -761,7 +693,6 @@ void window::update_download_progress_ui(int percent)
 
 void window::on_update_download_finished(const QString &path)
 {
-#ifdef ZYV_HAVE_UPDATE
     FlexActionDialog::Options options;
     options.window_title = settings.c_WindowName;
     options.html_text = QString::fromUtf8(kInstallHtml);
@@ -771,16 +702,13 @@ void window::on_update_download_finished(const QString &path)
     FlexActionDialog dialog(this, options);
     if (runDialog(dialog) == QDialog::Accepted) {
         QString error;
-        if (!app_update_manager->launch_installer(path, &error))
+        if (app_update_manager->launch_installer(path, &error) != AppManageUpdate::LaunchError::None)
             Prompter::critical(this, QStringLiteral("Erreur"), error);
         return;
     }
     log_debug(QStringLiteral("Installation obligatoire refusée -> Nettoyage et fermeture du logiciel"));
     app_update_manager->delete_installer(path);
     forcedClose();
-#else
-    Q_UNUSED(path);
-#endif
 }
 
 void window::on_update_download_error(const QString &message)
@@ -790,9 +718,7 @@ void window::on_update_download_error(const QString &message)
     Prompter::critical(this, QStringLiteral("Erreur"),
                        QStringLiteral("Le chargemet de la mise à jour a échoué, peut etre du à un souci de "
                                       "connexion. La reprise se fera automatiquement"));
-#ifdef ZYV_HAVE_UPDATE
     update_checker->start_update_timer();
-#endif
 }
 
 // ---------------------------------------------------------------- logout, close, restart, open
@@ -805,14 +731,10 @@ void window::f_stopAllBackgroundTasksTimer()
                       ? QStringLiteral("  -> Timer de '%1' arrêté activement.").arg(name)
                       : QStringLiteral("  -> Timer de '%1' était déjà au repos (Rien à faire).").arg(name));
     };
-#ifdef ZYV_HAVE_AUTH
     if (user_status_checker)
         report("user_status_checker", user_status_checker->stop_timer());
-#endif
-#ifdef ZYV_HAVE_UPDATE
     if (update_checker)
         report("update_checker", update_checker->stop_timer());
-#endif
 }
 
 void window::f_actionLogOut(bool force)
@@ -824,10 +746,8 @@ void window::f_actionLogOut(bool force)
         return;
     f_stopAllBackgroundTasksTimer();
     m_checksStopped = true;
-#ifdef ZYV_HAVE_LOGIN
     if (login_overlay && login_overlay->auth)
         login_overlay->auth->logout();
-#endif
     clearSession();
     create_login_overlay();
     statubar_lbl_user->setText(QStringLiteral(" | Déconnecté"));
