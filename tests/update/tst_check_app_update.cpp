@@ -258,17 +258,27 @@ private Q_SLOTS:
         QVERIFY(checker.update_timer->remainingTime() <= before);
         QTRY_COMPARE(rec.signalNames.size(), 2);
 
-        // start_update_timer restarts the count.
-        QTest::qWait(300);
-        checker.start_update_timer();
-        QVERIFY(checker.update_timer->remainingTime() > 119800);
-
         QVERIFY(checker.stop_timer());
         QVERIFY(!checker.update_timer->isActive());
         QVERIFY(!checker.stop_timer());
         checker.start_update_timer();
         checker.stop_update_timer();
         QVERIFY(!checker.update_timer->isActive());
+    }
+
+    void restartDelaysTheNextTick()
+    {
+        CheckAppUpdate checker(&pool, api(), 46, kApp);
+        Recorder rec;
+        rec.attach(&checker);
+        checker.check_interval_ms = 1500;
+        checker.start_update_timer();
+        QTest::qWait(1000);
+        checker.start_update_timer(); // next tick 1500 ms from here, not 500
+        QTest::qWait(1100);
+        QCOMPARE(standin.journalFor(kEndpoint).size(), size_t(0));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.signalNames.size(), 1, 3000);
+        checker.stop_timer();
     }
 
     void ticksCheckWithNobodySignedIn()
