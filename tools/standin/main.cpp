@@ -4,7 +4,8 @@
 //   standin --port N [--data FOLDER] [--tls-cert FILE --tls-key FILE] [--quit-with-parent]
 //
 // Scripts (POST /__script): {"path", "count", "status", "body", "content_type",
-// "headers": [[k, v], ...] or {k: v}, "delay_ms", "slow_body_ms", "close"}, or an array of them.
+// "headers": [[k, v], ...] or {k: v}, "delay_ms", "slow_body_ms", "close", "chunked"}, or an
+// array of them. "chunked" sends the answer's body without Content-Length.
 //
 // --port 0 takes a free port. Once listening it prints one line
 // "standin listening on 127.0.0.1:PORT" on the standard output.
