@@ -22,8 +22,9 @@ namespace
 
 const qreal kLineHeight = 8;
 const QVector<qreal> kWidths{15, 65, 70, 50, 50, 25};
-const QStringList kTitles{QStringLiteral("NUM"),       QStringLiteral("NOM & PRÉNOM"), QStringLiteral("CONTACT"),
-                          QStringLiteral("RESIDENCE"), QStringLiteral("TYPE"),         QStringLiteral("CUSTID")};
+const QStringList kTitles{QStringLiteral("NUM"),     QStringLiteral("NOM & PRÉNOM"),
+                          QStringLiteral("CONTACT"), QStringLiteral("RESIDENCE"),
+                          QStringLiteral("TYPE"),    QStringLiteral("CUSTID")};
 const char *const kRowColumns[] = {"lastname", "firstname", "email", "country", "city", "custtype", "custid"};
 
 QString field(const nlohmann::ordered_json &record, const char *key, const char *what)
@@ -59,15 +60,16 @@ QImage fetchLogo(const QString &address)
 void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
 {
     const auto &event = self.EVENTDATA;
-    const QString place = field(event, "city", "l'événement") + QStringLiteral(", ") +
-                          field(event, "country", "l'événement");
+    const QString place =
+        field(event, "city", "l'événement") + QStringLiteral(", ") + field(event, "country", "l'événement");
     const QString code = field(event, "event", "l'événement");
     const QString address = field(event, "address", "l'événement");
     const QString phone = field(event, "phone", "l'événement");
     const QString email = field(event, "email", "l'événement");
     const QString name = field(event, "eventname", "l'événement");
-    const QString logo = event.contains("eventlogo") ? QString::fromStdString(records::jsonText(event["eventlogo"]))
-                                                     : QString();
+    const QString logo = event.contains("eventlogo")
+                             ? QString::fromStdString(records::jsonText(event["eventlogo"]))
+                             : QString();
 
     pdf.setFont(QStringLiteral("Arial"), QStringLiteral("B"), 10);
     pdf.cell(0, 5, place, QString(), 0, QLatin1Char('R'));
@@ -116,8 +118,8 @@ QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *
         for (const char *column : kRowColumns)
             if (!table.hasColumn(column))
                 throw std::runtime_error(std::string("colonne manquante dans la liste : '") + column + "'");
-        const QString userName =
-            field(self.USERDATA, "firstname", "l'utilisateur") + QLatin1Char(' ') + field(self.USERDATA, "lastname", "l'utilisateur");
+        const QString userName = field(self.USERDATA, "firstname", "l'utilisateur") + QLatin1Char(' ') +
+                                 field(self.USERDATA, "lastname", "l'utilisateur");
         const QString eventCode = field(self.EVENTDATA, "event", "l'événement");
         QString codeError;
         if (!EventPaths::checkEventCode(eventCode, &codeError))
@@ -128,7 +130,8 @@ QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *
         pdf.setAutoPageBreak(true, 20);
         QString fontError;
         if (!pdf.addFont(QStringLiteral("Arial"), QString(), QStringLiteral("arial.ttf"), &fontError) ||
-            !pdf.addFont(QStringLiteral("Arial"), QStringLiteral("B"), QStringLiteral("arialbd.ttf"), &fontError))
+            !pdf.addFont(QStringLiteral("Arial"), QStringLiteral("B"), QStringLiteral("arialbd.ttf"),
+                         &fontError))
             throw std::runtime_error(fontError.toStdString());
         pdf.addPage();
 
@@ -139,8 +142,11 @@ QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *
         QVariantList cells;
         for (std::size_t row = 0; row < table.rowCount(); ++row) {
             auto text = [&](const char *column) { return QString::fromStdString(table.text(row, column)); };
-            cells = {QString::number(row + 1), text("lastname") + QLatin1Char(' ') + text("firstname"),
-                     text("email"), text("country") + QStringLiteral(", ") + text("city"), text("custtype"),
+            cells = {QString::number(row + 1),
+                     text("lastname") + QLatin1Char(' ') + text("firstname"),
+                     text("email"),
+                     text("country") + QStringLiteral(", ") + text("city"),
+                     text("custtype"),
                      text("custid")};
             draw_row(pdf, cells, kWidths, kLineHeight);
         }
@@ -148,7 +154,8 @@ QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *
         const QDateTime now = QDateTime::currentDateTimeUtc();
         pdf.ln(10);
         pdf.setFont(QStringLiteral("Arial"), QString(), 10);
-        pdf.cell(100, 5, QStringLiteral("Liste imprimé le : ") + now.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+        pdf.cell(100, 5,
+                 QStringLiteral("Liste imprimé le : ") + now.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                  QString(), 0, QLatin1Char('C'));
         pdf.ln(20);
         pdf.setFont(QStringLiteral("Arial"), QStringLiteral("B"), 12);

@@ -25,9 +25,9 @@ const int kLocationSize = 30;
 
 QPixmap picture(const QString &fileName, int side)
 {
-    const QString path = HomeItem::_ressources_intern_path_(
-        QStringLiteral("ressources") + QDir::separator() + QStringLiteral("images") + QDir::separator() +
-        fileName);
+    const QString path =
+        HomeItem::_ressources_intern_path_(QStringLiteral("ressources") + QDir::separator() +
+                                           QStringLiteral("images") + QDir::separator() + fileName);
     QPixmap pixmap(path);
     if (!pixmap.isNull())
         pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);

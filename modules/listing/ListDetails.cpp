@@ -32,7 +32,7 @@ QString columnName(const ListScreen &screen, int col)
 {
     const auto &columns = screen.list.TABLEDATAFRAME.columns();
     return col >= 0 && std::size_t(col) < columns.size() ? QString::fromStdString(columns[std::size_t(col)])
-                                                          : QString();
+                                                         : QString();
 }
 
 QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options)
@@ -40,7 +40,8 @@ QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOpt
     const int index = recordIndex(screen, row);
     if (index < 0)
         return QVariantMap();
-    return RecordDetails::dialogData(screen.list.TABLEDATAFRAME.recordInColumnOrder(std::size_t(index)), options);
+    return RecordDetails::dialogData(screen.list.TABLEDATAFRAME.recordInColumnOrder(std::size_t(index)),
+                                     options);
 }
 
 bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog)

@@ -4,8 +4,8 @@
 #include "modules/HomeItem/ListeSimple.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/XlsxWriter.h"
 #include "modules/records/JsonText.h"
+#include "modules/records/XlsxWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,16 +72,20 @@ QString exportList(ListScreen &screen, ListFormat format, const QString &screenF
     }
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         Prompter::about(parent, title,
-                        QStringLiteral("Désolé, impossible de créer le dossier :\n") + QDir::toNativeSeparators(folder));
+                        QStringLiteral("Désolé, impossible de créer le dossier :\n") +
+                            QDir::toNativeSeparators(folder));
         return QString();
     }
-    const QString path = freeListFileName(folder, eventCodeOf(screen),
-                                          format == ListFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
-    const bool ok = format == ListFormat::Csv
-                        ? records::writeCsv(screen.list.TABLEDATAFRAME, path, csv, &error)
-                        : records::writeXlsx(screen.list.TABLEDATAFRAME, path, records::XlsxOptions(), &error);
+    const QString path =
+        freeListFileName(folder, eventCodeOf(screen),
+                         format == ListFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    const bool ok =
+        format == ListFormat::Csv
+            ? records::writeCsv(screen.list.TABLEDATAFRAME, path, csv, &error)
+            : records::writeXlsx(screen.list.TABLEDATAFRAME, path, records::XlsxOptions(), &error);
     if (!ok) {
-        Prompter::about(parent, title, QStringLiteral("Désolé, la liste n'a pas pu être écrite.\n\n") + error);
+        Prompter::about(parent, title,
+                        QStringLiteral("Désolé, la liste n'a pas pu être écrite.\n\n") + error);
         return QString();
     }
     Prompter::about(parent, screen.settings.AppNameMain, texts.success);
@@ -104,7 +108,8 @@ QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const 
     }
     const QString path = HomeItemOps::ListeSimple(screen, folder, &error);
     if (path.isEmpty())
-        Prompter::about(parent, title, QStringLiteral("Désolé, la liste PDF n'a pas pu être écrite.\n\n") + error);
+        Prompter::about(parent, title,
+                        QStringLiteral("Désolé, la liste PDF n'a pas pu être écrite.\n\n") + error);
     return path;
 }
 

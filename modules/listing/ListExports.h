@@ -35,11 +35,13 @@ enum class ListFormat { Csv, Xlsx };
 // "Désolé ..." box titled c_WindowName and no success. Returns the path
 // written, or an empty text.
 QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
-                   const records::CsvOptions &csv = records::CsvOptions(), const ExportTexts &texts = ExportTexts());
+                   const records::CsvOptions &csv = records::CsvOptions(),
+                   const ExportTexts &texts = ExportTexts());
 
 // f_actionTableImprimerPDF: the same refusal, then the simple list
 // (HomeItemOps::ListeSimple) into the list folder; a failure is shown in a
 // box titled c_WindowName.
-QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts = ExportTexts());
+QString exportSimpleList(ListScreen &screen, const QString &screenFolder,
+                         const ExportTexts &texts = ExportTexts());
 
 } // namespace listing

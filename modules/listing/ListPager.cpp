@@ -26,7 +26,8 @@ const char kNoMore[] = "Désolé, Aucune autre donnée trouvée";
 bool isWholeNumber(const net::Json &v)
 {
     return v.is_number_integer() || v.is_number_unsigned() ||
-           (v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>()));
+           (v.is_number_float() && std::isfinite(v.get<double>()) &&
+            v.get<double>() == std::floor(v.get<double>()));
 }
 
 long long wholeNumber(const net::Json &v)
@@ -131,7 +132,8 @@ ListPager::LoadResult ListPager::load()
             s.lastrecord = int(wholeNumber(reply.answer["itemCount"]));
             s.TABLEDATA = std::move(records);
             s.TABLEDATAFRAME = std::move(shown);
-            report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") + QString::number(body.size());
+            report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") +
+                      QString::number(body.size());
             result = LoadResult::Loaded;
             HomeItemOps::f_showTableData(m_screen, s.TABLEDATAFRAME);
         } else {

@@ -20,7 +20,7 @@ struct PageRequest {
 
 struct PageReply {
     bool ok = false;
-    QString error;   // the failure's text when !ok
+    QString error;    // the failure's text when !ok
     net::Json answer; // the answer's JSON object when ok
 };
 

@@ -18,8 +18,9 @@ QStringList parseColumnNames(const QString &field)
     return names;
 }
 
-ToolOutcome applyTableTool(int index, const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
-                           const QString &columnField, const TableToolTexts &texts)
+ToolOutcome applyTableTool(int index, const RecordTable &shown,
+                           const std::vector<RecordTable::Record> &loaded, const QString &columnField,
+                           const TableToolTexts &texts)
 {
     ToolOutcome out;
     if (shown.rowCount() == 0) {
@@ -77,7 +78,8 @@ ToolOutcome applyTableTool(int index, const RecordTable &shown, const std::vecto
 void f_cbbox_table_setting(ListScreen &screen, int index, const QString &columnField,
                            const TableToolTexts &texts)
 {
-    ToolOutcome out = applyTableTool(index, screen.list.TABLEDATAFRAME, screen.list.TABLEDATA, columnField, texts);
+    ToolOutcome out =
+        applyTableTool(index, screen.list.TABLEDATAFRAME, screen.list.TABLEDATA, columnField, texts);
     if (out.table) {
         screen.list.TABLEDATAFRAME = std::move(*out.table);
         ListPager::f_UpdateTable(screen);

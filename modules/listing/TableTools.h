@@ -34,14 +34,15 @@ enum TableTool { ToolPrompt = 0, ToolShowAll = 1, ToolDuplicates = 2, ToolSort =
 QStringList parseColumnNames(const QString &field);
 
 struct ToolOutcome {
-    QString message;                 // empty: nothing to say (the prompt)
+    QString message;                  // empty: nothing to say (the prompt)
     std::optional<RecordTable> table; // the new shown table, when the tool ran
 };
 
 // The tool on the shown table; `loaded` is the source of "AFFICHER TOUT".
 // A refusal or a failure of the tool leaves `table` empty.
-ToolOutcome applyTableTool(int index, const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
-                           const QString &columnField, const TableToolTexts &texts = TableToolTexts());
+ToolOutcome applyTableTool(int index, const RecordTable &shown,
+                           const std::vector<RecordTable::Record> &loaded, const QString &columnField,
+                           const TableToolTexts &texts = TableToolTexts());
 
 // f_cbbox_table_setting: the tool, then, when it ran, the shown table
 // replaced, the widget emptied and refilled, and the message.

@@ -43,9 +43,9 @@ private slots:
             titles << w.table->horizontalHeaderItem(c)->text();
         // First-seen order, upper-cased, credential keys never columns.
         QCOMPARE(titles, (QStringList{"CUSTID", "LASTNAME", "PRÉNOM", "CITY"}));
-        QCOMPARE(shownRows(w.table), (QList<QStringList>{{"3", "Zongo", "Éric", ""},
-                                                         {"1", "Abdou", "", "Lomé"},
-                                                         {"2", "Mensah", "", ""}}));
+        QCOMPARE(shownRows(w.table),
+                 (QList<QStringList>{
+                     {"3", "Zongo", "Éric", ""}, {"1", "Abdou", "", "Lomé"}, {"2", "Mensah", "", ""}}));
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 QCOMPARE(w.table->item(r, c)->data(Qt::UserRole).toInt(), r);
