@@ -64,6 +64,7 @@ bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString
 struct RunStats {
     qint64 eventImagesMs = 0, frontsMs = 0, backsMs = 0, joinWaitMs = 0, totalMs = 0;
     int frontSheets = 0, backSheets = 0, downloads = 0;
+    qint64 downloadMs = 0; // time spent in downloads, summed over the threads
 };
 
 struct RunResult {
