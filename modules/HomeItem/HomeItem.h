@@ -3,6 +3,7 @@
 // themselves as the object acted on; only the reader of the user's events
 // runs on an instance.
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 class ZyvWindowBase;
@@ -19,6 +20,14 @@ public:
 
 private:
     QString m_message;
+};
+
+// What a service read answers: the data read (empty when it failed), the
+// message to show and whether it succeeded.
+struct ServiceRead {
+    nlohmann::ordered_json data;
+    QString message;
+    bool success = false;
 };
 
 class HomeItem
@@ -46,4 +55,26 @@ public:
     static QString serviceHost();
     // Address the connectivity probe asks (ZYV_PROBE_URL replaces it).
     static QString probeAddress();
+
+    // Whether the internet answers: a HEAD to the probe address, 5 s at most,
+    // true for any answer whatever its status. Reads nothing of the window.
+    static bool f_checkInternetConnexion(const ZyvWindowBase &w);
+
+    // Codes of the user's events, as {code: code} in first-seen order, with
+    // "User events fetched successfully\n\n", "No events found for this
+    // user\n\n" or "Error when fetching user events: ...\n\n". Uses this
+    // instance's appname and timeout; never throws.
+    ServiceRead f_fetchUserEventsByEmail(const QString &email, const QString &apiurl) const;
+
+    // Direct reads over the window's apipath "api", appname and timeout, one
+    // blocking request each; they change nothing on the window and never throw.
+    // The event reads answer the first record of the answer (or {}), the list
+    // reads the answer's list (or []).
+    static ServiceRead f_getEventData(const ZyvWindowBase &w, const QString &event, const QString &userid,
+                                      const QString &eventreader);
+    static ServiceRead f_getEventDataInit(const ZyvWindowBase &w, const QString &event,
+                                          const QString &eventcode, const QString &eventreader);
+    static ServiceRead f_getCustTypeData(const ZyvWindowBase &w, const QString &event);
+    static ServiceRead f_getOption1Data(const ZyvWindowBase &w, const QString &event);
+    static ServiceRead f_getGateData(const ZyvWindowBase &w, const QString &event);
 };

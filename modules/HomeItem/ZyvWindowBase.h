@@ -16,6 +16,11 @@ public:
 
     AppSettings settings;
 
+    // Credential-store service name and time-out (seconds) of the direct
+    // service reads; each screen sets its own. Unset (null, 0) makes a read fail.
+    QString appname;
+    int timeout = 0;
+
     // A table as {"columns": [...], "records": [...]}; the empty one has a
     // single column named "" and no record.
     nlohmann::ordered_json c_emptyDataFrame;

@@ -1,0 +1,46 @@
+#pragma once
+// The participant QR images of the badge screen: one PNG per chosen row,
+// holding the row's enciphered participant QR text, in the event's QR image
+// folder. The screen chooses the rows; this makes and reports the images.
+#include "modules/records/RecordTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+class Prompter;
+class QWidget;
+class ZyvWindowBase;
+
+namespace imaging
+{
+
+struct ParticipantQrRun {
+    bool ok = false;
+    int count = 0;     // texts whose image was written; a row chosen twice counts twice
+    QStringList files; // paths written, in the order of the rows
+    QString message;   // what the about box showed
+};
+
+// The event's QR image folder: folder_impression with BADGE and QRIMAGE,
+// made with its missing parents. Empty, with a "Désolé ..." text, when the
+// event code cannot be a folder name or the folder cannot be made.
+QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QString *error = nullptr);
+
+// For each position of `table` (the shown table's records, in the order
+// shown), in order: the participant QR text with the event's code, enciphered
+// with the event's `ekey` over w's alphabet, written as
+// "<event>-Cust-<id>.png" into `outputFolder`. Every text is built,
+// enciphered and encoded before the first file is written, so a row that
+// cannot give its image writes nothing. Runs under the wait cursor, restored
+// before the one about box titled c_WindowName: "Success\nNbre data: <count>"
+// or "Error\n: <reason>".
+ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordTable &table,
+                                           const std::vector<long long> &positions,
+                                           const nlohmann::ordered_json &eventRecord,
+                                           const QString &outputFolder, Prompter &prompter,
+                                           QWidget *parent = nullptr);
+
+} // namespace imaging
