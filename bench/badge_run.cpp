@@ -2,7 +2,7 @@
 // with photos and QR images served by the stand-in on loopback. Prints the
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
-//   bench_badge_run [participants=600] [--threads N] [--free]
+//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free]
 #include "common/BadgeFixture.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
 
@@ -37,12 +37,14 @@ long peakMiB()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    int participants = 600, threads = 0;
+    int participants = 600, threads = 0, fetchThreads = 0;
     bool free = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == "--free")
             free = true;
+        else if (arg == "--fetch" && i + 1 < argc)
+            fetchThreads = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (arg == "--threads" && i + 1 < argc)
             threads = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (arg.toInt() > 0)
@@ -58,6 +60,8 @@ int main(int argc, char **argv)
     badge::RunInputs in = fixture.inputs();
     in.timeout = 30;
     in.drawThreads = threads;
+    if (fetchThreads > 0)
+        in.fetchThreads = fetchThreads;
     in.freeBadge = free; // no downloads: the drawing and saving alone
     in.freeText = QStringLiteral("Participant");
 

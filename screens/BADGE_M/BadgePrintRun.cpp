@@ -2,6 +2,7 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
@@ -406,7 +407,9 @@ RunResult Run::execute()
     RunResult result;
     QElapsedTimer total;
     total.start();
-    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
+    // Each sheet being drawn holds some 60 MB (page, PDF encoding, allocator
+    // slack): eight at once keep a run well under 600 MB.
+    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), 8));
 
     QString error;
     if (!prepare(&error)) {
@@ -565,7 +568,15 @@ QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *
 
 QString qrCustidText(const nlohmann::ordered_json *row)
 {
-    return fieldText(row, "custid");
+    // The same id form as the QR image files are named with; an id that has
+    // none has no image (the default photo is drawn).
+    if (!row || !row->is_object() || !row->contains("custid"))
+        return QString();
+    try {
+        return QString::number(ParticipantQr::normalisedCustId((*row)["custid"]));
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 QString qrImageAddress(const AppSettings &settings, const QString &eventCode,

@@ -53,8 +53,8 @@ struct RunInputs {
     QString programDir;   // where "ressources" lies; empty: beside the program
     int timeout = 30;     // seconds, for each download
 
-    int drawThreads = 0;  // sheets drawn at once; 0: one per core
-    int fetchThreads = 8; // downloads at once
+    int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
+    int fetchThreads = 4; // downloads at once
 };
 
 // Filled from a window: its settings, EVENTDATA, TABLEDATAFRAME, the event
