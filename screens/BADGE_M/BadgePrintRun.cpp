@@ -2,6 +2,7 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <exception>
 
 namespace badge
@@ -89,18 +91,46 @@ public:
         if (it != m_futures.constEnd())
             return *it;
         const int timeout = m_timeout;
-        QFuture<Fetched> f =
-            QtConcurrent::run(&m_pool, [address, timeout] { return fetch(address, timeout); });
+        std::atomic<qint64> *spent = &m_spentUs;
+        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent] {
+            QElapsedTimer t;
+            t.start();
+            Fetched r = fetch(address, timeout);
+            *spent += t.nsecsElapsed() / 1000;
+            return r;
+        });
         m_futures.insert(address, f);
         return f;
     }
     int count() const { return m_futures.size(); }
+    qint64 spentMs() const { return m_spentUs / 1000; }
 
 private:
+    std::atomic<qint64> m_spentUs{0};
     QThreadPool m_pool;
     int m_timeout;
     QHash<QString, QFuture<Fetched>> m_futures;
 };
+
+// Fonts are opened once per drawing thread and run, so that the glyphs drawn
+// on one sheet serve the next ones; a font belongs to the thread that opened it.
+struct ThreadDrawers {
+    quint64 run = 0;
+    std::unique_ptr<FrontDrawer> front;
+    std::unique_ptr<BackDrawer> back;
+};
+thread_local ThreadDrawers t_drawers;
+std::atomic<quint64> g_runs{0};
+
+ThreadDrawers &threadDrawers(quint64 run)
+{
+    if (t_drawers.run != run) {
+        t_drawers.front.reset();
+        t_drawers.back.reset();
+        t_drawers.run = run;
+    }
+    return t_drawers;
+}
 
 struct SheetOutcome {
     bool ok = true;
@@ -132,6 +162,7 @@ private:
                         QStringList *joined);
 
     const RunInputs &in;
+    const quint64 m_id = ++g_runs;
     Downloads downloads;
     QThreadPool drawPool;
     QString folder;
@@ -228,7 +259,10 @@ QImage Run::picture(const QFuture<Fetched> &future, const QSize &size) const
 SheetOutcome Run::drawFront(const SheetJob &job) const
 {
     SheetOutcome out;
-    std::unique_ptr<FrontDrawer> drawer = makeFrontDrawer(in.nbreParPage, &out.error);
+    ThreadDrawers &mine = threadDrawers(m_id);
+    if (!mine.front)
+        mine.front = makeFrontDrawer(in.nbreParPage, &out.error);
+    FrontDrawer *drawer = mine.front.get();
     if (!drawer) {
         out.ok = false;
         return out;
@@ -261,11 +295,16 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
 SheetOutcome Run::drawBack(const SheetJob &job) const
 {
     SheetOutcome out;
-    BackDrawer drawer;
-    if (!drawer.open(in.nbreParPage, &out.error)) {
-        out.ok = false;
-        return out;
+    ThreadDrawers &mine = threadDrawers(m_id);
+    if (!mine.back) {
+        auto back = std::make_unique<BackDrawer>();
+        if (!back->open(in.nbreParPage, &out.error)) {
+            out.ok = false;
+            return out;
+        }
+        mine.back = std::move(back);
     }
+    BackDrawer &drawer = *mine.back;
     RasterPage page(backSheet);
     for (int entry : job.entries) {
         Face face;
@@ -368,7 +407,9 @@ RunResult Run::execute()
     RunResult result;
     QElapsedTimer total;
     total.start();
-    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
+    // Each sheet being drawn holds some 60 MB (page, PDF encoding, allocator
+    // slack): eight at once keep a run well under 600 MB.
+    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), 8));
 
     QString error;
     if (!prepare(&error)) {
@@ -466,6 +507,7 @@ RunResult Run::execute()
     }
     result.stats.joinWaitMs += phase.elapsed();
     result.stats.downloads = downloads.count();
+    result.stats.downloadMs = downloads.spentMs();
     result.stats.totalMs = total.elapsed();
     result.ok = failures.isEmpty();
     result.message = result.ok ? QString::fromUtf8(text::printed) : failures.join(QStringLiteral("\n\n"));
@@ -526,7 +568,15 @@ QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *
 
 QString qrCustidText(const nlohmann::ordered_json *row)
 {
-    return fieldText(row, "custid");
+    // The same id form as the QR image files are named with; an id that has
+    // none has no image (the default photo is drawn).
+    if (!row || !row->is_object() || !row->contains("custid"))
+        return QString();
+    try {
+        return QString::number(ParticipantQr::normalisedCustId((*row)["custid"]));
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 QString qrImageAddress(const AppSettings &settings, const QString &eventCode,

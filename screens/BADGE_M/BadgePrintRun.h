@@ -53,8 +53,8 @@ struct RunInputs {
     QString programDir;   // where "ressources" lies; empty: beside the program
     int timeout = 30;     // seconds, for each download
 
-    int drawThreads = 0;  // sheets drawn at once; 0: one per core
-    int fetchThreads = 8; // downloads at once
+    int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
+    int fetchThreads = 4; // downloads at once
 };
 
 // Filled from a window: its settings, EVENTDATA, TABLEDATAFRAME, the event
@@ -64,6 +64,7 @@ bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString
 struct RunStats {
     qint64 eventImagesMs = 0, frontsMs = 0, backsMs = 0, joinWaitMs = 0, totalMs = 0;
     int frontSheets = 0, backSheets = 0, downloads = 0;
+    qint64 downloadMs = 0; // time spent in downloads, summed over the threads
 };
 
 struct RunResult {
