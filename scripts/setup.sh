@@ -13,7 +13,7 @@ ZYV_PACKAGES=(
   libqrencode-dev libqpdf-dev libxlsxwriter-dev libzip-dev libcpp-httplib-dev libssl-dev
   libzbar-dev zbar-tools poppler-utils qpdf xvfb xauth openssl
   gnome-keyring dbus-x11 libsecret-tools
-  fonts-liberation2 fonts-urw-base35 fonts-comic-neue fonts-dejavu-core
+  fonts-liberation2 fonts-urw-base35 fonts-comic-neue fonts-dejavu-core fonts-noto-color-emoji
 
 )
 

@@ -42,6 +42,9 @@ struct AppSettings {
     QString NOM_FICHIER_INSTALLATEUR;
     // Address answered by the connectivity probe.
     QString probe_url;
+    // The maker's contact, printed on every badge back.
+    QString c_MakerPhone = QStringLiteral("+33 6 00 00 00 00");
+    QString c_MakerWebsite = QStringLiteral("www.tamvero.com");
 
     // One base address of apipath ("" when the key is missing).
     QString apiPath(const std::string &key) const;

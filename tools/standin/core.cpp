@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -33,6 +34,7 @@ struct Script {
     int delayMs = 0;
     int slowBodyMs = 0;
     bool close = false;
+    bool chunked = false; // body in chunked encoding, without Content-Length
     Pairs headers; // added to the scripted answer, e.g. Location
 };
 
@@ -156,6 +158,7 @@ struct Core::Impl {
             s->delayMs = item.value("delay_ms", 0);
             s->slowBodyMs = item.value("slow_body_ms", 0);
             s->close = item.value("close", false);
+            s->chunked = item.value("chunked", false);
             // [[name, value], ...], or {name: value, ...}
             if (item.contains("headers") && item["headers"].is_array()) {
                 for (const auto &h : item["headers"])
@@ -302,6 +305,25 @@ struct Core::Impl {
                 res.set_header(h.first.c_str(), h.second);
         } else {
             forward(req, flight, res);
+        }
+        if (script && script->chunked) {
+            // The length is not announced: the client learns the end from the last chunk.
+            auto body = std::make_shared<std::string>(std::move(res.body));
+            res.body.clear();
+            res.headers.erase("Content-Length");
+            std::string type = res.get_header_value("Content-Type");
+            res.headers.erase("Content-Type");
+            res.set_chunked_content_provider(
+                type.empty() ? "application/octet-stream" : type.c_str(),
+                [body](size_t offset, httplib::DataSink &sink) {
+                    const size_t n = std::min<size_t>(65536, body->size() - offset);
+                    if (n == 0) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body->data() + offset, n);
+                });
+            return;
         }
         if (script && script->slowBodyMs > 0 && !res.body.empty()) {
             // One byte at a time, so that the client's inactivity limit runs out.

@@ -1,0 +1,146 @@
+#pragma once
+// The main window: the hub of the session. It holds the session context, the
+// records the screens receive, the thread pool, the overlays, the background
+// services and the status bar; its side buttons open the screens.
+#include "modules/HomeItem/ZyvWindowBase.h"
+#include "ui/ZYV/Ui_ZYV.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class ActivityOverlay;
+class AppContext;
+class AppManageUpdate;
+class CheckAppUpdate;
+class CheckUserStatus;
+class LoadEventData;
+class LoginOverlay;
+class QThreadPool;
+class RegisterAppToken;
+class SingleInstanceGuard;
+class inputDialogFlex;
+
+class window : public QMainWindow, public Ui_ZYV, public ZyvWindowBase
+{
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    window();
+    ~window() override;
+
+    // The guard that main() holds; the restart releases it before it starts
+    // the new copy.
+    static void setInstanceGuard(SingleInstanceGuard *guard);
+
+    // Runs a modal dialog of the window (event code, update prompts) and
+    // answers its result code; tests replace it to answer without blocking.
+    std::function<int(QDialog &)> dialog_runner;
+
+    // The console trace line: "[09:05:03.042] DEBUG : abc".
+    static QString debugLine(const QTime &time, const QString &message);
+
+    Ui_ZYV *const ui = this;
+    AppContext *context = nullptr;
+    Json USER_PARAM;
+    Json UserDefault;
+    QStringList CUSTTYPEDATA;
+    QStringList GATEDATA;
+    QStringList OPTION1DATA;
+
+    QThreadPool *threadpool = nullptr;
+    ActivityOverlay *activity_overlay = nullptr;
+    std::unique_ptr<LoadEventData> eventdata_loader;
+    std::unique_ptr<RegisterAppToken> register_token_worker;
+    std::unique_ptr<CheckAppUpdate> update_checker;
+    std::unique_ptr<AppManageUpdate> app_update_manager;
+    std::unique_ptr<CheckUserStatus> user_status_checker;
+
+    QLabel *statubar_lbl_user = nullptr;
+    QLabel *statubar_lbl_event = nullptr;
+    QLabel *statubar_lbl_ressources = nullptr;
+    QLabel *statubar_lbl_appupdate = nullptr;
+    bool windows_force_close = false;
+
+    QPointer<LoginOverlay> login_overlay;
+    // The screen opened last.
+    QPointer<QMainWindow> win;
+
+    void start_async_tasks();
+    void log_debug(const QString &message) const;
+
+    // Side buttons.
+    bool f_check_user_permission(const QString &role);
+    void manage_showHide_menuBoutons(bool action);
+    // Role check, the public-event check for the submissions, then the
+    // screen registered under `key` (nothing when none is).
+    void openScreen(const QString &key, const QString &role, bool needsPublicEvent = false);
+    // `ispublic` of the current event as a whole number; 0 when missing or
+    // not a whole number.
+    static long long publicFlag(const Json &event);
+
+    // Login hand-over and event loading.
+    void create_login_overlay();
+    std::optional<QString> get_selected_event();
+    void fetchUserEvents(inputDialogFlex &dialog);
+    void clear_test_tokens();
+    // Role tests of the loaded user, on the upper-cased role.
+    static bool isMainUserRole(const Json &user);
+    static bool isSuperAdminRole(const Json &user);
+
+    void f_stopAllBackgroundTasksTimer();
+
+public Q_SLOTS:
+    void f_btn_accueil();
+    void f_btn_compte();
+    void f_btn_ressources();
+    void f_btn_badge();
+    void f_btn_info();
+    void f_btn_attestation();
+    void f_btn_manifestation();
+    void f_btn_activity();
+
+    void on_login_success(const nlohmann::ordered_json &user_data);
+    void on_eventdata_loader_ok(const nlohmann::ordered_json &result);
+    void on_eventdata_loader_error(const QString &message);
+    void on_app_token_ready(const QString &token);
+    void on_app_token_error(const QString &err);
+    void on_user_valid(const nlohmann::ordered_json &data);
+    void on_user_revoked(const QString &message);
+    void on_user_status_error(const QString &err);
+
+    void on_update_available(const nlohmann::ordered_json &reply);
+    void on_no_update(const nlohmann::ordered_json &reply);
+    void on_update_error(const QString &message);
+    void update_download_progress_ui(int percent);
+    void on_update_download_finished(const QString &path);
+    void on_update_download_error(const QString &message);
+
+    void f_actionLogOut(bool force = false);
+    void f_actionQuitter();
+    void f_actionRestart();
+    void f_actionOuvrir();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    int runDialog(QDialog &dialog);
+    void forcedClose();
+    void startSessionChecks();
+    // Empties the session's user, event and events, as a logout does.
+    void clearSession();
+
+    bool m_settingsPlaced = false;
+    bool m_asyncTasksStarted = false;
+    bool m_checksStopped = false;
+};

@@ -1,0 +1,95 @@
+// A badge print run of many participants, ten per page, fronts and backs,
+// with photos and QR images served by the stand-in on loopback. Prints the
+// run's wall time, its CPU time, the peak memory of the process and where
+// the time went.
+//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free]
+#include "common/BadgeFixture.h"
+#include "screens/BADGE_M/BadgePrintRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace
+{
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long peakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    int participants = 600, threads = 0, fetchThreads = 0;
+    bool free = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--free")
+            free = true;
+        else if (arg == "--fetch" && i + 1 < argc)
+            fetchThreads = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == "--threads" && i + 1 < argc)
+            threads = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg.toInt() > 0)
+            participants = arg.toInt();
+    }
+    BadgeFixture fixture;
+    BadgeFixture::Options options;
+    options.participants = participants;
+    if (!fixture.start(options)) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(fixture.errorString()));
+        return 1;
+    }
+    badge::RunInputs in = fixture.inputs();
+    in.timeout = 30;
+    in.drawThreads = threads;
+    if (fetchThreads > 0)
+        in.fetchThreads = fetchThreads;
+    in.freeBadge = free; // no downloads: the drawing and saving alone
+    in.freeText = QStringLiteral("Participant");
+
+    const long before = peakMiB();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const badge::RunResult r = badge::runPrint(in);
+    const double seconds = wall.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpu0;
+
+    qint64 bytes = 0;
+    for (const QFileInfo &f : QDir(r.folder).entryInfoList({"*.pdf"}, QDir::Files))
+        bytes += f.size();
+    std::printf("%d participants, ten per page, fronts and backs, %d cores (%s threads)\n", participants,
+                QThread::idealThreadCount(), threads > 0 ? qPrintable(QString::number(threads)) : "all");
+    std::printf("  result     : %s\n", r.ok ? "ok" : qPrintable(r.message));
+    std::printf("  wall time  : %.2f s\n", seconds);
+    std::printf("  CPU time   : %.2f s (%.1f cores busy on average)\n", cpu, cpu / seconds);
+    std::printf("  peak memory: %ld MiB (%ld MiB before the run)\n", peakMiB(), before);
+    std::printf("  sheets     : %d fronts, %d backs; %d downloads; %d + %d joined files, %.1f MiB\n",
+                r.stats.frontSheets, r.stats.backSheets, r.stats.downloads, int(r.frontFiles.size()),
+                int(r.backFiles.size()), bytes / 1048576.0);
+    std::printf("  phases     : event images %lld ms, fronts %lld ms, backs %lld ms, joins after the backs "
+                "%lld ms\n",
+                qint64(r.stats.eventImagesMs), qint64(r.stats.frontsMs), qint64(r.stats.backsMs),
+                qint64(r.stats.joinWaitMs));
+    std::printf("  downloads  : %lld ms in all, %.1f ms each on average\n", qint64(r.stats.downloadMs),
+                r.stats.downloads ? double(r.stats.downloadMs) / r.stats.downloads : 0.0);
+    return r.ok ? 0 : 1;
+}

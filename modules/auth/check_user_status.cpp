@@ -1,0 +1,155 @@
+#include "modules/auth/check_user_status.h"
+
+#include "modules/auth/auth_headers.h"
+#include "modules/context/AppContext.h"
+#include "modules/net/HttpClient.h"
+#include "modules/platform/CredentialStore.h"
+#include "modules/workers/JsonVariant.h"
+
+#include <stdexcept>
+
+namespace
+{
+
+using Json = nlohmann::ordered_json;
+
+const char *const kInvalidUser = "Utilisateur invalide";
+
+QString readEntry(const QString &service, const QString &key)
+{
+    const CredentialResult r = CredentialStore::instance().get(service, key);
+    if (r.status == CredentialResult::Failure)
+        throw std::runtime_error(r.error.toStdString());
+    return r.found() ? r.value : QString();
+}
+
+QString failureText(const net::HttpResult &r)
+{
+    switch (r.error) {
+    case net::HttpErrorKind::Timeout:
+        return QStringLiteral("Timeout- Connexion trop lente");
+    case net::HttpErrorKind::Connection:
+        return QStringLiteral("Connection error - Pas d'internet ou serveur éteint");
+    case net::HttpErrorKind::HttpStatus:
+        return QStringLiteral("HTTP Error - Problème serveur");
+    case net::HttpErrorKind::InvalidJson:
+        return QStringLiteral("JSON Decode error - Réponse serveur corrompue par le réseau");
+    default:
+        return r.message;
+    }
+}
+
+Json checkFailed(const QString &text)
+{
+    Json r = Json::object();
+    r["valid"] = true;
+    r["error"] = text.toStdString();
+    return r;
+}
+
+Json revoked(const QString &message)
+{
+    Json r = Json::object();
+    r["valid"] = false;
+    r["message"] = message.toStdString();
+    return r;
+}
+
+Json checkStatus(const QString &apipath, const QString &appname, int timeout)
+{
+    try {
+        const QString apptoken = readEntry(appname, QStringLiteral("apptoken"));
+        const QString usertoken = readEntry(appname, QStringLiteral("usertoken"));
+        if (apptoken.isEmpty() || usertoken.isEmpty())
+            return revoked(QStringLiteral("Session locale incomplète"));
+        const net::FieldList form{{QStringLiteral("raison"), QStringLiteral("check")},
+                                  {QStringLiteral("token"), usertoken},
+                                  {QStringLiteral("apptoken"), apptoken}};
+        net::HttpResult r =
+            net::HttpClient::postForm(apipath + QStringLiteral("user_auth.php"), form,
+                                      get_auth_headers(appname), net::RequestOptions::seconds(timeout));
+        Json answer;
+        if (r.failOnStatus())
+            r.readJson(answer);
+        if (!r.ok())
+            return checkFailed(failureText(r));
+        if (net::isTrue(answer, "action", true)) {
+            Json ok = Json::object();
+            ok["valid"] = true;
+            ok["data"] = answer;
+            return ok;
+        }
+        const bool hasMessage = answer.contains("message") && !answer["message"].is_null();
+        return revoked(hasMessage ? net::jsonText(answer, "message") : QString::fromUtf8(kInvalidUser));
+    } catch (const std::exception &e) {
+        return checkFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+CheckUserStatus::CheckUserStatus(QThreadPool *threadpool, const QString &apipath, AppContext *context,
+                                 const QString &appname, QObject *parent)
+    : ServiceObject(threadpool, parent), apipath(apipath), context(context), appname(appname),
+      user_status_timer(new QTimer(this))
+{
+    qRegisterMetaType<nlohmann::ordered_json>();
+    user_status_timer->setSingleShot(false);
+    connect(user_status_timer, &QTimer::timeout, this, &CheckUserStatus::check_user_status_);
+}
+
+void CheckUserStatus::start_periodic_user_status_check()
+{
+    check_user_status_();
+    if (!user_status_timer->isActive())
+        start_user_status_timer();
+}
+
+void CheckUserStatus::start_user_status_timer()
+{
+    user_status_timer->start(check_interval_ms);
+}
+
+bool CheckUserStatus::stop_timer()
+{
+    if (!user_status_timer->isActive())
+        return false;
+    user_status_timer->stop();
+    return true;
+}
+
+void CheckUserStatus::check_user_status_()
+{
+    if (isBusy())
+        return;
+    if (!net::isTrue(context->current_user()))
+        return;
+    const QString path = apipath, name = appname;
+    const int seconds = timeout;
+    startTask([path, name, seconds]() { return jsonToVariant(checkStatus(path, name, seconds)); });
+}
+
+CheckUserStatus::Json CheckUserStatus::check_user_status() const
+{
+    return checkStatus(apipath, appname, timeout);
+}
+
+void CheckUserStatus::taskFinished(const QVariant &result)
+{
+    const Json record = variantToJson(result);
+    if (!net::isTrue(record, "valid", true)) {
+        const auto it = record.find("message");
+        Q_EMIT user_revoked(it != record.end() ? net::jsonText(*it) : QString::fromUtf8(kInvalidUser));
+        return;
+    }
+    const auto data = record.find("data");
+    Q_EMIT user_valid(data != record.end() ? *data : Json::object());
+    const auto err = record.find("error");
+    if (err != record.end())
+        Q_EMIT error(net::jsonText(*err));
+}
+
+void CheckUserStatus::taskFailed(const QString &message)
+{
+    Q_EMIT error(message);
+}

@@ -1,0 +1,74 @@
+#include "modules/listing/ListDetails.h"
+
+#include "modules/HomeItem/TableFiller.h"
+#include "modules/listing/ListScreen.h"
+#include "modules/net/HttpClient.h"
+#include "modules/records/JsonText.h"
+#include "modules/ui/TableWithPlaceholder.h"
+
+#include <QUrl>
+
+namespace listing
+{
+
+RecordDetailsOptions detailsOptions(const ListScreen &screen)
+{
+    RecordDetailsOptions options;
+    options.useritemBase = screen.settings.apiPath("useritem");
+    options.qrimageBase = screen.settings.apiPath("qrimage");
+    const auto &event = screen.EVENTDATA;
+    if (event.is_object() && event.contains("event"))
+        options.eventCode = QString::fromStdString(records::jsonText(event["event"]));
+    return options;
+}
+
+int recordIndex(const ListScreen &screen, int row)
+{
+    const int index = recordIndexOfRow(screen.listTable(), row);
+    return index >= 0 && std::size_t(index) < screen.list.TABLEDATAFRAME.rowCount() ? index : -1;
+}
+
+QString columnName(const ListScreen &screen, int col)
+{
+    const auto &columns = screen.list.TABLEDATAFRAME.columns();
+    return col >= 0 && std::size_t(col) < columns.size() ? QString::fromStdString(columns[std::size_t(col)])
+                                                         : QString();
+}
+
+QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options)
+{
+    const int index = recordIndex(screen, row);
+    if (index < 0)
+        return QVariantMap();
+    return RecordDetails::dialogData(screen.list.TABLEDATAFRAME.recordInColumnOrder(std::size_t(index)),
+                                     options);
+}
+
+bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog)
+{
+    const QVariantMap data = rowDetails(screen, row, detailsOptions(screen));
+    if (data.isEmpty())
+        return false;
+    dialog.set_data(data);
+    dialog.show();
+    return true;
+}
+
+ImageFetcher httpImageFetcher()
+{
+    return [](const QUrl &url, const ImageFetchLimits &limits, QByteArray *body, QString *error) {
+        net::RequestOptions options;
+        options.connectTimeoutMs = options.inactivityTimeoutMs = options.totalTimeoutMs = limits.timeoutMs;
+        options.maxBodyBytes = limits.maxBytes;
+        net::HttpResult result = net::HttpClient::get(url.toString(QUrl::FullyEncoded), {}, {}, options);
+        if (!result.ok() || !result.failOnStatus()) {
+            if (error)
+                *error = result.message;
+            return false;
+        }
+        *body = result.body;
+        return true;
+    };
+}
+
+} // namespace listing

@@ -1,0 +1,116 @@
+#include "modules/listing/ListExports.h"
+
+#include "modules/HomeItem/EventPaths.h"
+#include "modules/HomeItem/ListeSimple.h"
+#include "modules/listing/ListScreen.h"
+#include "modules/platform/Prompter.h"
+#include "modules/records/JsonText.h"
+#include "modules/records/XlsxWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace listing
+{
+
+namespace
+{
+
+QString eventCodeOf(const ListScreen &screen)
+{
+    const auto it = screen.EVENTDATA.is_object() ? screen.EVENTDATA.find("event") : screen.EVENTDATA.end();
+    return it == screen.EVENTDATA.end() ? QString() : QString::fromStdString(records::jsonText(*it));
+}
+
+QString firstFree(const QString &folder, const QString &first, const std::function<QString(int)> &numbered)
+{
+    const QDir dir(folder);
+    QString name = first;
+    for (int n = 1; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = numbered(n);
+    return dir.filePath(name);
+}
+
+} // namespace
+
+QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error)
+{
+    return EventPaths::impressionFolder(screen.settings.folder_impression, eventCodeOf(screen), screenFolder,
+                                        QStringLiteral("LISTE"), error);
+}
+
+QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension)
+{
+    return firstFree(folder, eventCode + QStringLiteral("  Liste.") + extension, [&](int n) {
+        return eventCode + QStringLiteral(" Liste-") + QString::number(n) + QLatin1Char('.') + extension;
+    });
+}
+
+QString freeSimpleListFileName(const QString &folder, const QString &eventCode)
+{
+    return firstFree(folder, eventCode + QStringLiteral("  Liste Simple.pdf"), [&](int n) {
+        return eventCode + QStringLiteral(" Liste Simple") + QString::number(n) + QStringLiteral(".pdf");
+    });
+}
+
+QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
+                   const records::CsvOptions &csv, const ExportTexts &texts)
+{
+    QWidget *parent = screen.listWindow();
+    const QString title = screen.settings.c_WindowName;
+    if (screen.list.TABLEDATAFRAME.rowCount() < 1) {
+        Prompter::about(parent, title, texts.nothing);
+        return QString();
+    }
+    QString error;
+    const QString folder = listFolder(screen, screenFolder, &error);
+    if (folder.isEmpty()) {
+        Prompter::about(parent, title, error);
+        return QString();
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        Prompter::about(parent, title,
+                        QStringLiteral("Désolé, impossible de créer le dossier :\n") +
+                            QDir::toNativeSeparators(folder));
+        return QString();
+    }
+    const QString path =
+        freeListFileName(folder, eventCodeOf(screen),
+                         format == ListFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    const bool ok =
+        format == ListFormat::Csv
+            ? records::writeCsv(screen.list.TABLEDATAFRAME, path, csv, &error)
+            : records::writeXlsx(screen.list.TABLEDATAFRAME, path, records::XlsxOptions(), &error);
+    if (!ok) {
+        Prompter::about(parent, title,
+                        QStringLiteral("Désolé, la liste n'a pas pu être écrite.\n\n") + error);
+        return QString();
+    }
+    Prompter::about(parent, screen.settings.AppNameMain, texts.success);
+    return path;
+}
+
+QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts)
+{
+    QWidget *parent = screen.listWindow();
+    const QString title = screen.settings.c_WindowName;
+    if (screen.list.TABLEDATAFRAME.rowCount() < 1) {
+        Prompter::about(parent, title, texts.nothing);
+        return QString();
+    }
+    QString error;
+    const QString folder = listFolder(screen, screenFolder, &error);
+    if (folder.isEmpty()) {
+        Prompter::about(parent, title, error);
+        return QString();
+    }
+    const QString path = HomeItemOps::ListeSimple(screen, folder, &error);
+    if (path.isEmpty())
+        Prompter::about(parent, title,
+                        QStringLiteral("Désolé, la liste PDF n'a pas pu être écrite.\n\n") + error);
+    return path;
+}
+
+} // namespace listing

@@ -1,0 +1,47 @@
+#pragma once
+// The list exports of the list screens: CSV and XLSX of the shown table, and
+// the simple PDF list, into the screen's list folder, never over an
+// existing file.
+#include "modules/records/CsvWriter.h"
+
+#include <QString>
+
+class ListScreen;
+
+namespace listing
+{
+
+// folder_impression with the screen's folder ("BADGE", "ACTIVITE"), the event
+// code and "LISTE". Empty with *error set when the event code is refused.
+QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error = nullptr);
+
+// "E  Liste.csv", then "E Liste-1.csv", "E Liste-2.csv" ...: the first name
+// free in `folder` (extension "csv" or "xlsx", each counted apart).
+QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension);
+// "E  Liste Simple.pdf", then "E Liste Simple1.pdf" ...
+QString freeSimpleListFileName(const QString &folder, const QString &eventCode);
+
+// What every export shows, by screen.
+struct ExportTexts {
+    QString nothing = QStringLiteral("Désolé, Aucune donnée disponible à imprimer");
+    QString success = QStringLiteral("Félicitations ... Liste imprimée avec succes");
+};
+
+enum class ListFormat { Csv, Xlsx };
+
+// f_actionTableImprimerCSV / f_actionTableImprimerEXCEL: refuses an empty
+// shown table, makes the folder, writes the shown table under the first free
+// name, then the success box titled AppNameMain. A failure shows a
+// "Désolé ..." box titled c_WindowName and no success. Returns the path
+// written, or an empty text.
+QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
+                   const records::CsvOptions &csv = records::CsvOptions(),
+                   const ExportTexts &texts = ExportTexts());
+
+// f_actionTableImprimerPDF: the same refusal, then the simple list
+// (HomeItemOps::ListeSimple) into the list folder; a failure is shown in a
+// box titled c_WindowName.
+QString exportSimpleList(ListScreen &screen, const QString &screenFolder,
+                         const ExportTexts &texts = ExportTexts());
+
+} // namespace listing

@@ -1,0 +1,370 @@
+#include "screens/BADGE_M/BADGE.h"
+
+#include "modules/HomeItem/EventPaths.h"
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/TableFiller.h"
+#include "modules/auth/auth_headers.h"
+#include "modules/listing/ListDetails.h"
+#include "modules/listing/ListExports.h"
+#include "modules/listing/TableTools.h"
+#include "modules/net/Json.h"
+#include "modules/platform/Prompter.h"
+#include "modules/ui/InfoDialog.h"
+#include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgeSelection.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QRegExpValidator>
+#include <QUrl>
+
+using nlohmann::ordered_json;
+
+namespace
+{
+
+const char kBadgeFolder[] = "BADGE";
+const char kInvalidChoice[] = "Désolé, sélection invalide";
+const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
+
+// (isdeleted, isvalidated) of the status entries 1 to 4.
+const int kStatusFlags[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+
+void fillCombo(QComboBox *combo, const QStringList &items)
+{
+    for (const QString &item : items)
+        combo->addItem(item);
+}
+
+} // namespace
+
+BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, const QStringList &CUSTTYPE,
+             const ordered_json &USER_PARAM_, AppContext *context_, QWidget *parent)
+    : QMainWindow(parent)
+{
+    ui.setupUi(this);
+    HomeItem::Data_(*this);
+    appname = settings.AppNameMain;
+    timeout = 30;
+
+    USERDATA = USERDATA_;
+    EVENTDATA = EVENTDATA_;
+    CUSTTYPEDATA = CUSTTYPE;
+    USER_PARAM = USER_PARAM_;
+    context = context_;
+
+    // Filled before their handlers are connected: building the screen loads nothing.
+    fillCombo(ui.select_custtype, CUSTTYPEDATA);
+    fillCombo(ui.select_statut, settings.STATUTDATA);
+
+    connect(ui.EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
+    connect(ui.actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
+    connect(ui.actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
+    connect(ui.actionImprimer_Badge, &QAction::triggered, this, [this] { f_actionImprimer_Badge(); });
+    connect(ui.actionCreerQrcode, &QAction::triggered, this, [this] { f_create_qrcode(); });
+    connect(ui.actionEnvoyerQrcode, &QAction::triggered, this, [this] { f_upload_qrcode(); });
+    connect(ui.actionUploadEventRessources, &QAction::triggered, this,
+            [this] { f_actionUploadEventRessourcesBadge(); });
+    connect(ui.actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
+    connect(ui.actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
+    connect(ui.actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    connect(ui.actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
+    connect(ui.actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
+    connect(ui.actionTableImprimerEXCEL, &QAction::triggered, this, [this] { f_actionTableImprimerEXCEL(); });
+    connect(ui.btn_imageFooterBadge, &QPushButton::clicked, this, [this] { f_btn_imageFooterBadge(); });
+    connect(ui.btn_imageHeaderBadge, &QPushButton::clicked, this, [this] { f_btn_imageHeaderBadge(); });
+    connect(ui.select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
+    connect(ui.select_statut, &QComboBox::currentTextChanged, this, [this] { f_select_statut(); });
+
+    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
+                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
+                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
+    fillCombo(ui.cbbox_table_setting, c_tableSettingItem);
+    connect(ui.cbbox_table_setting, &QComboBox::currentTextChanged, this,
+            [this] { f_cbbox_table_setting(); });
+
+    // BadgeTemplate stays empty until a sheet format is ticked.
+    connect(ui.BadgeFormat4P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat4P);
+    connect(ui.BadgeFormat10P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat10P);
+    connect(ui.checkboxBadgeLibre, &QCheckBox::stateChanged, this,
+            [this] { f_stateChanged_checkboxBadgeLibre(); });
+    f_stateChanged_checkboxBadgeLibre();
+
+    // An event code that cannot be a folder name gets no local files: the
+    // print run and the upload then fall back on the service's images.
+    externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
+    if (!externeRessourcesDefaut.isEmpty() && !QDir(externeRessourcesDefaut).exists())
+        QDir().mkpath(externeRessourcesDefaut);
+    imageFooterBadgePath = eventImagePair(QStringLiteral("-badgefooter.png"));
+    imageFooterBadgePath2 = eventImagePair(QStringLiteral("-badgefooter2.png"));
+    imageHeaderBadgePath = eventImagePair(QStringLiteral("-badgeheader.png"));
+    imageHeaderBadgePath2 = eventImagePair(QStringLiteral("-badgeheader2.png"));
+    c_PhotoIDDefault = HomeItem::_ressources_intern_path_(QStringLiteral("ressources/images/PhotoID.png"));
+
+    connect(ui.table, &QTableWidget::cellDoubleClicked, this, &BADGE::f_table_cellDoubleClicked);
+    connect(ui.table, &QTableWidget::cellClicked, this, &BADGE::f_table_cellClicked);
+    tableCurrentCell = QStringList{QString(), QString()};
+
+    ui.table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+
+    list = ListState();
+    list.nrecord = 600;
+    cust_isvalidated = 1;
+    cust_isdeleted = 0;
+    cust_custtype.clear();
+    m_pager = std::make_unique<listing::ListPager>(
+        *this, [this] { return HomeItem::f_checkInternetConnexion(*this); },
+        listing::serviceSender(
+            settings.apiPath("api") + QStringLiteral("cust_read.php"),
+            [this](const listing::PageRequest &request) { return custReadQuery(request); },
+            [this] { return get_auth_headers(appname); }, timeout));
+
+    m_rangeValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]+$")), this);
+    ui.BadgeDE->setValidator(m_rangeValidator);
+    ui.BadgeA->setValidator(m_rangeValidator);
+    m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
+    ui.BadgeNumToPrint->setValidator(m_listValidator);
+
+    info_dialog = new InfoDialog(this);
+    info_dialog->setImageFetcher(listing::httpImageFetcher());
+
+    showMaximized();
+}
+
+BADGE::~BADGE() = default;
+
+QString BADGE::eventCode() const
+{
+    return net::jsonText(EVENTDATA.value("event", ordered_json()));
+}
+
+QStringList BADGE::eventImagePair(const QString &suffix) const
+{
+    const QString code = eventCode();
+    const QString local =
+        externeRessourcesDefaut.isEmpty() ? QString() : QDir(externeRessourcesDefaut).filePath(code + suffix);
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(code));
+    const QString remote = settings.apiPath("eventitem") + segment + QLatin1Char('/') +
+                           QString::fromLatin1(QUrl::toPercentEncoding(code + suffix));
+    return QStringList{QDir::toNativeSeparators(local), remote};
+}
+
+net::FieldList BADGE::custReadQuery(const listing::PageRequest &request) const
+{
+    return {{QStringLiteral("event"), eventCode()},
+            {QStringLiteral("nrecord"), QString::number(request.nrecord)},
+            {QStringLiteral("page"), QString::number(request.page)},
+            {QStringLiteral("custtype"), cust_custtype},
+            {QStringLiteral("isvalidated"), QString::number(cust_isvalidated)},
+            {QStringLiteral("isdeleted"), QString::number(cust_isdeleted)},
+            {QStringLiteral("target"), QStringLiteral("Desk")}};
+}
+
+void BADGE::message(const QString &text)
+{
+    Prompter::about(this, settings.c_WindowName, text);
+}
+
+// --- badge settings -----------------------------------------------------------
+
+void BADGE::f_stateChanged_checkboxBadgeLibre()
+{
+    const badge::FreeBadgeChange change = badge::freeBadgeChanged(ui.checkboxBadgeLibre->isChecked());
+    if (change.printAllChecked)
+        ui.ImprimerTous->setChecked(*change.printAllChecked);
+    ui.ImprimerTous->setEnabled(change.printAllEnabled);
+    if (change.clearList)
+        ui.BadgeNumToPrint->clear();
+    ui.BadgeNumToPrint->setEnabled(change.listEnabled);
+}
+
+void BADGE::formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList &templates)
+{
+    const badge::FormatBoxChange change =
+        badge::formatBoxChanged(box->isChecked(), other->isChecked(), templates);
+    // The other box first: its own handler runs before the list is filled.
+    if (change.uncheckOther)
+        other->setChecked(false);
+    if (change.list != badge::FormatBoxChange::List::Keep)
+        ui.BadgeTemplate->clear();
+    if (change.list == badge::FormatBoxChange::List::Fill)
+        fillCombo(ui.BadgeTemplate, change.entries);
+}
+
+void BADGE::f_BadgeFormat4P(int /*state*/)
+{
+    formatBoxChanged(ui.BadgeFormat4P, ui.BadgeFormat10P, settings.c_BadgeTemplate4P);
+}
+
+void BADGE::f_BadgeFormat10P(int /*state*/)
+{
+    formatBoxChanged(ui.BadgeFormat10P, ui.BadgeFormat4P, settings.c_BadgeTemplate9P);
+}
+
+void BADGE::f_btn_imageFooterBadge()
+{
+    message(QString::fromUtf8(badge::text::buttonDisabled));
+}
+
+void BADGE::f_btn_imageHeaderBadge()
+{
+    message(QString::fromUtf8(badge::text::buttonDisabled));
+}
+
+// --- badge production ------------------------------------------------------------
+
+void BADGE::f_actionImprimer_Badge()
+{
+    badge::RunInputs run;
+    QString error;
+    if (!badge::runInputsFromWindow(*this, &run, &error)) {
+        message(error);
+        return;
+    }
+    run.table = list.TABLEDATAFRAME;
+    const int rows = ui.table->rowCount();
+    run.rowRecords.reserve(std::size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        run.rowRecords.push_back(listing::recordIndexOfRow(ui.table, row));
+    run.freeBadge = ui.checkboxBadgeLibre->isChecked();
+    run.freeText = ui.badgeTexte1->toPlainText();
+    run.photoDefault = c_PhotoIDDefault;
+    run.timeout = timeout;
+
+    badge::SelectionInputs selection;
+    selection.rowCount = rows;
+    selection.freeBadge = run.freeBadge;
+    selection.printAll = ui.ImprimerTous->isChecked();
+    selection.from = ui.BadgeDE->text();
+    selection.to = ui.BadgeA->text();
+    selection.list = ui.BadgeNumToPrint->text();
+    badge::OptionsInputs options;
+    options.format10P = ui.BadgeFormat10P->isChecked();
+    options.format4P = ui.BadgeFormat4P->isChecked();
+    options.templateIndex = ui.BadgeTemplate->currentIndex();
+    badge::f_actionImprimer_Badge(this, settings.c_WindowName, selection, options, std::move(run));
+}
+
+void BADGE::f_create_qrcode() {}
+
+void BADGE::f_upload_qrcode() {}
+
+void BADGE::f_actionUploadEventRessourcesBadge() {}
+
+// --- participant list ------------------------------------------------------------
+
+void BADGE::f_loadCustData()
+{
+    m_pager->load();
+}
+
+void BADGE::f_actionTableChargerListe()
+{
+    m_pager->f_actionTableChargerListe();
+}
+
+void BADGE::f_actionTableChargerPlus()
+{
+    m_pager->f_actionTableChargerPlus();
+}
+
+void BADGE::f_actionTableChargerTout()
+{
+    m_pager->f_actionTableChargerTout();
+}
+
+void BADGE::f_EffacerTable()
+{
+    m_pager->f_EffacerTable();
+}
+
+void BADGE::f_UpdateTable()
+{
+    m_pager->f_UpdateTable();
+}
+
+void BADGE::f_cell_changed_function()
+{
+    ui.table->resizeColumnsToContents();
+}
+
+void BADGE::f_select_statut()
+{
+    const int entry = settings.STATUTDATA.indexOf(ui.select_statut->currentText());
+    if (entry < 1 || entry > 4) {
+        message(QString::fromUtf8(kInvalidChoice));
+        return;
+    }
+    cust_isdeleted = kStatusFlags[entry - 1][0];
+    cust_isvalidated = kStatusFlags[entry - 1][1];
+    f_EffacerTable();
+    f_loadCustData();
+}
+
+void BADGE::f_select_custtype()
+{
+    const QString current = ui.select_custtype->currentText();
+    cust_custtype = !CUSTTYPEDATA.isEmpty() && current == CUSTTYPEDATA.first() ? QString() : current;
+    f_EffacerTable();
+    f_loadCustData();
+}
+
+// --- table tools, rows, exports ------------------------------------------------------
+
+void BADGE::f_cbbox_table_setting()
+{
+    listing::TableToolTexts texts;
+    texts.removed = QStringLiteral("Données Triées affichées avec succes");
+    listing::f_cbbox_table_setting(*this, ui.cbbox_table_setting->currentIndex(),
+                                   ui.TableNomColonneSetting->text(), texts);
+}
+
+void BADGE::f_table_cellClicked(int row, int col)
+{
+    tableCurrentCell = QStringList{QString::number(row), QString::number(col)};
+    ui.BadgeNumToPrint->setText(QString::number(row + 1));
+}
+
+void BADGE::f_table_cellDoubleClicked(int row, int /*col*/)
+{
+    listing::showRowDetails(*this, row, *info_dialog);
+}
+
+void BADGE::f_actionTableImprimerCSV()
+{
+    listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kBadgeFolder));
+}
+
+void BADGE::f_actionTableImprimerEXCEL()
+{
+    listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kBadgeFolder));
+}
+
+void BADGE::f_actionTableImprimerPDF()
+{
+    listing::exportSimpleList(*this, QString::fromLatin1(kBadgeFolder));
+}
+
+// --- Home menu --------------------------------------------------------------------
+
+void BADGE::f_actionOuvrir()
+{
+    QString error;
+    const QString folder = EventPaths::impressionFolder(settings.folder_impression, eventCode(),
+                                                        QString::fromLatin1(kBadgeFolder), QString(), &error);
+    if (folder.isEmpty()) {
+        message(error);
+        return;
+    }
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString chosen =
+        Prompter::instance().openFileName(this, QStringLiteral("OUVRIR FICHIER"), folder, QString());
+    if (!chosen.isEmpty())
+        Prompter::instance().openUrl(QUrl::fromLocalFile(chosen));
+}
+
+void BADGE::f_actionQuitter()
+{
+    close();
+}

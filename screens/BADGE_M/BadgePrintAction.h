@@ -1,0 +1,20 @@
+#pragma once
+// The print action of the badge screen, given what the screen read from its
+// widgets: checks the selection, then the options, then runs the print under
+// the wait cursor. Every outcome ends with exactly one about box titled
+// with the window name, shown after the cursor is restored.
+#include "screens/BADGE_M/BadgePrintRun.h"
+#include "screens/BADGE_M/BadgeSelection.h"
+
+class QWidget;
+
+namespace badge
+{
+
+// `run` holds everything but the selection and the options, which are
+// filled in here. Returns the run's result (ok false and the refusal when
+// the selection or the options were refused).
+RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, const SelectionInputs &selection,
+                                 const OptionsInputs &options, RunInputs run);
+
+} // namespace badge

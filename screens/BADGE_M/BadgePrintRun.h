@@ -1,0 +1,90 @@
+#pragma once
+// The badge print run without the screen: from the selection, the options
+// and what the screen holds, it fetches the event images once, the photos and
+// QR images on a few pool threads, draws and saves the front sheets and then
+// the back sheets on every core, and joins each side into PDF files of at
+// most 25 pages. It shows nothing: the caller shows the final message.
+#include "modules/HomeItem/AppSettings.h"
+#include "modules/records/RecordTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+class ZyvWindowBase;
+
+namespace badge
+{
+
+struct ImageSource {
+    QString localPath; // in the event-resources folder
+    QString address;   // under the service's eventitem address
+};
+
+// imageHeaderBadgePath, imageHeaderBadgePath2, imageFooterBadgePath,
+// imageFooterBadgePath2.
+struct EventImageSources {
+    ImageSource header, header2, footer, footer2;
+};
+
+// The four pairs for an event, as the screen makes them; false with a
+// "Désolé ..." text when the event code cannot name a folder.
+bool eventImageSources(const AppSettings &settings, const QString &eventCode, EventImageSources *out,
+                       QString *error = nullptr);
+
+struct RunInputs {
+    AppSettings settings;         // apipath, folder_impression, maker's contact
+    nlohmann::ordered_json event; // EVENTDATA
+    RecordTable table;            // TABLEDATAFRAME
+    // Record index of each shown row (shown row n has position n - 1); empty
+    // when the rows are shown in the table's own order.
+    std::vector<int> rowRecords;
+
+    std::vector<int> PrintTrancheList;
+    int BadgeTemplateIndex = 1;
+    int nbreParPage = 10;
+    bool freeBadge = false; // checkboxBadgeLibre
+    QString freeText;       // badgeTexte1
+
+    EventImageSources imageSources;
+    QString photoDefault; // c_PhotoIDDefault
+    QString programDir;   // where "ressources" lies; empty: beside the program
+    int timeout = 30;     // seconds, for each download
+
+    int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
+    int fetchThreads = 4; // downloads at once
+};
+
+// Filled from a window: its settings, EVENTDATA, TABLEDATAFRAME, the event
+// image sources and the default photo. False with a "Désolé ..." text.
+bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString *error = nullptr);
+
+struct RunStats {
+    qint64 eventImagesMs = 0, frontsMs = 0, backsMs = 0, joinWaitMs = 0, totalMs = 0;
+    int frontSheets = 0, backSheets = 0, downloads = 0;
+    qint64 downloadMs = 0; // time spent in downloads, summed over the threads
+};
+
+struct RunResult {
+    bool ok = false;
+    QString message;        // the final message: "Félicitations ..." or what failed
+    QString folder;         // the badge folder
+    QStringList frontFiles; // joined " badge-recto-" files of this run
+    QStringList backFiles;  // joined " badge-verso-" files
+    RunStats stats;
+};
+
+RunResult runPrint(const RunInputs &in);
+
+// Download addresses; each taken segment is percent-encoded, so a value
+// cannot reach another folder of the service. Empty when the row names no
+// photo (the default photo is used).
+QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *row);
+QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
+                       const nlohmann::ordered_json *row);
+// The participant id as it appears in QR image file names.
+QString qrCustidText(const nlohmann::ordered_json *row);
+
+} // namespace badge

@@ -1,0 +1,13 @@
+#include "screens/ScreenRegistry.h"
+
+#include "ZYV.h"
+#include "screens/BADGE_M/BADGE.h"
+#include "screens/ScreenFactory.h"
+
+// One line per screen, under its side button's key.
+void registerBuiltinScreens()
+{
+    ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
+        return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
+    });
+}

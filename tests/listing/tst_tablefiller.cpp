@@ -1,0 +1,151 @@
+// The table filler: titles, order, record index per row, pictures, the
+// single cellChanged connection and the count line.
+#include "common/ListScreenFixture.h"
+#include "common/RecordingPrompter.h"
+#include "modules/HomeItem/TableFiller.h"
+#include "modules/listing/ListDetails.h"
+#include "modules/ui/TableWithPlaceholder.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+using Record = RecordTable::Record;
+
+namespace
+{
+
+RecordTable people()
+{
+    return listing::shownTable({
+        Record{{"custid", 3}, {"lastname", "Zongo"}, {"prénom", "Éric"}},
+        Record{{"lastname", "Abdou"}, {"custid", 1}, {"city", "Lomé"}, {"password", "x"}},
+        Record{{"custid", 2}, {"lastname", "Mensah"}, {"prénom", nullptr}, {"UserToken", "t"}},
+    });
+}
+
+} // namespace
+
+class TestTableFiller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titlesOrderIndexAndCount()
+    {
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.list.allCount = 1234;
+        w.list.TABLEDATAFRAME = people();
+        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+
+        QStringList titles;
+        for (int c = 0; c < w.table->columnCount(); ++c)
+            titles << w.table->horizontalHeaderItem(c)->text();
+        // First-seen order, upper-cased, credential keys never columns.
+        QCOMPARE(titles, (QStringList{"CUSTID", "LASTNAME", "PRÉNOM", "CITY"}));
+        QCOMPARE(shownRows(w.table),
+                 (QList<QStringList>{
+                     {"3", "Zongo", "Éric", ""}, {"1", "Abdou", "", "Lomé"}, {"2", "Mensah", "", ""}}));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(w.table->item(r, c)->data(Qt::UserRole).toInt(), r);
+        QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 3 / 1234"));
+        QVERIFY(w.table->isSortingEnabled());
+        QVERIFY(w.table->alternatingRowColors());
+        QVERIFY(prompter.calls.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void headerClickKeepsRowsOnTheirRecords()
+    {
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.list.TABLEDATAFRAME = people();
+        w.list.allCount = 3;
+        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+
+        // A real click on the LASTNAME title sorts the widget.
+        QHeaderView *header = w.table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(w.table->item(0, 1)->text(), QStringLiteral("Abdou"));
+        QCOMPARE(w.table->item(2, 1)->text(), QStringLiteral("Zongo"));
+
+        // Row as shown -> its record, for clicks and double-clicks alike.
+        for (int r = 0; r < 3; ++r) {
+            const int index = listing::recordIndex(w, r);
+            QCOMPARE(QString::fromStdString(w.list.TABLEDATAFRAME.text(std::size_t(index), "lastname")),
+                     w.table->item(r, 1)->text());
+        }
+        const QVariantMap details = listing::rowDetails(w, 0, listing::detailsOptions(w));
+        QVERIFY(details.value("text").toString().contains("LASTNAME : Abdou\n\n"));
+        QVERIFY(!details.value("text").toString().contains("PASSWORD"));
+
+        // A new fill keeps the records' order despite the indicator left by the click.
+        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        QCOMPARE(w.table->item(0, 1)->text(), QStringLiteral("Zongo"));
+        QCOMPARE(listing::recordIndex(w, 0), 0);
+        QVERIFY(prompter.calls.isEmpty());
+    }
+
+    void oneConnectionAfterSeveralFills()
+    {
+        TestListWindow w;
+        w.list.TABLEDATAFRAME = people();
+        for (int i = 0; i < 4; ++i)
+            HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        QCOMPARE(w.cellChangedCalls, 0); // the fill itself emits nothing
+        w.table->item(1, 1)->setText(QStringLiteral("Abdoulaye"));
+        QCOMPARE(w.cellChangedCalls, 1);
+    }
+
+    void emptyTableLeavesTheWidgetAndFewerRowsShrinkIt()
+    {
+        TestListWindow w;
+        w.list.allCount = 3;
+        w.list.TABLEDATAFRAME = people();
+        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItemOps::f_showTableData(w, RecordTable());
+        QCOMPARE(w.table->rowCount(), 3);
+        QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 3 / 3"));
+
+        RecordTable two = people();
+        two.selectRows({2, 0});
+        HomeItemOps::f_showTableData(w, two);
+        QCOMPARE(w.table->rowCount(), 2);
+        QCOMPARE(shownRows(w.table).at(0).at(1), QStringLiteral("Mensah"));
+        QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 2 / 3"));
+    }
+
+    void picturesAsIconsNeverSearched()
+    {
+        TestListWindow w;
+        w.list.TABLEDATAFRAME = listing::shownTable({
+            Record{{"lastname", "A"}, {"custphoto", "a.jpg"}, {"location", "{\"latitude\":5.35}"}},
+            Record{{"lastname", "B"}, {"custphoto", ""}, {"location", "{}"}},
+            Record{{"lastname", "C"}, {"custphoto", nullptr}, {"location", ""}},
+        });
+        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        for (int r = 0; r < 3; ++r) {
+            QTableWidgetItem *photo = w.table->item(r, 1);
+            QVERIFY(photo->data(TableWithPlaceholder::PictureRole).toBool());
+            QVERIFY(photo->text().isEmpty());
+            QVERIFY(!photo->icon().isNull()); // the same default picture, whatever the value
+            QCOMPARE(w.table->rowHeight(r), 40);
+            QTableWidgetItem *location = w.table->item(r, 2);
+            QVERIFY(location->data(TableWithPlaceholder::PictureRole).toBool());
+            QVERIFY(location->text().isEmpty());
+            QCOMPARE(!location->icon().isNull(), r == 0);
+        }
+        w.table->filter_rows(QStringLiteral("a.jpg"));
+        QCOMPARE(w.table->placeholderLabel()->text(), QStringLiteral("Aucun résultat pour cette recherche."));
+        w.table->filter_rows(QStringLiteral("b"));
+        QVERIFY(!w.table->isRowHidden(1));
+        QVERIFY(w.table->isRowHidden(0));
+    }
+};
+
+QTEST_MAIN(TestTableFiller)
+#include "tst_tablefiller.moc"
