@@ -6,6 +6,10 @@
 // Scripts (POST /__script): {"path", "count", "status", "body", "content_type",
 // "headers": [[k, v], ...] or {k: v}, "delay_ms", "slow_body_ms", "close", "chunked"}, or an
 // array of them. "chunked" sends the answer's body without Content-Length.
+// Scripts of one path are used in the order given; one with only "path" (and
+// "count") lets its calls through untouched, so that a fault can aim at, say,
+// the second upload. An upload's answer, {"action": ...} included, is scripted
+// with "status" and "body"; a scripted answer keeps nothing of the file.
 //
 // --port 0 takes a free port. Once listening it prints one line
 // "standin listening on 127.0.0.1:PORT" on the standard output.
