@@ -132,6 +132,8 @@ ThreadDrawers &threadDrawers(quint64 run)
     return t_drawers;
 }
 
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
 struct SheetOutcome {
     bool ok = true;
     QString error;
@@ -158,8 +160,6 @@ private:
     SheetOutcome drawBack(const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
     std::vector<SheetOutcome> drawAll(const std::vector<SheetJob> &jobs, bool front);
-    static QString join(const QStringList &sheets, const QString &folder, const char *stem,
-                        QStringList *joined);
 
     const RunInputs &in;
     const quint64 m_id = ++g_runs;
@@ -361,7 +361,7 @@ std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, b
     return out;
 }
 
-QString Run::join(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
 {
     const std::vector<QStringList> parts = lots(sheets);
     const QStringList targets = freePaths(folder, QString::fromLatin1(stem), int(parts.size()));
@@ -475,7 +475,7 @@ RunResult Run::execute()
     QStringList frontJoined;
     const QString where = folder;
     QFuture<QString> frontJoin = QtConcurrent::run(
-        [frontPaths, where, &frontJoined] { return join(frontPaths, where, frontJoinedStem, &frontJoined); });
+        [frontPaths, where, &frontJoined] { return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined); });
 
     // Backs.
     const std::vector<SheetJob> backs = jobs(backSheetStem);
@@ -501,7 +501,7 @@ RunResult Run::execute()
         QStringList backPaths;
         for (const SheetJob &j : backs)
             backPaths << j.path;
-        const QString backJoinError = join(backPaths, folder, backJoinedStem, &result.backFiles);
+        const QString backJoinError = joinImpl(backPaths, folder, backJoinedStem, &result.backFiles);
         if (!backJoinError.isEmpty())
             failures << backJoinError;
     }
@@ -587,6 +587,11 @@ QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
         return QString();
     return settings.apiPath("qrimage") + segment(eventCode) + QLatin1Char('/') +
            segment(eventCode + QStringLiteral("-Cust-") + custid + QStringLiteral(".png"));
+}
+
+QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+{
+    return joinImpl(sheets, folder, stem, joined);
 }
 
 RunResult runPrint(const RunInputs &in)
