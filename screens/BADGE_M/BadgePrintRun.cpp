@@ -65,10 +65,9 @@ Fetched fetch(const QString &address, int timeout)
 }
 
 // The address first, the local file second, else absent.
-QImage eventImage(const ImageSource &source, int timeout)
+QImage eventImage(const ImageSource &source, const Fetched &f)
 {
     QImage image;
-    const Fetched f = fetch(source.address, timeout);
     if (f.ok && imaging::decodeImage(f.body, &image))
         return image;
     if (!source.localPath.isEmpty() && QFileInfo::exists(source.localPath))
@@ -429,10 +428,11 @@ RunResult Run::execute()
     phase.start();
     const int timeout = in.timeout;
     const EventImageSources &src = in.imageSources;
-    QFuture<QImage> header = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header, timeout); });
-    QFuture<QImage> header2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header2, timeout); });
-    QFuture<QImage> footer = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer, timeout); });
-    QFuture<QImage> footer2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer2, timeout); });
+    // All downloads share one small pool: the event images go first.
+    QFuture<Fetched> header = downloads.request(src.header.address);
+    QFuture<Fetched> header2 = downloads.request(src.header2.address);
+    QFuture<Fetched> footer = downloads.request(src.footer.address);
+    QFuture<Fetched> footer2 = downloads.request(src.footer2.address);
     const QString code = fieldText(in.event, "event");
     if (!in.freeBadge) {
         for (int position : in.PrintTrancheList)
@@ -440,10 +440,10 @@ RunResult Run::execute()
         for (int position : in.PrintTrancheList)
             qrImages.push_back(downloads.request(qrImageAddress(in.settings, code, rowAt(position))));
     }
-    context.images.header = header.result();
-    context.images.header2 = header2.result();
-    context.images.footer = footer.result();
-    context.images.footer2 = footer2.result();
+    context.images.header = eventImage(src.header, header.result());
+    context.images.header2 = eventImage(src.header2, header2.result());
+    context.images.footer = eventImage(src.footer, footer.result());
+    context.images.footer2 = eventImage(src.footer2, footer2.result());
     // The logo goes in the event block, drawn only without a header image.
     const QString logo = fieldText(in.event, "eventlogo");
     if (context.images.header.isNull() && !logo.isEmpty()) {
