@@ -178,7 +178,7 @@ void TestBadgeRun::twentySixSheets()
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.stats.frontSheets, 26);
     QCOMPARE(r.stats.backSheets, 26);
-    QCOMPARE(r.stats.downloads, 0); // free badges need no photo nor QR image
+    QCOMPARE(r.stats.downloads, 4); // the event images; free badges need no photo nor QR image
     QCOMPARE(pdfs(fx.badgeFolder()), (QStringList{" badge-recto-1.pdf", " badge-recto-2.pdf",
                                                   " badge-verso-1.pdf", " badge-verso-2.pdf"}));
     const QDir folder(fx.badgeFolder());
