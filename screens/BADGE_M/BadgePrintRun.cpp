@@ -25,6 +25,10 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <exception>
 
@@ -132,6 +136,16 @@ ThreadDrawers &threadDrawers(quint64 run)
 }
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
+// A sheet's large buffers are freed on many threads at once; glibc keeps
+// such memory in per-thread arenas unless asked to hand it back, and a run
+// would then hold hundreds of megabytes it no longer uses.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 struct SheetOutcome {
     bool ok = true;
@@ -288,6 +302,7 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         }
     }
     out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    releaseFreedMemory();
     return out;
 }
 
@@ -324,6 +339,7 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
     }
     out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    releaseFreedMemory();
     return out;
 }
 
