@@ -8,8 +8,8 @@
 #include "screens/BADGE_M/BadgePrintRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QThread>
 

@@ -490,8 +490,9 @@ RunResult Run::execute()
     // Joining the fronts goes on while the backs are drawn.
     QStringList frontJoined;
     const QString where = folder;
-    QFuture<QString> frontJoin = QtConcurrent::run(
-        [frontPaths, where, &frontJoined] { return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined); });
+    QFuture<QString> frontJoin = QtConcurrent::run([frontPaths, where, &frontJoined] {
+        return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined);
+    });
 
     // Backs.
     const std::vector<SheetJob> backs = jobs(backSheetStem);

@@ -60,9 +60,9 @@ Json participant()
 DrawContext context(bool free)
 {
     DrawContext c;
-    c.event = Json{{"event", "EVT2025"}, {"eventname", "Congrès"}, {"eventlogo", "logo.png"},
-                   {"phone", nullptr},   {"email", "x@y.ci"},      {"city", "Abidjan"},
-                   {"eventdate", "12-06-2025"}};
+    c.event =
+        Json{{"event", "EVT2025"}, {"eventname", "Congrès"}, {"eventlogo", "logo.png"},  {"phone", nullptr},
+             {"email", "x@y.ci"},  {"city", "Abidjan"},      {"eventdate", "12-06-2025"}};
     c.freeBadge = free;
     c.freeText = QStringLiteral("Invité");
     c.defaultPhoto = solid(kDefault);
@@ -166,7 +166,8 @@ void TestBadgeDraw::freeNames()
 
 void TestBadgeDraw::textRules()
 {
-    QCOMPARE(upperCut("Marie-Madeleine Bernadette Joséphine", 26), QStringLiteral("MARIE-MADELEINE BERNADETTE"));
+    QCOMPARE(upperCut("Marie-Madeleine Bernadette Joséphine", 26),
+             QStringLiteral("MARIE-MADELEINE BERNADETTE"));
     QCOMPARE(upperCut("Sciences et techniques de la communication", 24),
              QStringLiteral("SCIENCES ET TECHNIQUES D"));
     QCOMPARE(upperCut("République centrafricaine du Nord", 26), QStringLiteral("RÉPUBLIQUE CENTRAFRICAINE "));
@@ -253,7 +254,7 @@ void TestBadgeDraw::frontEventBlockWithoutHeader()
     const QImage img = page.image();
     const int x = o.x(), y = o.y();
     QCOMPARE(count(img, QRect(x + 10, y + 45, 120, 120), kLogo), 120 * 120);
-    QVERIFY(count(img, QRect(x + 140, y + 50, 300, 35), QColor(255, 0, 0)) > 50); // event code
+    QVERIFY(count(img, QRect(x + 140, y + 50, 300, 35), QColor(255, 0, 0)) > 50);  // event code
     QVERIFY(count(img, QRect(x + 380, y + 150, 280, 30), QColor(0, 0, 250)) > 30); // date
     QVERIFY(count(img, QRect(x, y + 10, 660, 28), Qt::black) > 30);                // event name
     // A null phone draws as empty text: the line starts with the separator.
@@ -321,7 +322,7 @@ void TestBadgeDraw::backQrAndDefault()
     QCOMPARE(count(img, QRect(x + 270, y + 165, 1, 30), Qt::black), 0);
     QVERIFY(count(img, QRect(x + 270, y + 200, 380, 60), Qt::black) > 100); // Tel and Email lines
     QVERIFY(count(img, QRect(x + 440, y + 300, 220, 60), Qt::black) > 100); // credit block
-    QCOMPARE(count(img, QRect(x, y + 355, 660, 70), kFooter), 0);            // participant: no footer
+    QCOMPARE(count(img, QRect(x, y + 355, 660, 70), kFooter), 0);           // participant: no footer
 
     x = second.x(), y = second.y();
     QCOMPARE(count(img, QRect(x + 30, y + 165, 240, 240), kDefault), 240 * 240);
@@ -343,7 +344,7 @@ void TestBadgeDraw::backFree()
     const int x = o.x(), y = o.y();
     QCOMPARE(count(img, QRect(x, y, 660, 160), kHeader), 0); // no header image given
     QCOMPARE(count(img, QRect(x + 30, y + 165, 240, 240), kDefault), 0);
-    QCOMPARE(count(img, QRect(x + 270, y + 195, 380, 70), Qt::black), 0); // no Tel / Email
+    QCOMPARE(count(img, QRect(x + 270, y + 195, 380, 70), Qt::black), 0);  // no Tel / Email
     QVERIFY(count(img, QRect(x + 270, y + 270, 100, 40), Qt::black) > 50); // "42"
     QCOMPARE(count(img, QRect(x, y + 355, 660, 70), kFooter), 660 * 70);
 }

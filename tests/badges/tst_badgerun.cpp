@@ -3,6 +3,7 @@
 // qpdf and poppler.
 #include "common/BadgeFixture.h"
 #include "common/RecordingPrompter.h"
+#include "modules/HomeItem/ZyvWindowBase.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
 
@@ -68,6 +69,7 @@ private slots:
     void missingTemplate();
     void unreadableFont();
     void failedJoinKeepsTheSheets();
+    void inputsFromWindow();
 };
 
 void TestBadgeRun::oneRow()
@@ -197,10 +199,10 @@ void TestBadgeRun::downloadsWithoutHeaders()
     o.qrEvery = 2;         // half the QR images missing: the default photo
     QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
     RunInputs in = fx.inputs();
-    in.table.setCell(0, "custphoto", "");            // no photo named: none asked for
-    in.table.setCell(1, "phone", nullptr);           // drawn as empty text
-    in.table.dropColumns({"email", "matricule"});    // removed columns too
-    in.table.setCell(2, "custid", "0001003");        // the id's one form in the address
+    in.table.setCell(0, "custphoto", "");         // no photo named: none asked for
+    in.table.setCell(1, "phone", nullptr);        // drawn as empty text
+    in.table.dropColumns({"email", "matricule"}); // removed columns too
+    in.table.setCell(2, "custid", "0001003");     // the id's one form in the address
     const RunResult r = runPrint(in);
     QVERIFY2(r.ok, qPrintable(r.message));
 
@@ -286,8 +288,8 @@ void TestBadgeRun::actionMessagesAndCursor()
 
     // A run: one message, after the cursor is back.
     ScopedRecordingPrompter prompter;
-    const RunResult r =
-        f_actionImprimer_Badge(nullptr, title, {3, false, false, "1", "3", ""}, {true, false, 2}, fx.inputs());
+    const RunResult r = f_actionImprimer_Badge(nullptr, title, {3, false, false, "1", "3", ""},
+                                               {true, false, 2}, fx.inputs());
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(prompter.kinds(), QStringList{"about"});
     QCOMPARE(prompter.last().text, QString::fromUtf8(text::printed));
@@ -359,6 +361,32 @@ void TestBadgeRun::failedJoinKeepsTheSheets()
     QVERIFY2(error.startsWith("Désolé"), qPrintable(error));
     QVERIFY(joined.isEmpty());
     QCOMPARE(pdfs(folder.path()), (QStringList{" badge-r-1.pdf", " badge-r-2.pdf", " badge-r-3.pdf"}));
+}
+
+void TestBadgeRun::inputsFromWindow()
+{
+    BadgeFixture fx;
+    ZyvWindowBase w;
+    w.settings = fx.inputs().settings;
+    w.EVENTDATA = fx.event();
+    w.TABLEDATAFRAME = nlohmann::ordered_json{
+        {"columns", {"custid", "lastname"}},
+        {"records", {{{"custid", 1}, {"lastname", "A"}}, {{"custid", 2}, {"lastname", "B"}}}}};
+    RunInputs in;
+    QString error;
+    QVERIFY2(runInputsFromWindow(w, &in, &error), qPrintable(error));
+    QCOMPARE(int(in.table.rowCount()), 2);
+    QCOMPARE(in.table.text(1, "lastname"), std::string("B"));
+    QVERIFY(
+        in.imageSources.header2.address.endsWith("/ressources/eventitem/EVT2025/EVT2025-badgeheader2.png"));
+    QCOMPARE(QDir::fromNativeSeparators(in.imageSources.footer.localPath),
+             QDir(fx.root()).filePath("Desktop/ZYV-File/EVT2025/RESSOURCES/EVT2025-badgefooter.png"));
+    QVERIFY(in.photoDefault.endsWith(QDir::toNativeSeparators("ressources/images/PhotoID.png")));
+
+    // An event code that cannot name a folder is refused.
+    w.EVENTDATA["event"] = "../EVT";
+    QVERIFY(!runInputsFromWindow(w, &in, &error));
+    QVERIFY(error.startsWith(QStringLiteral("Désolé")));
 }
 
 QTEST_MAIN(TestBadgeRun)
