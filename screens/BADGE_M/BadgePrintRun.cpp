@@ -2,6 +2,7 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
@@ -64,10 +65,9 @@ Fetched fetch(const QString &address, int timeout)
 }
 
 // The address first, the local file second, else absent.
-QImage eventImage(const ImageSource &source, int timeout)
+QImage eventImage(const ImageSource &source, const Fetched &f)
 {
     QImage image;
-    const Fetched f = fetch(source.address, timeout);
     if (f.ok && imaging::decodeImage(f.body, &image))
         return image;
     if (!source.localPath.isEmpty() && QFileInfo::exists(source.localPath))
@@ -131,6 +131,8 @@ ThreadDrawers &threadDrawers(quint64 run)
     return t_drawers;
 }
 
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
 struct SheetOutcome {
     bool ok = true;
     QString error;
@@ -157,8 +159,6 @@ private:
     SheetOutcome drawBack(const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
     std::vector<SheetOutcome> drawAll(const std::vector<SheetJob> &jobs, bool front);
-    static QString join(const QStringList &sheets, const QString &folder, const char *stem,
-                        QStringList *joined);
 
     const RunInputs &in;
     const quint64 m_id = ++g_runs;
@@ -360,7 +360,7 @@ std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, b
     return out;
 }
 
-QString Run::join(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
 {
     const std::vector<QStringList> parts = lots(sheets);
     const QStringList targets = freePaths(folder, QString::fromLatin1(stem), int(parts.size()));
@@ -406,7 +406,9 @@ RunResult Run::execute()
     RunResult result;
     QElapsedTimer total;
     total.start();
-    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
+    // Each sheet being drawn holds some 60 MB (page, PDF encoding, allocator
+    // slack): eight at once keep a run well under 600 MB.
+    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), 8));
 
     QString error;
     if (!prepare(&error)) {
@@ -426,10 +428,11 @@ RunResult Run::execute()
     phase.start();
     const int timeout = in.timeout;
     const EventImageSources &src = in.imageSources;
-    QFuture<QImage> header = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header, timeout); });
-    QFuture<QImage> header2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header2, timeout); });
-    QFuture<QImage> footer = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer, timeout); });
-    QFuture<QImage> footer2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer2, timeout); });
+    // All downloads share one small pool: the event images go first.
+    QFuture<Fetched> header = downloads.request(src.header.address);
+    QFuture<Fetched> header2 = downloads.request(src.header2.address);
+    QFuture<Fetched> footer = downloads.request(src.footer.address);
+    QFuture<Fetched> footer2 = downloads.request(src.footer2.address);
     const QString code = fieldText(in.event, "event");
     if (!in.freeBadge) {
         for (int position : in.PrintTrancheList)
@@ -437,10 +440,10 @@ RunResult Run::execute()
         for (int position : in.PrintTrancheList)
             qrImages.push_back(downloads.request(qrImageAddress(in.settings, code, rowAt(position))));
     }
-    context.images.header = header.result();
-    context.images.header2 = header2.result();
-    context.images.footer = footer.result();
-    context.images.footer2 = footer2.result();
+    context.images.header = eventImage(src.header, header.result());
+    context.images.header2 = eventImage(src.header2, header2.result());
+    context.images.footer = eventImage(src.footer, footer.result());
+    context.images.footer2 = eventImage(src.footer2, footer2.result());
     // The logo goes in the event block, drawn only without a header image.
     const QString logo = fieldText(in.event, "eventlogo");
     if (context.images.header.isNull() && !logo.isEmpty()) {
@@ -472,7 +475,7 @@ RunResult Run::execute()
     QStringList frontJoined;
     const QString where = folder;
     QFuture<QString> frontJoin = QtConcurrent::run(
-        [frontPaths, where, &frontJoined] { return join(frontPaths, where, frontJoinedStem, &frontJoined); });
+        [frontPaths, where, &frontJoined] { return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined); });
 
     // Backs.
     const std::vector<SheetJob> backs = jobs(backSheetStem);
@@ -498,7 +501,7 @@ RunResult Run::execute()
         QStringList backPaths;
         for (const SheetJob &j : backs)
             backPaths << j.path;
-        const QString backJoinError = join(backPaths, folder, backJoinedStem, &result.backFiles);
+        const QString backJoinError = joinImpl(backPaths, folder, backJoinedStem, &result.backFiles);
         if (!backJoinError.isEmpty())
             failures << backJoinError;
     }
@@ -565,7 +568,15 @@ QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *
 
 QString qrCustidText(const nlohmann::ordered_json *row)
 {
-    return fieldText(row, "custid");
+    // The same id form as the QR image files are named with; an id that has
+    // none has no image (the default photo is drawn).
+    if (!row || !row->is_object() || !row->contains("custid"))
+        return QString();
+    try {
+        return QString::number(ParticipantQr::normalisedCustId((*row)["custid"]));
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
@@ -576,6 +587,11 @@ QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
         return QString();
     return settings.apiPath("qrimage") + segment(eventCode) + QLatin1Char('/') +
            segment(eventCode + QStringLiteral("-Cust-") + custid + QStringLiteral(".png"));
+}
+
+QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+{
+    return joinImpl(sheets, folder, stem, joined);
 }
 
 RunResult runPrint(const RunInputs &in)

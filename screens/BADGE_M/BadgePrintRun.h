@@ -53,8 +53,8 @@ struct RunInputs {
     QString programDir;   // where "ressources" lies; empty: beside the program
     int timeout = 30;     // seconds, for each download
 
-    int drawThreads = 0;  // sheets drawn at once; 0: one per core
-    int fetchThreads = 8; // downloads at once
+    int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
+    int fetchThreads = 4; // downloads at once
 };
 
 // Filled from a window: its settings, EVENTDATA, TABLEDATAFRAME, the event
@@ -77,6 +77,11 @@ struct RunResult {
 };
 
 RunResult runPrint(const RunInputs &in);
+
+// Joins the sheets, in lots of 25, into `stem`N.pdf files of the folder (the
+// first free numbers), then removes the sheets. Empty on success, else a
+// "Désolé ..." text; after a failed join every sheet stays.
+QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
 
 // Download addresses; each taken segment is percent-encoded, so a value
 // cannot reach another folder of the service. Empty when the row names no
