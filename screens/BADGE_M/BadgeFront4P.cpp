@@ -200,7 +200,7 @@ void Front4P::eventBlock(RasterPage &page, int x, int y, const DrawContext &cont
         page.text(centred(x, 2470, m_eventName.textLength(name[n]).value_or(0)), y + 120 + 170 * n, name[n],
                   m_eventName, kBlack);
     if (!context.images.logo.isNull())
-        page.paste(scaled(context.images.logo, logoSize(), &m_logo, &m_logoKey), x + 200, y + 650);
+        page.paste(scaled(context.images.logo, logoPasteSize(), &m_logo, &m_logoKey), x + 200, y + 650);
     page.text(x + 900, y + 670, fieldText(ev, "event"), m_eventCode, kRed);
     page.text(x + 900, y + 910, QStringLiteral("Tel : ") + fieldText(ev, "phone"), m_contact, kBlack);
     page.text(x + 900, y + 1010, QStringLiteral("Email : ") + fieldText(ev, "email"), m_contact, kBlack);

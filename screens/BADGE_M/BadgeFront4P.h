@@ -27,7 +27,9 @@ public:
 
     QSize photoSize() const override { return QSize(850, 850); }
     // The event logo of the event block (decoded at that size it stays sharp).
-    static QSize logoSize() { return QSize(600, 600); }
+    static QSize logoPasteSize() { return QSize(600, 600); }
+    QSize logoSize() const override { return logoPasteSize(); }
+    int maxSheetsAtOnce() const override { return kMaxSheetsAtOnce; }
 
     bool draw(RasterPage &page, QPoint origin, const Face &face, const DrawContext &context,
               QString *error) override;

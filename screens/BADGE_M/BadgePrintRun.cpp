@@ -181,6 +181,9 @@ private:
     QString folder;
     DrawContext context;
     QImage frontSheet, backSheet;
+    // The format's drawer, opened once to check its fonts; it also gives the
+    // sizes and the drawing cap of the format.
+    std::unique_ptr<FrontDrawer> format;
     QImage defaultFrontPhoto, defaultQr;
     QString defaultPhotoError;
     std::vector<QFuture<Fetched>> photos, qrImages; // by entry
@@ -233,7 +236,8 @@ bool Run::prepare(QString *error)
     }
     // Fonts, templates and the folder are checked before any file is made.
     QString fontError;
-    if (!makeFrontDrawer(in.nbreParPage, &fontError)) {
+    format = makeFrontDrawer(in.nbreParPage, &fontError);
+    if (!format) {
         *error = fontError;
         return false;
     }
@@ -253,8 +257,8 @@ bool Run::prepare(QString *error)
     QImage photo;
     if (imaging::loadImage(in.photoDefault, &photo, &defaultPhotoError)) {
         context.defaultPhoto = photo;
-        auto front = makeFrontDrawer(in.nbreParPage, nullptr);
-        defaultFrontPhoto = imaging::resized(photo, front->photoSize().width(), front->photoSize().height());
+        defaultFrontPhoto =
+            imaging::resized(photo, format->photoSize().width(), format->photoSize().height());
         defaultQr = imaging::resized(photo, back.qrSize().width(), back.qrSize().height());
     }
     return true;
@@ -422,15 +426,17 @@ RunResult Run::execute()
     RunResult result;
     QElapsedTimer total;
     total.start();
-    // Each sheet being drawn holds some 60 MB (page, PDF encoding, allocator
-    // slack): eight at once keep a run well under 600 MB.
-    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), 8));
-
     QString error;
     if (!prepare(&error)) {
         result.message = error;
         return result;
     }
+    // Each sheet being drawn holds its page, its PDF encoding and allocator
+    // slack (some 60 MB at ten per page, far more at four per page): the
+    // format caps how many are drawn at once, so a run stays well under 600 MB
+    // at ten per page.
+    drawPool.setMaxThreadCount(
+        in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), format->maxSheetsAtOnce()));
     result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
@@ -467,7 +473,7 @@ RunResult Run::execute()
             in.settings.apiPath("eventitem") + segment(code) + QLatin1Char('/') + segment(logo);
         const Fetched f = fetch(address, timeout);
         if (f.ok)
-            imaging::decodeImageScaled(f.body, QSize(120, 120), &context.images.logo);
+            imaging::decodeImageScaled(f.body, format->logoSize(), &context.images.logo);
     }
     result.stats.eventImagesMs = phase.restart();
 
