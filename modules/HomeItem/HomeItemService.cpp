@@ -6,6 +6,7 @@
 #include "modules/auth/auth_headers.h"
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
+#include "modules/records/JsonText.h"
 
 using net::Json;
 
@@ -69,7 +70,8 @@ double itemCount(const Json &answer, const double *absent)
     if (it->is_boolean())
         return it->get<bool>() ? 1 : 0;
     if (!it->is_number())
-        throw ReadFailure{QStringLiteral("itemCount is not a number: %1").arg(net::jsonText(*it))};
+        throw ReadFailure{QStringLiteral("itemCount is not a number: %1")
+                              .arg(QString::fromStdString(records::jsonText(*it)))};
     return it->get<double>();
 }
 
@@ -174,7 +176,7 @@ ServiceRead HomeItem::f_fetchUserEventsByEmail(const QString &email, const QStri
                     throw ReadFailure{QStringLiteral("an entry of the answer's body is not a record")};
                 const auto it = record.find("event");
                 const std::string code =
-                    it == record.end() ? std::string("NO-EVENT") : net::jsonText(*it).toStdString();
+                    it == record.end() ? std::string("NO-EVENT") : records::jsonText(*it);
                 // A code met again keeps its first place.
                 out.data[code] = code;
             }

@@ -4,6 +4,7 @@
 #include "modules/net/Json.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/platform/Folders.h"
+#include "modules/records/JsonText.h"
 
 const char kZyvClientId[] = "ZYV-Desktop-Client";
 
@@ -27,7 +28,7 @@ QString eventCode(const nlohmann::ordered_json &event)
         return none;
     if (!event.is_object() || !event.contains("event"))
         return none;
-    return net::jsonText(event["event"]);
+    return QString::fromStdString(records::jsonText(event["event"]));
 }
 
 } // namespace

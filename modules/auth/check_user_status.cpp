@@ -4,6 +4,7 @@
 #include "modules/context/AppContext.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
+#include "modules/records/JsonText.h"
 #include "modules/workers/JsonVariant.h"
 
 #include <stdexcept>
@@ -80,7 +81,8 @@ Json checkStatus(const QString &apipath, const QString &appname, int timeout)
             return ok;
         }
         const bool hasMessage = answer.contains("message") && !answer["message"].is_null();
-        return revoked(hasMessage ? net::jsonText(answer, "message") : QString::fromUtf8(kInvalidUser));
+        return revoked(hasMessage ? QString::fromStdString(records::jsonText(answer, "message"))
+                                  : QString::fromUtf8(kInvalidUser));
     } catch (const std::exception &e) {
         return checkFailed(QString::fromUtf8(e.what()));
     }
@@ -139,14 +141,15 @@ void CheckUserStatus::taskFinished(const QVariant &result)
     const Json record = variantToJson(result);
     if (!net::isTrue(record, "valid", true)) {
         const auto it = record.find("message");
-        Q_EMIT user_revoked(it != record.end() ? net::jsonText(*it) : QString::fromUtf8(kInvalidUser));
+        Q_EMIT user_revoked(it != record.end() ? QString::fromStdString(records::jsonText(*it))
+                                               : QString::fromUtf8(kInvalidUser));
         return;
     }
     const auto data = record.find("data");
     Q_EMIT user_valid(data != record.end() ? *data : Json::object());
     const auto err = record.find("error");
     if (err != record.end())
-        Q_EMIT error(net::jsonText(*err));
+        Q_EMIT error(QString::fromStdString(records::jsonText(*err)));
 }
 
 void CheckUserStatus::taskFailed(const QString &message)

@@ -4,6 +4,7 @@
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/platform/Folders.h"
+#include "modules/records/JsonText.h"
 #include "modules/workers/JsonVariant.h"
 
 #include <QFile>
@@ -131,13 +132,13 @@ Json registerToken(const Config &c)
         if (!r.ok())
             return failure(creationFailureText(r));
         if (net::isTrue(answer, "action", false) && net::isTrue(answer, "token", false)) {
-            const QString token = net::jsonText(answer, "token");
+            const QString token = QString::fromStdString(records::jsonText(answer, "token"));
             QString error;
             if (!CredentialStore::instance().set(c.appname, apptokenKey, token, &error))
                 return failure(error);
             return success(token);
         }
-        const QString message = net::jsonText(answer, "message");
+        const QString message = QString::fromStdString(records::jsonText(answer, "message"));
         return failure(message.isEmpty() ? QStringLiteral("Unknown server error") : message);
     } catch (const std::exception &e) {
         return failure(QString::fromUtf8(e.what()));
@@ -258,9 +259,9 @@ void RegisterAppToken::taskFinished(const QVariant &result)
 {
     const Json record = variantToJson(result);
     if (net::isTrue(record, "action", false))
-        Q_EMIT token_ready(net::jsonText(record, "token"));
+        Q_EMIT token_ready(QString::fromStdString(records::jsonText(record, "token")));
     else
-        Q_EMIT error(net::jsonText(record, "message"));
+        Q_EMIT error(QString::fromStdString(records::jsonText(record, "message")));
 }
 
 void RegisterAppToken::taskFailed(const QString &message)

@@ -1,6 +1,6 @@
 #include "modules/net/Json.h"
 
-#include <cmath>
+#include "modules/records/JsonText.h"
 
 namespace net
 {
@@ -63,40 +63,7 @@ bool isTrue(const Json &obj, const char *key, bool absent)
 
 QString jsonText(const Json &value)
 {
-    switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-        return QString();
-    case Json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::number_float: {
-        const double d = value.get<double>();
-        // Whole numbers as their digits, up to where decimal notation gets
-        // unwieldy; beyond, and for fractions, the shortest exact form.
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e21)
-            return d == 0 ? QStringLiteral("0") : QString::number(d, 'f', 0);
-        return QString::fromStdString(value.dump());
-    }
-    case Json::value_t::array:
-    case Json::value_t::object:
-    case Json::value_t::binary:
-        return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-    }
-    return QString();
-}
-
-QString jsonText(const Json &obj, const char *key)
-{
-    if (!obj.is_object())
-        return QString();
-    auto it = obj.find(key);
-    return it == obj.end() ? QString() : jsonText(*it);
+    return QString::fromStdString(records::jsonText(value));
 }
 
 } // namespace net

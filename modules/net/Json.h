@@ -28,12 +28,7 @@ bool isTrue(const Json &value);
 // Truth of obj[key]; `absent` when obj is not an object or lacks the key.
 bool isTrue(const Json &obj, const char *key, bool absent);
 
-// The text form of a value, wherever one is shown, written or compared:
-// texts as they are, whole numbers as their digits (12.0 gives "12"), other
-// numbers in their shortest exact form, true/false, null as the empty text,
-// arrays and objects as compact JSON.
+// Kept for the badge screen until it calls records::jsonText like every other caller.
 QString jsonText(const Json &value);
-// jsonText of obj[key], or the empty text when absent.
-QString jsonText(const Json &obj, const char *key);
 
 } // namespace net

@@ -88,8 +88,17 @@ std::string jsonText(const nlohmann::ordered_json &value)
     case nlohmann::ordered_json::value_t::discarded:
         return std::string();
     default:
-        return value.dump();
+        // A text built in the program may hold bytes that are not UTF-8: replaced, not thrown.
+        return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
+}
+
+std::string jsonText(const nlohmann::ordered_json &obj, const char *key)
+{
+    if (!obj.is_object())
+        return std::string();
+    auto it = obj.find(key);
+    return it == obj.end() ? std::string() : jsonText(*it);
 }
 
 } // namespace records

@@ -3,6 +3,7 @@
 #include "modules/auth/auth_headers.h"
 #include "modules/context/AppContext.h"
 #include "modules/net/HttpClient.h"
+#include "modules/records/JsonText.h"
 #include "modules/workers/JsonVariant.h"
 
 #include <exception>
@@ -73,8 +74,8 @@ LoadEventData::Json LoadEventData::load_event_data() const
         throw std::runtime_error("Événement courant absent : aucun code d'événement à charger");
     if (!user.is_object() || !user.contains("userid"))
         throw std::runtime_error("Utilisateur courant sans « userid »");
-    const QString code = net::jsonText(event["event"]);
-    const QString userid = net::jsonText(user["userid"]);
+    const QString code = QString::fromStdString(records::jsonText(event["event"]));
+    const QString userid = QString::fromStdString(records::jsonText(user["userid"]));
 
     // All four reads go out whatever the earlier ones gave.
     const ReadOutcome reads[] = {_get_event_data(code, userid), _get_custtype_data(code),

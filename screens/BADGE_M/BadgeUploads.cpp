@@ -8,6 +8,7 @@
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
 #include "modules/platform/Prompter.h"
+#include "modules/records/JsonText.h"
 
 #include <QCursor>
 #include <QDir>
@@ -65,7 +66,7 @@ std::filesystem::path fsPath(const QString &path)
 
 QString eventCode(const ZyvWindowBase &w)
 {
-    return net::jsonText(w.EVENTDATA.value("event", ordered_json()));
+    return QString::fromStdString(records::jsonText(w.EVENTDATA.value("event", ordered_json())));
 }
 
 // What the service said of one file, or why no answer could be read.

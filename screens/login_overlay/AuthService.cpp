@@ -3,6 +3,7 @@
 #include "modules/auth/auth_headers.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
+#include "modules/records/JsonText.h"
 #include "modules/workers/WORKER.h"
 
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
             return failure(loginFailureText(r));
         Json result = Json::object();
         result["action"] = net::isTrue(answer, "action", false);
-        result["message"] = net::jsonText(answer, "message").toStdString();
+        result["message"] = records::jsonText(answer, "message");
         result["user"] = answer.contains("user") ? answer["user"] : Json::object();
         result["usertoken"] = answer.contains("usertoken") ? answer["usertoken"] : Json();
         return result;
@@ -196,7 +197,7 @@ void AuthService::login_res(const QVariant &result)
     const Json res = variantToJson(result);
     if (!net::isTrue(res, "action", false)) {
         log_debug(QStringLiteral("Manual login failed"));
-        Q_EMIT login_error(net::jsonText(res, "message"));
+        Q_EMIT login_error(QString::fromStdString(records::jsonText(res, "message")));
         return;
     }
     const Json answerUser = res.value("user", Json());
@@ -210,7 +211,7 @@ void AuthService::login_res(const QVariant &result)
         else
             removeEntry(appname, kUserToken);
         if (!user.empty()) {
-            writeEntry(appname, kLastUserId, net::jsonText(user, "id"));
+            writeEntry(appname, kLastUserId, QString::fromStdString(records::jsonText(user, "id")));
             writeEntry(appname, kCachedUser, QString::fromStdString(user.dump()));
             writeEntry(appname, kLastOnlineValidation, formatValidationTime(now()));
         } else {

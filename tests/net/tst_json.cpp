@@ -1,5 +1,6 @@
 // Reading service answers: parse outcomes, truth of a value, text form.
 #include "modules/net/Json.h"
+#include "modules/records/JsonText.h"
 
 #include <QtTest>
 
@@ -103,15 +104,15 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, text);
-        QCOMPARE(net::jsonText(Json::parse(value.constData())), text);
+        QCOMPARE(QString::fromStdString(records::jsonText(Json::parse(value.constData()))), text);
     }
 
     void textOfKey()
     {
         const Json obj = Json::parse(R"({"id": 57, "n": null})");
-        QCOMPARE(net::jsonText(obj, "id"), QStringLiteral("57"));
-        QCOMPARE(net::jsonText(obj, "n"), QString());
-        QCOMPARE(net::jsonText(obj, "absent"), QString());
+        QCOMPARE(QString::fromStdString(records::jsonText(obj, "id")), QStringLiteral("57"));
+        QCOMPARE(QString::fromStdString(records::jsonText(obj, "n")), QString());
+        QCOMPARE(QString::fromStdString(records::jsonText(obj, "absent")), QString());
     }
 };
 

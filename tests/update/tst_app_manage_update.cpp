@@ -7,6 +7,7 @@
 #include "modules/context/AppContext.h"
 #include "modules/net/Json.h"
 #include "modules/platform/Process.h"
+#include "modules/records/JsonText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -338,11 +339,13 @@ private Q_SLOTS:
         AppManageUpdate u(&pool, standin.url(kSetup + kBaseName), kBaseName, kApp);
         Recorder rec;
         rec.attach(&u);
-        u.set_update_target(net::jsonText(reply, "deskversion"), net::jsonText(reply, "installer_sha256"));
+        u.set_update_target(QString::fromStdString(records::jsonText(reply, "deskversion")),
+                            QString::fromStdString(records::jsonText(reply, "installer_sha256")));
         download(u, rec);
         const QString path = saved(QStringLiteral("Tamvero_Zyv_Setup_1.47.0.0.exe"));
         QCOMPARE(rec.finished, QStringList{path});
-        QCOMPARE(sha256Hex(readFile(path)), net::jsonText(reply, "installer_sha256"));
+        QCOMPARE(sha256Hex(readFile(path)),
+                 QString::fromStdString(records::jsonText(reply, "installer_sha256")));
 
         recordLaunches(u);
         QString error;
