@@ -3,19 +3,21 @@
 // one known app token, an address where nothing listens, an in-memory
 // credential store, and a capture of what the program prints.
 #include "common/StandinProcess.h"
+#include "common/StdoutCapture.h"
+#include "common/testsupport.h"
 #include "modules/platform/CredentialStore.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace session_fixture
 {
+
+using testsupport::closedApiUrl;
+using testsupport::freshStore;
 
 inline const QString kApp = QStringLiteral("ZYV");
 inline const QString kAppToken = QStringLiteral("app-1");
@@ -38,24 +40,6 @@ inline bool writeData(const QString &dir)
            a.write("[\"app-1\"]") > 0;
 }
 
-// An API address on a loopback port where nothing listens.
-inline QString closedApiUrl()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return QString();
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port) + kApiPath;
-}
-
-inline std::shared_ptr<MemoryCredentialStore> freshStore()
-{
-    auto store = std::make_shared<MemoryCredentialStore>();
-    CredentialStore::setInstance(store);
-    return store;
-}
-
 inline QString entry(const QString &key)
 {
     const CredentialResult r = CredentialStore::instance().get(kApp, key);
@@ -76,47 +60,5 @@ inline QList<QPair<QString, QString>> form(const nlohmann::ordered_json &call)
 {
     return StandinProcess::pairs(call.value("form", nlohmann::ordered_json::array()));
 }
-
-inline QString header(const nlohmann::ordered_json &call, const QString &name)
-{
-    for (const auto &h : StandinProcess::pairs(call.value("headers", nlohmann::ordered_json::array())))
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return QString();
-}
-
-// What the process writes to its standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_file.open();
-        m_saved = ::dup(1);
-        ::dup2(m_file.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        QFile f(m_file.fileName());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 } // namespace session_fixture

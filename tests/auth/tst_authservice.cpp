@@ -129,7 +129,7 @@ private Q_SLOTS:
                                                       {"password", "s3cret pw"}, {"isdeleted", "0"},
                                                       {"apptoken", "app-1"},     {"raison", "user_login"}};
         QCOMPARE(form(calls[0]), expected);
-        QCOMPARE(header(calls[0], "X-App-Token"), kAppToken);
+        QCOMPARE(StandinProcess::header(calls[0], "X-App-Token"), kAppToken);
     }
 
     void loginFailures_data()

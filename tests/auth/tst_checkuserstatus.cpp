@@ -176,7 +176,8 @@ private Q_SLOTS:
             const QList<QPair<QString, QString>> fields{
                 {"raison", "check"}, {"token", "tok-awa-0001"}, {"apptoken", "app-1"}};
             QCOMPARE(form(calls[0]), fields);
-            QCOMPARE(header(calls[0], "Authorization"), QStringLiteral("Bearer tok-awa-0001"));
+            QCOMPARE(StandinProcess::header(calls[0], "Authorization"),
+                     QStringLiteral("Bearer tok-awa-0001"));
         }
     }
 

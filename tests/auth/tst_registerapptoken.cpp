@@ -100,7 +100,7 @@ private Q_SLOTS:
             {"appname", "ZYV"},
             {"deviceinfo", RegisterAppToken::deviceInfoText(RegisterAppToken::deviceInfo())}};
         QCOMPARE(form(calls[0]), expected);
-        QCOMPARE(header(calls[0], "X-App-Token"), QString());
+        QCOMPARE(StandinProcess::header(calls[0], "X-App-Token"), QString());
 
         const ordered_json info = ordered_json::parse(expected.last().second.toStdString());
         QStringList keys;
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(raisons(), QStringList({"check"}));
         const QList<QPair<QString, QString>> check{{"raison", "check"}, {"token", first.mid(1)}};
         QCOMPARE(form(m_standin->journalFor(m_endpoint)[0]), check);
-        QCOMPARE(header(m_standin->journalFor(m_endpoint)[0], "X-App-Token"), first.mid(1));
+        QCOMPARE(StandinProcess::header(m_standin->journalFor(m_endpoint)[0], "X-App-Token"), first.mid(1));
         QCOMPARE(entry("installation_uuid"), uuid);
     }
 
@@ -186,7 +186,8 @@ private Q_SLOTS:
             QVERIFY2(got.startsWith("+at-"), qPrintable(got));
             QCOMPARE(entry("apptoken"), got.mid(1));
             // The rejected token no longer goes out with the creation.
-            QCOMPARE(header(m_standin->journalFor(m_endpoint).back(), "X-App-Token"), QString());
+            QCOMPARE(StandinProcess::header(m_standin->journalFor(m_endpoint).back(), "X-App-Token"),
+                     QString());
         } else {
             QCOMPARE(got, expected);
             QCOMPARE(entry("apptoken"), stored); // kept when no verdict came

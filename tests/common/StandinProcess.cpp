@@ -191,3 +191,13 @@ QList<QPair<QString, QString>> StandinProcess::pairs(const nlohmann::ordered_jso
                         QString::fromStdString(p[1].get<std::string>())});
     return out;
 }
+
+QString StandinProcess::header(const nlohmann::ordered_json &entry, const QString &name)
+{
+    if (!entry.is_object())
+        return QString();
+    for (const auto &h : pairs(entry.value("headers", nlohmann::ordered_json::array())))
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QString();
+}

@@ -57,6 +57,9 @@ public:
 
     // Pairs [[k, v], ...] of a journal entry as a plain list, to compare in tests.
     static QList<QPair<QString, QString>> pairs(const nlohmann::ordered_json &list);
+    // Value of a journal entry's header, its name compared without regard to
+    // case; the empty text when the entry has none of that name.
+    static QString header(const nlohmann::ordered_json &entry, const QString &name);
 
 private:
     QByteArray control(const QByteArray &method, const QString &path, const QByteArray &body = {}) const;

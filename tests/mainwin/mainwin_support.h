@@ -6,6 +6,7 @@
 #include "ZYV.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/auth/app_manage_update.h"
 #include "modules/auth/check_app_update.h"
 #include "modules/auth/check_user_status.h"
@@ -25,6 +26,7 @@ namespace mainwin_support
 {
 
 using Json = nlohmann::ordered_json;
+using testsupport::freshStore;
 
 inline const QString kApp = QStringLiteral("ZYV");
 
@@ -39,13 +41,6 @@ inline void useHome(const QTemporaryDir &home)
 {
     qputenv("APPDATA", home.filePath(QStringLiteral("appdata")).toUtf8());
     qputenv("USERPROFILE", home.filePath(QStringLiteral("profile")).toUtf8());
-}
-
-inline std::shared_ptr<MemoryCredentialStore> freshStore()
-{
-    auto store = std::make_shared<MemoryCredentialStore>();
-    CredentialStore::setInstance(store);
-    return store;
 }
 
 // The demo's ADMINPLUS user, signed in earlier on this installation.
@@ -79,14 +74,6 @@ inline QString formValue(const Json &entry, const QString &key)
 {
     for (const auto &p : StandinProcess::pairs(entry.value("form", Json::array())))
         if (p.first == key)
-            return p.second;
-    return QString();
-}
-
-inline QString header(const Json &entry, const QString &name)
-{
-    for (const auto &p : StandinProcess::pairs(entry.value("headers", Json::array())))
-        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
             return p.second;
     return QString();
 }

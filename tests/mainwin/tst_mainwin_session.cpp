@@ -110,8 +110,8 @@ private Q_SLOTS:
         // The logo is fetched without the session's tokens.
         const Json logoCalls = standin->journalFor("/ressources/eventitem/EVT2025/EVT2025-logo.png");
         QCOMPARE(logoCalls.size(), size_t(1));
-        QVERIFY(header(logoCalls[0], "Authorization").isEmpty());
-        QVERIFY(header(logoCalls[0], "X-App-Token").isEmpty());
+        QVERIFY(StandinProcess::header(logoCalls[0], "Authorization").isEmpty());
+        QVERIFY(StandinProcess::header(logoCalls[0], "X-App-Token").isEmpty());
         // The event read sent the chosen code.
         const Json reads = standin->journalFor(api("event_read.php"));
         QVERIFY(!reads.empty());

@@ -3,6 +3,8 @@
 // single-instance guard of the real program.
 #include "mainwin_support.h"
 
+#include "common/StdoutCapture.h"
+
 #include "modules/context/SessionLog.h"
 #include "modules/ui/ActivityOverlay.h"
 #include "screens/login_overlay/LoginOverlay.h"
@@ -33,39 +35,6 @@ QStringList fileLines(const QString &path)
     return lines;
 }
 
-// What the process writes to its standard output meanwhile.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_file.open();
-        m_saved = ::dup(1);
-        ::dup2(m_file.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        QFile f(m_file.fileName());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 } // namespace
 
 class tst_mainwin_startup : public QObject

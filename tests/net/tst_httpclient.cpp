@@ -1,5 +1,6 @@
 // The HTTP client against the stand-in service, over a real socket.
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/net/FormEncoding.h"
 #include "modules/net/HttpClient.h"
 
@@ -9,14 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using net::HttpClient;
 using net::HttpErrorKind;
 using nlohmann::ordered_json;
+using namespace testsupport;
 using Pairs = QList<QPair<QString, QString>>;
 
 Q_DECLARE_METATYPE(net::HttpErrorKind)
@@ -33,24 +30,6 @@ net::RequestOptions quick(int inactivityMs = 1000)
     o.connectTimeoutMs = 3000;
     o.inactivityTimeoutMs = inactivityMs;
     return o;
-}
-
-// A loopback port that nothing listens on: taken, then given back.
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 QByteArray bytes(int size)

@@ -3,6 +3,7 @@
 // faults, the headers that went out and the exact messages.
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/auth/auth_headers.h"
@@ -15,14 +16,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 using nlohmann::ordered_json;
+using namespace testsupport;
 using Pairs = QList<QPair<QString, QString>>;
 
 namespace
@@ -36,23 +33,6 @@ const ordered_json kEvt1 = ordered_json::parse(
     R"({"eventid": 1, "event": "EVT1", "eventname": "Forum é", "ekey": 37, "ispublic": 1})");
 const ordered_json kEvt2 = ordered_json::parse(R"({"eventid": 2, "event": "EVT2", "eventname": "Atelier"})");
 const ordered_json kEvt3 = ordered_json::parse(R"({"eventid": 3, "event": "EVT3", "eventname": "Privé"})");
-
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 bool writeJson(const QString &path, const ordered_json &value)
 {
@@ -107,14 +87,6 @@ ServiceRead callReader(const QString &name, const ZyvWindowBase &w)
 QString endpointPath(const char *endpoint)
 {
     return QString::fromLatin1(kApi) + QString::fromLatin1(endpoint);
-}
-
-QString headerValue(const ordered_json &entry, const QString &name)
-{
-    for (const auto &h : StandinProcess::pairs(entry["headers"]))
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return QString();
 }
 
 } // namespace
@@ -238,10 +210,10 @@ private Q_SLOTS:
 
         // The headers of this moment, with the tokens (their order is checked
         // where they are built: the stand-in's journal sorts them by name).
-        QCOMPARE(headerValue(call, "X-ZYV-Client"), QString::fromLatin1(kZyvClientId));
-        QCOMPARE(headerValue(call, "Authorization"), QStringLiteral("Bearer tok-ada"));
-        QCOMPARE(headerValue(call, "X-App-Token"), QStringLiteral("app-1"));
-        QVERIFY(headerValue(call, "User-Agent")
+        QCOMPARE(StandinProcess::header(call, "X-ZYV-Client"), QString::fromLatin1(kZyvClientId));
+        QCOMPARE(StandinProcess::header(call, "Authorization"), QStringLiteral("Bearer tok-ada"));
+        QCOMPARE(StandinProcess::header(call, "X-App-Token"), QStringLiteral("app-1"));
+        QVERIFY(StandinProcess::header(call, "User-Agent")
                     .startsWith(QStringLiteral("ZYV-Desktop/Version-1.46.0.0/Event-EVT1 (")));
     }
 
@@ -396,9 +368,9 @@ private Q_SLOTS:
         QCOMPARE(got.data, ordered_json::array());
         const ordered_json calls = m_standin->journal();
         QCOMPARE(calls.size(), size_t(1));
-        QVERIFY(headerValue(calls[0], "Authorization").isEmpty());
-        QVERIFY(headerValue(calls[0], "X-App-Token").isEmpty());
-        QVERIFY(!headerValue(calls[0], "X-ZYV-Client").isEmpty());
+        QVERIFY(StandinProcess::header(calls[0], "Authorization").isEmpty());
+        QVERIFY(StandinProcess::header(calls[0], "X-App-Token").isEmpty());
+        QVERIFY(!StandinProcess::header(calls[0], "X-ZYV-Client").isEmpty());
     }
 
     // --- the user's events ---------------------------------------------------
@@ -420,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(calls[0]["path"]), endpointPath("event_read.php"));
         QCOMPARE(StandinProcess::pairs(calls[0]["form"]),
                  (Pairs{{"email", "ada@zyv.test"}, {"eventreader", "read-all-events-by-email"}}));
-        QCOMPARE(headerValue(calls[0], "Authorization"), QStringLiteral("Bearer tok-ada"));
+        QCOMPARE(StandinProcess::header(calls[0], "Authorization"), QStringLiteral("Bearer tok-ada"));
     }
 
     void fetchEvents_data()
@@ -533,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(calls[0]["path"]), QStringLiteral("/"));
         // No header of the service goes to the probe.
         for (const char *h : {"X-ZYV-Client", "Authorization", "X-App-Token"})
-            QVERIFY(headerValue(calls[0], h).isEmpty());
+            QVERIFY(StandinProcess::header(calls[0], h).isEmpty());
     }
 
     void probeTimesOut()

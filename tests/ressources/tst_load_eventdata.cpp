@@ -123,10 +123,10 @@ private Q_SLOTS:
             QCOMPARE(StandinProcess::pairs(calls[i]["query"]),
                      (Pairs{{"event", "EVT2025"}, {"isdeleted", "0"}}));
         for (const auto &c : calls) {
-            QCOMPARE(journalHeader(c, QStringLiteral("Authorization")),
+            QCOMPARE(StandinProcess::header(c, QStringLiteral("Authorization")),
                      QStringLiteral("Bearer demo-token-admin"));
-            QVERIFY(
-                journalHeader(c, QStringLiteral("User-Agent")).contains(QStringLiteral("/Event-EVT2025 (")));
+            QVERIFY(StandinProcess::header(c, QStringLiteral("User-Agent"))
+                        .contains(QStringLiteral("/Event-EVT2025 (")));
         }
     }
 

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 using nlohmann::ordered_json;
+using namespace testsupport;
 using namespace update_support;
 
 namespace
@@ -31,19 +32,6 @@ QByteArray filler(qint64 size, char seed)
     for (int i = 0; i < b.size(); ++i)
         b[i] = static_cast<char>(seed + (i * 7) % 23);
     return b;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString sha256Hex(const QByteArray &bytes)
@@ -187,8 +175,8 @@ private Q_SLOTS:
         const auto calls = standin.journal();
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(QString::fromStdString(calls[0]["method"].get<std::string>()), QStringLiteral("GET"));
-        QVERIFY(
-            journalHeader(calls[0], QStringLiteral("User-Agent")).startsWith(QStringLiteral("ZYV-Desktop/")));
+        QVERIFY(StandinProcess::header(calls[0], QStringLiteral("User-Agent"))
+                    .startsWith(QStringLiteral("ZYV-Desktop/")));
         if (chunked)
             QVERIFY(calls[0]["path"].get<std::string>().find(name.toStdString()) != std::string::npos);
     }

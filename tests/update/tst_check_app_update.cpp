@@ -148,9 +148,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(calls[0]["method"].get<std::string>()), QStringLiteral("POST"));
         QCOMPARE(StandinProcess::pairs(calls[0]["form"]),
                  (QList<QPair<QString, QString>>{{QStringLiteral("isdeleted"), QStringLiteral("0")}}));
-        QVERIFY(journalHeader(calls[0], QStringLiteral("User-Agent"))
+        QVERIFY(StandinProcess::header(calls[0], QStringLiteral("User-Agent"))
                     .startsWith(QStringLiteral("ZYV-Desktop/Version-")));
-        QVERIFY(journalHeader(calls[0], QStringLiteral("Authorization")).isEmpty());
+        QVERIFY(StandinProcess::header(calls[0], QStringLiteral("Authorization")).isEmpty());
     }
 
     void realAnswerOfTheService()

@@ -4,6 +4,7 @@
 #include "common/QrDecode.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
@@ -22,14 +23,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 using nlohmann::ordered_json;
+using namespace testsupport;
 using Pairs = QList<QPair<QString, QString>>;
 
 namespace
@@ -42,43 +39,6 @@ const QString kNoConnection =
 const QString kNoQrImage = QStringLiteral("Désolé ... \nAction impossible, Pas de Qr-Image disponible");
 const char kKey[] = "42";
 const QString kEvent = QStringLiteral("EV");
-
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString headerValue(const ordered_json &entry, const QString &name)
-{
-    for (const auto &h : StandinProcess::pairs(entry["headers"]))
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return QString();
-}
 
 bool hasHeader(const ordered_json &entry, const QString &name)
 {
@@ -330,9 +290,10 @@ private Q_SLOTS:
             QCOMPARE(file.field, QStringLiteral("qrimage"));
             QVERIFY2(bytes.contains(file.fileName), qPrintable(file.fileName));
             QCOMPARE(file.size, qint64(bytes[file.fileName].size()));
-            QCOMPARE(headerValue(post, "Authorization"), QStringLiteral("Bearer tok-root"));
+            QCOMPARE(StandinProcess::header(post, "Authorization"), QStringLiteral("Bearer tok-root"));
             QVERIFY(!hasHeader(post, "X-App-Token"));
-            QVERIFY(headerValue(post, "Content-Type").startsWith("multipart/form-data; boundary="));
+            QVERIFY(
+                StandinProcess::header(post, "Content-Type").startsWith("multipart/form-data; boundary="));
             sentNames << file.fileName;
         }
         sentNames.sort();
@@ -576,8 +537,8 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), size_t(1));
         QCOMPARE(hasHeader(posts[0], "Authorization"), withToken);
         if (withToken)
-            QCOMPARE(headerValue(posts[0], "Authorization"), QStringLiteral("Bearer tok-root"));
-        QCOMPARE(headerValue(posts[0], "X-App-Token"), QStringLiteral("app-9"));
+            QCOMPARE(StandinProcess::header(posts[0], "Authorization"), QStringLiteral("Bearer tok-root"));
+        QCOMPARE(StandinProcess::header(posts[0], "X-App-Token"), QStringLiteral("app-9"));
     }
 
     // The credential store failing ends the run with its text, nothing sent.
@@ -667,7 +628,7 @@ private Q_SLOTS:
             QCOMPARE(file.field, e.field);
             QCOMPARE(file.fileName, e.file);
             QCOMPARE(file.size, qint64(bytes[e.file].size()));
-            QCOMPARE(headerValue(post, "Authorization"), QStringLiteral("Bearer tok-root"));
+            QCOMPARE(StandinProcess::header(post, "Authorization"), QStringLiteral("Bearer tok-root"));
         }
 
         // Only read: every local file is still there, unchanged.

@@ -1,0 +1,27 @@
+#pragma once
+// Small pieces that many suites need: a loopback address where nothing
+// listens, a fresh in-memory credential store, and whole-file reads and writes.
+#include "modules/platform/CredentialStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace testsupport
+{
+
+// A loopback port that nothing listens on: taken, then given back; -1 on failure.
+int closedPort();
+// The API address ("http://127.0.0.1:PORT/php-rest-api/api/") on closedPort(); empty on failure.
+QString closedApiUrl();
+
+// A new in-memory credential store, installed as the program's store.
+std::shared_ptr<MemoryCredentialStore> freshStore();
+
+// Writes the whole file, making its folder first; false unless every byte went.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// The whole file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace testsupport
