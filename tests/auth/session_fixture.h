@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the session tests: a stand-in with two known users and
-// one known app token, an address where nothing listens, an in-memory
-// credential store, and a capture of what the program prints.
+// one known app token, started once for a test class, an address where nothing
+// listens, an in-memory credential store, and a capture of what the program prints.
 #include "common/StandinProcess.h"
 #include "common/StdoutCapture.h"
 #include "common/testsupport.h"
@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -60,5 +61,46 @@ inline QList<QPair<QString, QString>> form(const nlohmann::ordered_json &call)
 {
     return StandinProcess::pairs(call.value("form", nlohmann::ordered_json::array()));
 }
+
+// Base of the session test classes: the stand-in on writeData's folder, the
+// pool the services under test run on, and the store of the current test.
+class SessionTest : public QObject
+{
+protected:
+    // From initTestCase.
+    void startStandin()
+    {
+        QVERIFY(m_data.isValid());
+        QVERIFY(writeData(m_data.path()));
+        StandinProcess::Options options;
+        options.dataDir = m_data.path();
+        m_standin = std::make_unique<StandinProcess>(options);
+        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
+    }
+
+    // From cleanupTestCase: no task left, the stand-in stopped, no store installed.
+    void stopStandin()
+    {
+        m_pool.waitForDone();
+        m_standin.reset();
+        CredentialStore::setInstance(nullptr);
+    }
+
+    // From init: a new empty store, holding the app token when asked; no
+    // script and an empty journal on the stand-in.
+    void freshSession(bool withAppToken)
+    {
+        m_store = freshStore();
+        if (withAppToken)
+            put("apptoken", kAppToken);
+        m_standin->clearScripts();
+        m_standin->clearJournal();
+    }
+
+    QTemporaryDir m_data;
+    std::unique_ptr<StandinProcess> m_standin;
+    QThreadPool m_pool;
+    std::shared_ptr<MemoryCredentialStore> m_store;
+};
 
 } // namespace session_fixture

@@ -18,16 +18,11 @@ const QDateTime kNow(QDate(2025, 3, 4), QTime(9, 15, 30, 250));
 
 } // namespace
 
-class TestAuthService : public QObject
+class TestAuthService : public SessionTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_data;
-    StandinProcess *m_standin = nullptr;
-    QThreadPool m_pool;
-    std::shared_ptr<MemoryCredentialStore> m_store;
-
     QString apiUrl() const { return m_standin->url(kApiPath); }
     QString endpoint(const char *name) const { return kApiPath + QString::fromLatin1(name); }
 
@@ -68,28 +63,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<ordered_json>();
-        QVERIFY(m_data.isValid());
-        QVERIFY(writeData(m_data.path()));
-        StandinProcess::Options options;
-        options.dataDir = m_data.path();
-        m_standin = new StandinProcess(options);
-        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
+        startStandin();
     }
 
-    void cleanupTestCase()
-    {
-        m_pool.waitForDone();
-        delete m_standin;
-        CredentialStore::setInstance(nullptr);
-    }
+    void cleanupTestCase() { stopStandin(); }
 
-    void init()
-    {
-        m_store = freshStore();
-        put("apptoken", kAppToken);
-        m_standin->clearScripts();
-        m_standin->clearJournal();
-    }
+    void init() { freshSession(true); }
 
     void validationTimeForm()
     {

@@ -11,15 +11,11 @@
 using nlohmann::ordered_json;
 using namespace session_fixture;
 
-class TestCheckUserStatus : public QObject
+class TestCheckUserStatus : public SessionTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_data;
-    StandinProcess *m_standin = nullptr;
-    QThreadPool m_pool;
-    std::shared_ptr<MemoryCredentialStore> m_store;
     const QString m_endpoint = kApiPath + "user_auth.php";
 
     std::unique_ptr<CheckUserStatus> checker(const QString &url = QString())
@@ -49,30 +45,20 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<ordered_json>();
-        QVERIFY(m_data.isValid());
-        QVERIFY(writeData(m_data.path()));
-        StandinProcess::Options options;
-        options.dataDir = m_data.path();
-        m_standin = new StandinProcess(options);
-        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
+        startStandin();
     }
 
     void cleanupTestCase()
     {
-        m_pool.waitForDone();
-        delete m_standin;
+        stopStandin();
         AppContext::instance().reset();
-        CredentialStore::setInstance(nullptr);
     }
 
     void init()
     {
-        m_store = freshStore();
-        put("apptoken", kAppToken);
+        freshSession(true);
         put("usertoken", "tok-awa-0001");
         AppContext::instance().set_current_user({{"id", 7}, {"username", "awa"}});
-        m_standin->clearScripts();
-        m_standin->clearJournal();
     }
 
     void answers_data()

@@ -12,15 +12,11 @@
 using nlohmann::ordered_json;
 using namespace session_fixture;
 
-class TestRegisterAppToken : public QObject
+class TestRegisterAppToken : public SessionTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_data;
-    StandinProcess *m_standin = nullptr;
-    QThreadPool m_pool;
-    std::shared_ptr<MemoryCredentialStore> m_store;
     const QString m_endpoint = kApiPath + "app_auth.php";
 
     std::unique_ptr<RegisterAppToken> registrar(const QString &url = QString())
@@ -53,29 +49,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_data.isValid());
-        QVERIFY(writeData(m_data.path()));
-        StandinProcess::Options options;
-        options.dataDir = m_data.path();
-        m_standin = new StandinProcess(options);
-        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
-    }
+    void initTestCase() { startStandin(); }
 
-    void cleanupTestCase()
-    {
-        m_pool.waitForDone();
-        delete m_standin;
-        CredentialStore::setInstance(nullptr);
-    }
+    void cleanupTestCase() { stopStandin(); }
 
-    void init()
-    {
-        m_store = freshStore();
-        m_standin->clearScripts();
-        m_standin->clearJournal();
-    }
+    void init() { freshSession(false); }
 
     void firstStartThenReuse()
     {

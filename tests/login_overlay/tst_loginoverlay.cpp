@@ -11,15 +11,11 @@
 using nlohmann::ordered_json;
 using namespace session_fixture;
 
-class TestLoginOverlay : public QObject
+class TestLoginOverlay : public SessionTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_data;
-    StandinProcess *m_standin = nullptr;
-    QThreadPool m_pool;
-    std::shared_ptr<MemoryCredentialStore> m_store;
     std::unique_ptr<QWidget> m_window;
     const QString m_login = kApiPath + "api_user.php";
 
@@ -50,29 +46,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<ordered_json>();
-        QVERIFY(m_data.isValid());
-        QVERIFY(writeData(m_data.path()));
-        StandinProcess::Options options;
-        options.dataDir = m_data.path();
-        m_standin = new StandinProcess(options);
-        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
+        startStandin();
     }
 
     void cleanupTestCase()
     {
         m_window.reset();
-        m_pool.waitForDone();
-        delete m_standin;
-        CredentialStore::setInstance(nullptr);
+        stopStandin();
     }
 
-    void init()
-    {
-        m_store = freshStore();
-        put("apptoken", kAppToken);
-        m_standin->clearScripts();
-        m_standin->clearJournal();
-    }
+    void init() { freshSession(true); }
 
     void cleanup()
     {
