@@ -78,6 +78,35 @@ inline QString formValue(const Json &entry, const QString &key)
     return QString();
 }
 
+// Base of the main-window test classes: a temporary home, the stand-in and
+// the credential store of the current test.
+class MainWindowTest : public QObject
+{
+protected:
+    // From init: a new home, the stand-in on the demo data, an empty store
+    // and no session.
+    void startDemo()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        useHome(*home);
+        standin = std::make_unique<StandinProcess>(demoData());
+        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
+        store = freshStore();
+        resetSession();
+    }
+
+    // From cleanup: the stand-in stopped, then the home removed.
+    void stopDemo()
+    {
+        standin.reset();
+        home.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<StandinProcess> standin;
+    std::shared_ptr<MemoryCredentialStore> store;
+};
+
 // What the window's modal dialogs saw, and how to answer them.
 struct DialogScript {
     struct Seen {

@@ -17,15 +17,11 @@ namespace
 const char *const kExtraArgs[] = {"--profil", "deux mots", "é"};
 } // namespace
 
-class tst_mainwin_exit : public QObject
+class tst_mainwin_exit : public MainWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
-
     // Signed in as the demo's ADMINPLUS with EVT2025 loaded.
     void signIn(window &w, DialogScript &dialogs)
     {
@@ -51,22 +47,13 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        home = std::make_unique<QTemporaryDir>();
-        useHome(*home);
-        standin = std::make_unique<StandinProcess>(demoData());
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        store = freshStore();
-        resetSession();
-    }
+    void init() { startDemo(); }
 
     void cleanup()
     {
         platform::setLauncher({});
         window::setInstanceGuard(nullptr);
-        standin.reset();
-        home.reset();
+        stopDemo();
     }
 
     void logout_answered_no_changes_nothing()

@@ -10,15 +10,11 @@
 
 using namespace mainwin_support;
 
-class tst_mainwin_session : public QObject
+class tst_mainwin_session : public MainWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
-
     static Json loadResult(const Json &user, const Json &event)
     {
         Json r = Json::object();
@@ -43,20 +39,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<QTemporaryDir>();
-        useHome(*home);
-        standin = std::make_unique<StandinProcess>(demoData());
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        store = freshStore();
-        resetSession();
+        startDemo();
         unregisterScreens();
     }
 
     void cleanup()
     {
         unregisterScreens();
-        standin.reset();
-        home.reset();
+        stopDemo();
     }
 
     // A stored session signs in at once: the event dialog opens before any

@@ -37,31 +37,14 @@ QStringList fileLines(const QString &path)
 
 } // namespace
 
-class tst_mainwin_startup : public QObject
+class tst_mainwin_startup : public MainWindowTest
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
-
 private Q_SLOTS:
-    void init()
-    {
-        home = std::make_unique<QTemporaryDir>();
-        useHome(*home);
-        standin = std::make_unique<StandinProcess>(demoData());
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        store = freshStore();
-        resetSession();
-    }
+    void init() { startDemo(); }
 
-    void cleanup()
-    {
-        standin.reset();
-        home.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     void construction_leaves_a_quiet_window()
     {

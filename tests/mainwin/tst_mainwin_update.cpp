@@ -20,15 +20,11 @@ Json reply(const QString &json)
 }
 } // namespace
 
-class tst_mainwin_update : public QObject
+class tst_mainwin_update : public MainWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
-
     void startService(const QByteArray &updateReply)
     {
         standin.reset();
