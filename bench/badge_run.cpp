@@ -2,12 +2,14 @@
 // with photos and QR images served by the stand-in on loopback. Prints the
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
-//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free]
+//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free] [--no-header] [--out DIR]
 #include "common/BadgeFixture.h"
+#include "modules/net/HttpClient.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -38,10 +40,15 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     int participants = 600, threads = 0, fetchThreads = 0;
-    bool free = false;
+    bool free = false, header = true;
+    QString out;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == "--free")
+        if (arg == "--out" && i + 1 < argc)
+            out = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--no-header")
+            header = false;
+        else if (arg == "--free")
             free = true;
         else if (arg == "--fetch" && i + 1 < argc)
             fetchThreads = QString::fromLocal8Bit(argv[++i]).toInt();
@@ -53,6 +60,7 @@ int main(int argc, char **argv)
     BadgeFixture fixture;
     BadgeFixture::Options options;
     options.participants = participants;
+    options.eventImages = header;
     if (!fixture.start(options)) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(fixture.errorString()));
         return 1;
@@ -64,6 +72,9 @@ int main(int argc, char **argv)
         in.fetchThreads = fetchThreads;
     in.freeBadge = free; // no downloads: the drawing and saving alone
     in.freeText = QStringLiteral("Participant");
+
+    // The stand-in draws its event images on first use: ask once before timing.
+    net::HttpClient::get(in.imageSources.header.address, {}, {});
 
     const long before = peakMiB();
     const double cpu0 = cpuSeconds();
@@ -91,5 +102,10 @@ int main(int argc, char **argv)
                 qint64(r.stats.joinWaitMs));
     std::printf("  downloads  : %lld ms in all, %.1f ms each on average\n", qint64(r.stats.downloadMs),
                 r.stats.downloads ? double(r.stats.downloadMs) / r.stats.downloads : 0.0);
+    if (!out.isEmpty()) { // keep the joined files to look at
+        QDir().mkpath(out);
+        for (const QString &f : r.frontFiles + r.backFiles)
+            QFile::copy(f, QDir(out).filePath(QFileInfo(f).fileName().trimmed()));
+    }
     return r.ok ? 0 : 1;
 }

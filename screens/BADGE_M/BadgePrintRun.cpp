@@ -25,6 +25,10 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <exception>
 
@@ -65,10 +69,9 @@ Fetched fetch(const QString &address, int timeout)
 }
 
 // The address first, the local file second, else absent.
-QImage eventImage(const ImageSource &source, int timeout)
+QImage eventImage(const ImageSource &source, const Fetched &f)
 {
     QImage image;
-    const Fetched f = fetch(source.address, timeout);
     if (f.ok && imaging::decodeImage(f.body, &image))
         return image;
     if (!source.localPath.isEmpty() && QFileInfo::exists(source.localPath))
@@ -132,6 +135,18 @@ ThreadDrawers &threadDrawers(quint64 run)
     return t_drawers;
 }
 
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
+// A sheet's large buffers are freed on many threads at once; glibc keeps
+// such memory in per-thread arenas unless asked to hand it back, and a run
+// would then hold hundreds of megabytes it no longer uses.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 struct SheetOutcome {
     bool ok = true;
     QString error;
@@ -158,8 +173,6 @@ private:
     SheetOutcome drawBack(const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
     std::vector<SheetOutcome> drawAll(const std::vector<SheetJob> &jobs, bool front);
-    static QString join(const QStringList &sheets, const QString &folder, const char *stem,
-                        QStringList *joined);
 
     const RunInputs &in;
     const quint64 m_id = ++g_runs;
@@ -168,6 +181,9 @@ private:
     QString folder;
     DrawContext context;
     QImage frontSheet, backSheet;
+    // The format's drawer, opened once to check its fonts; it also gives the
+    // sizes and the drawing cap of the format.
+    std::unique_ptr<FrontDrawer> format;
     QImage defaultFrontPhoto, defaultQr;
     QString defaultPhotoError;
     std::vector<QFuture<Fetched>> photos, qrImages; // by entry
@@ -220,7 +236,8 @@ bool Run::prepare(QString *error)
     }
     // Fonts, templates and the folder are checked before any file is made.
     QString fontError;
-    if (!makeFrontDrawer(in.nbreParPage, &fontError)) {
+    format = makeFrontDrawer(in.nbreParPage, &fontError);
+    if (!format) {
         *error = fontError;
         return false;
     }
@@ -240,8 +257,8 @@ bool Run::prepare(QString *error)
     QImage photo;
     if (imaging::loadImage(in.photoDefault, &photo, &defaultPhotoError)) {
         context.defaultPhoto = photo;
-        auto front = makeFrontDrawer(in.nbreParPage, nullptr);
-        defaultFrontPhoto = imaging::resized(photo, front->photoSize().width(), front->photoSize().height());
+        defaultFrontPhoto =
+            imaging::resized(photo, format->photoSize().width(), format->photoSize().height());
         defaultQr = imaging::resized(photo, back.qrSize().width(), back.qrSize().height());
     }
     return true;
@@ -289,6 +306,7 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         }
     }
     out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    releaseFreedMemory();
     return out;
 }
 
@@ -325,6 +343,7 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
     }
     out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    releaseFreedMemory();
     return out;
 }
 
@@ -361,7 +380,7 @@ std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, b
     return out;
 }
 
-QString Run::join(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
 {
     const std::vector<QStringList> parts = lots(sheets);
     const QStringList targets = freePaths(folder, QString::fromLatin1(stem), int(parts.size()));
@@ -407,15 +426,17 @@ RunResult Run::execute()
     RunResult result;
     QElapsedTimer total;
     total.start();
-    // Each sheet being drawn holds some 60 MB (page, PDF encoding, allocator
-    // slack): eight at once keep a run well under 600 MB.
-    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), 8));
-
     QString error;
     if (!prepare(&error)) {
         result.message = error;
         return result;
     }
+    // Each sheet being drawn holds its page, its PDF encoding and allocator
+    // slack (some 60 MB at ten per page, far more at four per page): the
+    // format caps how many are drawn at once, so a run stays well under 600 MB
+    // at ten per page.
+    drawPool.setMaxThreadCount(
+        in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), format->maxSheetsAtOnce()));
     result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
@@ -429,10 +450,11 @@ RunResult Run::execute()
     phase.start();
     const int timeout = in.timeout;
     const EventImageSources &src = in.imageSources;
-    QFuture<QImage> header = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header, timeout); });
-    QFuture<QImage> header2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.header2, timeout); });
-    QFuture<QImage> footer = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer, timeout); });
-    QFuture<QImage> footer2 = QtConcurrent::run(&drawPool, [=] { return eventImage(src.footer2, timeout); });
+    // All downloads share one small pool: the event images go first.
+    QFuture<Fetched> header = downloads.request(src.header.address);
+    QFuture<Fetched> header2 = downloads.request(src.header2.address);
+    QFuture<Fetched> footer = downloads.request(src.footer.address);
+    QFuture<Fetched> footer2 = downloads.request(src.footer2.address);
     const QString code = fieldText(in.event, "event");
     if (!in.freeBadge) {
         for (int position : in.PrintTrancheList)
@@ -440,10 +462,10 @@ RunResult Run::execute()
         for (int position : in.PrintTrancheList)
             qrImages.push_back(downloads.request(qrImageAddress(in.settings, code, rowAt(position))));
     }
-    context.images.header = header.result();
-    context.images.header2 = header2.result();
-    context.images.footer = footer.result();
-    context.images.footer2 = footer2.result();
+    context.images.header = eventImage(src.header, header.result());
+    context.images.header2 = eventImage(src.header2, header2.result());
+    context.images.footer = eventImage(src.footer, footer.result());
+    context.images.footer2 = eventImage(src.footer2, footer2.result());
     // The logo goes in the event block, drawn only without a header image.
     const QString logo = fieldText(in.event, "eventlogo");
     if (context.images.header.isNull() && !logo.isEmpty()) {
@@ -451,7 +473,7 @@ RunResult Run::execute()
             in.settings.apiPath("eventitem") + segment(code) + QLatin1Char('/') + segment(logo);
         const Fetched f = fetch(address, timeout);
         if (f.ok)
-            imaging::decodeImageScaled(f.body, QSize(120, 120), &context.images.logo);
+            imaging::decodeImageScaled(f.body, format->logoSize(), &context.images.logo);
     }
     result.stats.eventImagesMs = phase.restart();
 
@@ -474,8 +496,9 @@ RunResult Run::execute()
     // Joining the fronts goes on while the backs are drawn.
     QStringList frontJoined;
     const QString where = folder;
-    QFuture<QString> frontJoin = QtConcurrent::run(
-        [frontPaths, where, &frontJoined] { return join(frontPaths, where, frontJoinedStem, &frontJoined); });
+    QFuture<QString> frontJoin = QtConcurrent::run([frontPaths, where, &frontJoined] {
+        return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined);
+    });
 
     // Backs.
     const std::vector<SheetJob> backs = jobs(backSheetStem);
@@ -501,7 +524,7 @@ RunResult Run::execute()
         QStringList backPaths;
         for (const SheetJob &j : backs)
             backPaths << j.path;
-        const QString backJoinError = join(backPaths, folder, backJoinedStem, &result.backFiles);
+        const QString backJoinError = joinImpl(backPaths, folder, backJoinedStem, &result.backFiles);
         if (!backJoinError.isEmpty())
             failures << backJoinError;
     }
@@ -587,6 +610,11 @@ QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
         return QString();
     return settings.apiPath("qrimage") + segment(eventCode) + QLatin1Char('/') +
            segment(eventCode + QStringLiteral("-Cust-") + custid + QStringLiteral(".png"));
+}
+
+QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
+{
+    return joinImpl(sheets, folder, stem, joined);
 }
 
 RunResult runPrint(const RunInputs &in)

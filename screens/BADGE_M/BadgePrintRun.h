@@ -78,6 +78,11 @@ struct RunResult {
 
 RunResult runPrint(const RunInputs &in);
 
+// Joins the sheets, in lots of 25, into `stem`N.pdf files of the folder (the
+// first free numbers), then removes the sheets. Empty on success, else a
+// "Désolé ..." text; after a failed join every sheet stays.
+QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
 // Download addresses; each taken segment is percent-encoded, so a value
 // cannot reach another folder of the service. Empty when the row names no
 // photo (the default photo is used).

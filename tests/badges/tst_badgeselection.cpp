@@ -61,57 +61,124 @@ void TestBadgeSelection::selection_data()
     const std::vector<int> none;
 
     // Precedence.
-    QTest::newRow("empty table") << 0 << false << true << "1" << "2" << "1" << empty << none;
-    QTest::newRow("nothing chosen") << 5 << false << false << "" << "" << "" << nothing << none;
-    QTest::newRow("nothing chosen, free mode, empty table") << 0 << true << false << "" << "" << "" << nothing
-                                                            << none;
-    QTest::newRow("only DE, empty list") << 5 << false << false << "2" << "" << "" << nothing << none;
-    QTest::newRow("only A, empty list") << 5 << false << false << "" << "2" << "" << nothing << none;
-    QTest::newRow("only DE, list 3") << 5 << false << false << "2" << "" << "3" << "" << std::vector<int>{2};
-    QTest::newRow("all wins over range and list") << 4 << false << true << "2" << "3" << "1" << ""
-                                                  << range(0, 3);
-    QTest::newRow("range wins over list") << 6 << false << false << "2" << "3" << "1" << "" << range(1, 2);
+    QTest::newRow("empty table") << 0 << false << true << "1"
+                                 << "2"
+                                 << "1" << empty << none;
+    QTest::newRow("nothing chosen") << 5 << false << false << ""
+                                    << ""
+                                    << "" << nothing << none;
+    QTest::newRow("nothing chosen, free mode, empty table") << 0 << true << false << ""
+                                                            << ""
+                                                            << "" << nothing << none;
+    QTest::newRow("only DE, empty list") << 5 << false << false << "2"
+                                         << ""
+                                         << "" << nothing << none;
+    QTest::newRow("only A, empty list") << 5 << false << false << ""
+                                        << "2"
+                                        << "" << nothing << none;
+    QTest::newRow("only DE, list 3") << 5 << false << false << "2"
+                                     << ""
+                                     << "3"
+                                     << "" << std::vector<int>{2};
+    QTest::newRow("all wins over range and list") << 4 << false << true << "2"
+                                                  << "3"
+                                                  << "1"
+                                                  << "" << range(0, 3);
+    QTest::newRow("range wins over list") << 6 << false << false << "2"
+                                          << "3"
+                                          << "1"
+                                          << "" << range(1, 2);
 
     // Range form.
-    QTest::newRow("range 5 to 5") << 12 << false << false << "5" << "5" << "" << "" << std::vector<int>{4};
-    QTest::newRow("range 7 to 5") << 12 << false << false << "7" << "5" << "" << reversed << none;
-    QTest::newRow("range 1 to N") << 12 << false << false << "1" << "12" << "" << "" << range(0, 11);
-    QTest::newRow("range 1 to N+1") << 12 << false << false << "1" << "13" << "" << past << none;
-    QTest::newRow("range leading zeros") << 12 << false << false << "003" << "0004" << "" << "" << range(2, 3);
-    QTest::newRow("range start 0") << 12 << false << false << "0" << "3" << "" << zero << none;
-    QTest::newRow("range 0 to 0") << 12 << false << false << "0" << "0" << "" << zero << none;
-    QTest::newRow("range end 20 digits") << 12 << false << false << "1" << "99999999999999999999" << ""
-                                         << past << none;
-    QTest::newRow("range start 20 digits") << 12 << false << false << "99999999999999999999" << "3" << ""
-                                           << reversed << none;
+    QTest::newRow("range 5 to 5") << 12 << false << false << "5"
+                                  << "5"
+                                  << ""
+                                  << "" << std::vector<int>{4};
+    QTest::newRow("range 7 to 5") << 12 << false << false << "7"
+                                  << "5"
+                                  << "" << reversed << none;
+    QTest::newRow("range 1 to N") << 12 << false << false << "1"
+                                  << "12"
+                                  << ""
+                                  << "" << range(0, 11);
+    QTest::newRow("range 1 to N+1") << 12 << false << false << "1"
+                                    << "13"
+                                    << "" << past << none;
+    QTest::newRow("range leading zeros") << 12 << false << false << "003"
+                                         << "0004"
+                                         << ""
+                                         << "" << range(2, 3);
+    QTest::newRow("range start 0") << 12 << false << false << "0"
+                                   << "3"
+                                   << "" << zero << none;
+    QTest::newRow("range 0 to 0") << 12 << false << false << "0"
+                                  << "0"
+                                  << "" << zero << none;
+    QTest::newRow("range end 20 digits") << 12 << false << false << "1"
+                                         << "99999999999999999999"
+                                         << "" << past << none;
+    QTest::newRow("range start 20 digits") << 12 << false << false << "99999999999999999999"
+                                           << "3"
+                                           << "" << reversed << none;
 
     // Free-badge mode.
-    QTest::newRow("free, empty table, 1 to 50") << 0 << true << false << "1" << "50" << "" << ""
-                                                << range(0, 49);
-    QTest::newRow("free, 9 to 3") << 0 << true << false << "9" << "3" << "" << reversed << none;
-    QTest::newRow("free, past the table") << 3 << true << false << "5" << "8" << "" << "" << range(4, 7);
-    QTest::newRow("free, 10000 badges") << 0 << true << false << "1" << "10000" << "" << ""
-                                        << range(0, 9999);
-    QTest::newRow("free, 10001 badges") << 0 << true << false << "1" << "10001" << "" << tooMany << none;
-    QTest::newRow("free, 20 digits") << 0 << true << false << "1" << "99999999999999999999" << "" << tooMany
-                                     << none;
+    QTest::newRow("free, empty table, 1 to 50") << 0 << true << false << "1"
+                                                << "50"
+                                                << ""
+                                                << "" << range(0, 49);
+    QTest::newRow("free, 9 to 3") << 0 << true << false << "9"
+                                  << "3"
+                                  << "" << reversed << none;
+    QTest::newRow("free, past the table") << 3 << true << false << "5"
+                                          << "8"
+                                          << ""
+                                          << "" << range(4, 7);
+    QTest::newRow("free, 10000 badges") << 0 << true << false << "1"
+                                        << "10000"
+                                        << ""
+                                        << "" << range(0, 9999);
+    QTest::newRow("free, 10001 badges") << 0 << true << false << "1"
+                                        << "10001"
+                                        << "" << tooMany << none;
+    QTest::newRow("free, 20 digits") << 0 << true << false << "1"
+                                     << "99999999999999999999"
+                                     << "" << tooMany << none;
     QTest::newRow("free, one huge number") << 0 << true << false << "99999999999999999999"
-                                           << "99999999999999999999" << "" << tooMany << none;
-    QTest::newRow("free, start 0") << 0 << true << false << "0" << "5" << "" << zero << none;
-    QTest::newRow("free, list bound by the table") << 3 << true << false << "" << "" << "4" << wrong << none;
-    QTest::newRow("free, list in the table") << 3 << true << false << "" << "" << "3" << ""
-                                             << std::vector<int>{2};
+                                           << "99999999999999999999"
+                                           << "" << tooMany << none;
+    QTest::newRow("free, start 0") << 0 << true << false << "0"
+                                   << "5"
+                                   << "" << zero << none;
+    QTest::newRow("free, list bound by the table") << 3 << true << false << ""
+                                                   << ""
+                                                   << "4" << wrong << none;
+    QTest::newRow("free, list in the table") << 3 << true << false << ""
+                                             << ""
+                                             << "3"
+                                             << "" << std::vector<int>{2};
 
     // List form.
-    QTest::newRow("list repeats in typed order")
-        << 3 << false << false << "" << "" << " 3, 1 ,3 " << "" << std::vector<int>{2, 0, 2};
-    QTest::newRow("list leading zeros") << 3 << false << false << "" << "" << "002" << ""
-                                        << std::vector<int>{1};
-    QTest::newRow("list holds 0") << 3 << false << false << "" << "" << "1,0" << wrong << none;
-    QTest::newRow("list N+1") << 3 << false << false << "" << "" << "4" << wrong << none;
-    QTest::newRow("list N") << 3 << false << false << "" << "" << "3" << "" << std::vector<int>{2};
-    QTest::newRow("list 20 digits") << 3 << false << false << "" << "" << "99999999999999999999" << wrong
-                                    << none;
+    QTest::newRow("list repeats in typed order") << 3 << false << false << ""
+                                                 << ""
+                                                 << " 3, 1 ,3 "
+                                                 << "" << std::vector<int>{2, 0, 2};
+    QTest::newRow("list leading zeros") << 3 << false << false << ""
+                                        << ""
+                                        << "002"
+                                        << "" << std::vector<int>{1};
+    QTest::newRow("list holds 0") << 3 << false << false << ""
+                                  << ""
+                                  << "1,0" << wrong << none;
+    QTest::newRow("list N+1") << 3 << false << false << ""
+                              << ""
+                              << "4" << wrong << none;
+    QTest::newRow("list N") << 3 << false << false << ""
+                            << ""
+                            << "3"
+                            << "" << std::vector<int>{2};
+    QTest::newRow("list 20 digits") << 3 << false << false << ""
+                                    << ""
+                                    << "99999999999999999999" << wrong << none;
 }
 
 void TestBadgeSelection::selection()
@@ -193,8 +260,8 @@ void TestBadgeSelection::options_data()
     QTest::addColumn<int>("templateIndex");
     QTest::addColumn<int>("perPage");
     QTest::newRow("no format") << false << false << 3 << false << msg(text::formatInvalid) << 3 << 0;
-    QTest::newRow("no format, empty list") << false << false << -1 << false << msg(text::formatInvalid) << -1
-                                           << 0;
+    QTest::newRow("no format, empty list")
+        << false << false << -1 << false << msg(text::formatInvalid) << -1 << 0;
     QTest::newRow("10, ::: current") << true << false << 0 << false << msg(text::templateInvalid) << 0 << 10;
     QTest::newRow("10, template 3") << true << false << 3 << true << "" << 3 << 10;
     QTest::newRow("4, template 5") << false << true << 5 << true << "" << 5 << 4;
@@ -281,7 +348,8 @@ void TestBadgeSelection::quotedTexts()
     QCOMPARE(msg(text::listOutOfTable),
              QStringLiteral("Désolé...\n\nAction impossible. Liste des numeros incorrecte !!!"));
     QCOMPARE(msg(text::formatInvalid), QStringLiteral("Désolé ... \nFormat de Badge sélectionné invalide"));
-    QCOMPARE(msg(text::templateInvalid), QStringLiteral("Désolé ... \nTemplate de Badge sélectionné invalide"));
+    QCOMPARE(msg(text::templateInvalid),
+             QStringLiteral("Désolé ... \nTemplate de Badge sélectionné invalide"));
     QCOMPARE(msg(text::buttonDisabled), QStringLiteral("Désolé, Bouton déactivé"));
     QCOMPARE(msg(text::printed), QStringLiteral("Félicitations ...\n\nBADGE imprimée avec succes"));
     // Every refusal of this program begins with "Désolé".

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPainter>
 
-
 using Json = nlohmann::ordered_json;
 
 namespace
@@ -80,13 +79,14 @@ bool BadgeFixture::start(const Options &options)
     if (options.logo)
         items.push_back("EVT2025-logo.png");
     if (options.eventImages)
-        for (const char *e : {"-badgeheader.png", "-badgeheader2.png", "-badgefooter.png", "-badgefooter2.png"})
+        for (const char *e :
+             {"-badgeheader.png", "-badgeheader2.png", "-badgefooter.png", "-badgefooter2.png"})
             items.push_back(std::string(kEvent) + e);
     events["eventitems"] = Json{{kEvent, items}};
 
     static const char *types[] = {"PARTICIPANT", "ORGANISATEUR", "INTERVENANT", "PRESSE"};
-    static const char *first[] = {"Aïcha", "Jean-Baptiste", "Marie-Madeleine Bernadette Joséphine", "Straße",
-                                  "Kouadio", "Éloïse"};
+    static const char *first[] = {"Aïcha",  "Jean-Baptiste", "Marie-Madeleine Bernadette Joséphine",
+                                  "Straße", "Kouadio",       "Éloïse"};
     static const char *last[] = {"Kouassi", "N'Guessan", "Dupont-Delacroix", "Traoré", "Yao", "Zoungrana"};
     Json people = Json::array();
     m_participants.clear();
@@ -111,14 +111,14 @@ bool BadgeFixture::start(const Options &options)
         people.push_back(p);
         m_participants.push_back(p);
         if (options.photoFiles) {
-            const QString path = data.filePath(
-                QStringLiteral("ressources/useritem/%1/photo-%2.jpg").arg(kEvent).arg(custid));
+            const QString path =
+                data.filePath(QStringLiteral("ressources/useritem/%1/photo-%2.jpg").arg(kEvent).arg(custid));
             QDir().mkpath(QFileInfo(path).absolutePath());
             photoPicture(i).save(path, "JPG", 85);
         }
         if (options.qrEvery > 0 && i % options.qrEvery == 0) {
-            const QString path = data.filePath(
-                QStringLiteral("ressources/qrimage/%1/%1-Cust-%2.png").arg(kEvent).arg(custid));
+            const QString path =
+                data.filePath(QStringLiteral("ressources/qrimage/%1/%1-Cust-%2.png").arg(kEvent).arg(custid));
             QDir().mkpath(QFileInfo(path).absolutePath());
             qrPicture(custid).save(path, "PNG");
         }
@@ -140,7 +140,8 @@ bool BadgeFixture::start(const Options &options)
 
 QString BadgeFixture::badgeFolder() const
 {
-    return QDir(m_dir.filePath(QStringLiteral("Desktop/ZYV-File/%1/BADGE/CARTE-ID").arg(kEvent))).absolutePath();
+    return QDir(m_dir.filePath(QStringLiteral("Desktop/ZYV-File/%1/BADGE/CARTE-ID").arg(kEvent)))
+        .absolutePath();
 }
 
 badge::RunInputs BadgeFixture::inputs() const
@@ -154,12 +155,14 @@ badge::RunInputs BadgeFixture::inputs() const
     in.settings.apipath["qrimage"] = (base + "/ressources/qrimage/").toStdString();
     in.settings.folder_impression =
         QDir(m_dir.path()).filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM"));
-    in.settings.folder_event = QDir(m_dir.path()).filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/RESSOURCES"));
+    in.settings.folder_event =
+        QDir(m_dir.path()).filePath(QStringLiteral("Desktop/ZYV-File/ZYVEVENT/RESSOURCES"));
     in.settings.c_WindowName = QStringLiteral("Tamvero Zyv");
     in.event = event();
     in.table = RecordTable::fromRecords(m_participants);
     badge::eventImageSources(in.settings, QString::fromLatin1(kEvent), &in.imageSources);
-    in.photoDefault = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ressources/images/PhotoID.png"));
+    in.photoDefault = QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("ressources/images/PhotoID.png"));
     for (int i = 0; i < int(m_participants.size()); ++i)
         in.PrintTrancheList.push_back(i);
     in.timeout = 5;

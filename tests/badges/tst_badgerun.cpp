@@ -1,0 +1,393 @@
+// Print runs against the stand-in: sheets, numbering, joining in lots of 25,
+// downloads, the final message and the cursor. PDF files are checked with
+// qpdf and poppler.
+#include "common/BadgeFixture.h"
+#include "common/RecordingPrompter.h"
+#include "modules/HomeItem/ZyvWindowBase.h"
+#include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgeSheetLayout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace badge;
+
+namespace
+{
+
+int pageCount(const QString &pdf)
+{
+    QProcess p;
+    p.start("qpdf", {"--show-npages", pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    return p.readAllStandardOutput().trimmed().toInt();
+}
+
+// Page `page` (1-based) rendered by poppler at the sheets' 100 pixels per inch.
+QImage rendered(const QString &pdf, int page, const QString &dir)
+{
+    const QString prefix = QDir(dir).filePath(QStringLiteral("page%1").arg(page));
+    QProcess p;
+    p.start("pdftoppm", {"-r", "100", "-png", "-singlefile", "-f", QString::number(page), "-l",
+                         QString::number(page), pdf, prefix});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + ".png");
+}
+
+QStringList pdfs(const QString &folder)
+{
+    return QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 40)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestBadgeRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneRow();
+    void elevenRowsAfterEarlierFiles();
+    void sameRowTwice();
+    void twentySixSheets();
+    void downloadsWithoutHeaders();
+    void localEventImageWhenTheAddressFails();
+    void noNetwork();
+    void actionMessagesAndCursor();
+    void missingTemplate();
+    void unreadableFont();
+    void failedJoinKeepsTheSheets();
+    void inputsFromWindow();
+};
+
+void TestBadgeRun::oneRow()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 1;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    QVERIFY(!QFileInfo::exists(fx.badgeFolder()));
+    const RunResult r = runPrint(fx.inputs());
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.message, QString::fromUtf8(text::printed));
+    QCOMPARE(QDir::cleanPath(r.folder), QDir::cleanPath(fx.badgeFolder())); // made with its parents
+    QCOMPARE(pdfs(fx.badgeFolder()), (QStringList{" badge-recto-1.pdf", " badge-verso-1.pdf"}));
+    const QString recto = QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf");
+    const QString verso = QDir(fx.badgeFolder()).filePath(" badge-verso-1.pdf");
+    QCOMPARE(pageCount(recto), 1);
+    QCOMPARE(pageCount(verso), 1);
+
+    // One page of 1654 x 2340 pixels at 100 per inch; the badge at (108, 36)
+    // on the front, behind it at (883, 36) on the back.
+    QTemporaryDir dir;
+    const QImage front = rendered(recto, 1, dir.path());
+    const QImage back = rendered(verso, 1, dir.path());
+    // (poppler rounds the page's size in points up to whole pixels)
+    for (const QImage &page : {front, back})
+        QVERIFY2(qAbs(page.width() - 1654) <= 1 && qAbs(page.height() - 2340) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+    // The photo of the participant (its colour is not the template's) and
+    // the back's QR image (black and white) in their places.
+    const QColor photo(front.pixel(108 + 120, 36 + 190));
+    QVERIFY(!near(photo, Qt::white, 20));
+    QVERIFY(near(QColor(back.pixel(883 + 30 + 20, 36 + 165 + 20)), Qt::black, 60)); // finder corner
+    // The other slots keep the bare template.
+    QVERIFY(near(QColor(front.pixel(883 + 120, 36 + 300)), QColor(252, 252, 252), 12));
+    QVERIFY(near(QColor(back.pixel(108 + 50, 36 + 300)), QColor(252, 252, 252), 12));
+}
+
+void TestBadgeRun::elevenRowsAfterEarlierFiles()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 11;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    QDir().mkpath(fx.badgeFolder());
+    const QDir folder(fx.badgeFolder());
+    for (const char *name : {" badge-r-1.pdf", " badge-recto-1.pdf", " badge-v-1.pdf"}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run");
+    }
+    const RunResult r = runPrint(fx.inputs());
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.stats.frontSheets, 2);
+    QCOMPARE(r.frontFiles, QStringList{folder.filePath(" badge-recto-2.pdf")});
+    QCOMPARE(r.backFiles, QStringList{folder.filePath(" badge-verso-1.pdf")});
+    QCOMPARE(pdfs(folder.path()), (QStringList{" badge-r-1.pdf", " badge-recto-1.pdf", " badge-recto-2.pdf",
+                                               " badge-v-1.pdf", " badge-verso-1.pdf"}));
+    // Earlier files are neither joined nor removed nor changed.
+    for (const char *name : {" badge-r-1.pdf", " badge-recto-1.pdf", " badge-v-1.pdf"}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier run"));
+    }
+    QCOMPARE(pageCount(folder.filePath(" badge-recto-2.pdf")), 2);
+    QCOMPARE(pageCount(folder.filePath(" badge-verso-1.pdf")), 2);
+
+    // The eleventh badge alone on the second sheet, at (108, 36) on the front
+    // and at (883, 36) on the back.
+    QTemporaryDir dir;
+    const QImage front = rendered(folder.filePath(" badge-recto-2.pdf"), 2, dir.path());
+    const QImage back = rendered(folder.filePath(" badge-verso-1.pdf"), 2, dir.path());
+    QVERIFY(!near(QColor(front.pixel(108 + 120, 36 + 190)), Qt::white, 20));
+    QVERIFY(near(QColor(front.pixel(108 + 120, 494 + 190)), QColor(252, 252, 252), 12));
+    QVERIFY(near(QColor(back.pixel(883 + 50, 36 + 185)), Qt::black, 60));
+    QVERIFY(near(QColor(back.pixel(108 + 50, 36 + 185)), QColor(252, 252, 252), 12));
+}
+
+void TestBadgeRun::sameRowTwice()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 4;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.PrintTrancheList = {2, 2};
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.stats.frontSheets, 1);
+    QCOMPARE(pageCount(r.frontFiles.value(0)), 1);
+    // One download of that photo and one of that QR image serve both badges.
+    const auto photos = fx.standin().journalFor("/ressources/useritem/EVT2025/photo-1003.jpg");
+    QCOMPARE(int(photos.size()), 1);
+}
+
+void TestBadgeRun::twentySixSheets()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 0;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.freeBadge = true;
+    in.freeText = QStringLiteral("Invité");
+    for (int i = 0; i < 260; ++i)
+        in.PrintTrancheList.push_back(i);
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.stats.frontSheets, 26);
+    QCOMPARE(r.stats.backSheets, 26);
+    QCOMPARE(r.stats.downloads, 4); // the event images; free badges need no photo nor QR image
+    QCOMPARE(pdfs(fx.badgeFolder()), (QStringList{" badge-recto-1.pdf", " badge-recto-2.pdf",
+                                                  " badge-verso-1.pdf", " badge-verso-2.pdf"}));
+    const QDir folder(fx.badgeFolder());
+    QCOMPARE(pageCount(folder.filePath(" badge-recto-1.pdf")), 25);
+    QCOMPARE(pageCount(folder.filePath(" badge-recto-2.pdf")), 1);
+    QCOMPARE(pageCount(folder.filePath(" badge-verso-1.pdf")), 25);
+    QCOMPARE(pageCount(folder.filePath(" badge-verso-2.pdf")), 1);
+}
+
+void TestBadgeRun::downloadsWithoutHeaders()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 12;
+    o.eventImages = false; // no header: the event block and its logo
+    o.qrEvery = 2;         // half the QR images missing: the default photo
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.table.setCell(0, "custphoto", "");         // no photo named: none asked for
+    in.table.setCell(1, "phone", nullptr);        // drawn as empty text
+    in.table.dropColumns({"email", "matricule"}); // removed columns too
+    in.table.setCell(2, "custid", "0001003");     // the id's one form in the address
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+
+    const auto journal = fx.standin().journal();
+    int logo = 0, photos = 0, qr = 0;
+    for (const auto &call : journal) {
+        const QString path = QString::fromStdString(call["path"].get<std::string>());
+        for (const auto &h : call["headers"]) {
+            const QString name = QString::fromStdString(h[0].get<std::string>()).toLower();
+            QVERIFY2(name != "authorization" && name != "x-app-token", qPrintable(path));
+        }
+        logo += path == "/ressources/eventitem/EVT2025/EVT2025-logo.png";
+        photos += path.startsWith("/ressources/useritem/");
+        qr += path.startsWith("/ressources/qrimage/");
+    }
+    QCOMPARE(logo, 1);    // once per run, not once per badge
+    QCOMPARE(photos, 11); // the row without a photo asks for none
+    QCOMPARE(qr, 12);
+    QCOMPARE(fx.standin().journalFor("/ressources/qrimage/EVT2025/EVT2025-Cust-1003.png").size(), size_t(1));
+}
+
+void TestBadgeRun::localEventImageWhenTheAddressFails()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 1;
+    o.eventImages = false; // the service answers an error page for the header
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    QDir().mkpath(QFileInfo(in.imageSources.header.localPath).absolutePath());
+    QImage header(500, 120, QImage::Format_RGB32);
+    header.fill(QColor(0, 200, 0));
+    QVERIFY(header.save(in.imageSources.header.localPath, "PNG"));
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QTemporaryDir dir;
+    const QImage front = rendered(r.frontFiles.value(0), 1, dir.path());
+    QVERIFY(near(QColor(front.pixel(108 + 330, 36 + 80)), QColor(0, 200, 0), 30));
+    QCOMPARE(fx.standin().journalFor("/ressources/eventitem/EVT2025/EVT2025-logo.png").size(), size_t(0));
+}
+
+void TestBadgeRun::noNetwork()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 3;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    fx.standin().stop(); // every download is refused
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(pageCount(r.frontFiles.value(0)), 1);
+    QCOMPARE(pageCount(r.backFiles.value(0)), 1);
+}
+
+void TestBadgeRun::actionMessagesAndCursor()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 3;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    const QString title = QStringLiteral("Tamvero Zyv");
+
+    // Refused selection, then refused options: the message, no cursor, no file.
+    {
+        ScopedRecordingPrompter prompter;
+        const RunResult r = f_actionImprimer_Badge(nullptr, title, {3, false, false, "", "", ""},
+                                                   {true, false, 1}, fx.inputs());
+        QVERIFY(!r.ok);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.last().kind, QStringLiteral("about"));
+        QCOMPARE(prompter.last().title, title);
+        QCOMPARE(prompter.last().text, QString::fromUtf8(text::nothingChosen));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+    {
+        ScopedRecordingPrompter prompter;
+        f_actionImprimer_Badge(nullptr, title, {3, false, true, "", "", ""}, {true, false, 0}, fx.inputs());
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.last().text, QString::fromUtf8(text::templateInvalid));
+    }
+    QVERIFY(!QFileInfo::exists(fx.badgeFolder()));
+
+    // A run: one message, after the cursor is back.
+    ScopedRecordingPrompter prompter;
+    const RunResult r = f_actionImprimer_Badge(nullptr, title, {3, false, false, "1", "3", ""},
+                                               {true, false, 2}, fx.inputs());
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(prompter.kinds(), QStringList{"about"});
+    QCOMPARE(prompter.last().text, QString::fromUtf8(text::printed));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(pdfs(fx.badgeFolder()).size(), 2);
+}
+
+void TestBadgeRun::missingTemplate()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 2;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    QTemporaryDir empty;
+    RunInputs in = fx.inputs();
+    in.programDir = empty.path();
+    ScopedRecordingPrompter prompter;
+    const RunResult r =
+        f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""}, {true, false, 1}, in);
+    QVERIFY(!r.ok);
+    QCOMPARE(prompter.calls.size(), 1);
+    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
+    QVERIFY(prompter.last().text.contains("badge10p1.jpg"));
+    QVERIFY(!prompter.last().text.contains("Félicitations"));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
+}
+
+void TestBadgeRun::unreadableFont()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 2;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    QTemporaryDir fonts;
+    QFile bad(QDir(fonts.path()).filePath("ALGER.TTF"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a font");
+    bad.close();
+    qputenv("ZYV_FONTS_DIR", fonts.path().toLocal8Bit());
+    ScopedRecordingPrompter prompter;
+    const RunResult r = f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""},
+                                               {true, false, 1}, fx.inputs());
+    qunsetenv("ZYV_FONTS_DIR");
+    QVERIFY(!r.ok);
+    QCOMPARE(prompter.calls.size(), 1);
+    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
+    QVERIFY(prompter.last().text.contains("ALGER.TTF"));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
+}
+
+void TestBadgeRun::failedJoinKeepsTheSheets()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QStringList sheets;
+    for (int i = 1; i <= 3; ++i) {
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        const QString path = folder.filePath(QStringLiteral(" badge-r-%1.pdf").arg(i));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(i == 2 ? "damaged" : "%PDF-1.4 damaged too");
+        sheets << path;
+    }
+    QStringList joined;
+    const QString error = joinSheets(sheets, folder.path(), frontJoinedStem, &joined);
+    QVERIFY2(error.startsWith("Désolé"), qPrintable(error));
+    QVERIFY(joined.isEmpty());
+    QCOMPARE(pdfs(folder.path()), (QStringList{" badge-r-1.pdf", " badge-r-2.pdf", " badge-r-3.pdf"}));
+}
+
+void TestBadgeRun::inputsFromWindow()
+{
+    BadgeFixture fx;
+    ZyvWindowBase w;
+    w.settings = fx.inputs().settings;
+    w.EVENTDATA = fx.event();
+    w.TABLEDATAFRAME = nlohmann::ordered_json{
+        {"columns", {"custid", "lastname"}},
+        {"records", {{{"custid", 1}, {"lastname", "A"}}, {{"custid", 2}, {"lastname", "B"}}}}};
+    RunInputs in;
+    QString error;
+    QVERIFY2(runInputsFromWindow(w, &in, &error), qPrintable(error));
+    QCOMPARE(int(in.table.rowCount()), 2);
+    QCOMPARE(in.table.text(1, "lastname"), std::string("B"));
+    QVERIFY(
+        in.imageSources.header2.address.endsWith("/ressources/eventitem/EVT2025/EVT2025-badgeheader2.png"));
+    QCOMPARE(QDir::fromNativeSeparators(in.imageSources.footer.localPath),
+             QDir(fx.root()).filePath("Desktop/ZYV-File/EVT2025/RESSOURCES/EVT2025-badgefooter.png"));
+    QVERIFY(in.photoDefault.endsWith(QDir::toNativeSeparators("ressources/images/PhotoID.png")));
+
+    // An event code that cannot name a folder is refused.
+    w.EVENTDATA["event"] = "../EVT";
+    QVERIFY(!runInputsFromWindow(w, &in, &error));
+    QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+}
+
+QTEST_MAIN(TestBadgeRun)
+#include "tst_badgerun.moc"
