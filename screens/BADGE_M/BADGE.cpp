@@ -4,6 +4,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/TableFiller.h"
 #include "modules/auth/auth_headers.h"
+#include "modules/imaging/ParticipantQrImages.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/TableTools.h"
@@ -11,7 +12,9 @@
 #include "modules/platform/Prompter.h"
 #include "modules/ui/InfoDialog.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
+#include "screens/BADGE_M/BadgeUploads.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -245,11 +248,58 @@ void BADGE::f_actionImprimer_Badge()
     badge::f_actionImprimer_Badge(this, settings.c_WindowName, selection, options, std::move(run));
 }
 
-void BADGE::f_create_qrcode() {}
+std::vector<int> BADGE::shownRowRecords() const
+{
+    const int rows = ui.table->rowCount();
+    std::vector<int> out;
+    out.reserve(std::size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        out.push_back(listing::recordIndexOfRow(ui.table, row));
+    return out;
+}
 
-void BADGE::f_upload_qrcode() {}
+void BADGE::f_create_qrcode()
+{
+    if (!badge::isSuperAdmin(USER_PARAM))
+        return;
+    // The folder comes first: even a refused selection leaves it in place.
+    QString error;
+    const QString folder = imaging::participantQrFolder(*this, eventCode(), &error);
+    if (folder.isEmpty()) {
+        message(error);
+        return;
+    }
+    badge::QrSelectionInputs in;
+    in.rowCount = ui.table->rowCount();
+    in.clickedRow = tableCurrentCell.value(0);
+    in.printAll = ui.ImprimerTous->isChecked();
+    in.from = ui.BadgeDE->text();
+    in.to = ui.BadgeA->text();
+    in.list = ui.BadgeNumToPrint->text();
+    const badge::QrSelection selection = badge::qrSelection(in);
+    if (!selection.ok) {
+        message(selection.message);
+        return;
+    }
+    // Positions are rows as shown; each reaches its own record even after a
+    // header-click sort.
+    imaging::createParticipantQrImages(*this, badge::recordsAsShown(list.TABLEDATAFRAME, shownRowRecords()),
+                                       selection.positions, EVENTDATA, folder, Prompter::instance(), this);
+}
 
-void BADGE::f_actionUploadEventRessourcesBadge() {}
+void BADGE::f_upload_qrcode()
+{
+    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this);
+}
+
+void BADGE::f_actionUploadEventRessourcesBadge()
+{
+    badge::f_actionUploadEventRessourcesBadge(*this, USER_PARAM,
+                                              {externeRessourcesDefaut, imageHeaderBadgePath.value(0),
+                                               imageHeaderBadgePath2.value(0), imageFooterBadgePath.value(0),
+                                               imageFooterBadgePath2.value(0)},
+                                              Prompter::instance(), this);
+}
 
 // --- participant list ------------------------------------------------------------
 
