@@ -1,7 +1,5 @@
 #include "modules/net/Json.h"
 
-#include "modules/records/JsonText.h"
-
 namespace net
 {
 
@@ -59,11 +57,6 @@ bool isTrue(const Json &obj, const char *key, bool absent)
         return absent;
     auto it = obj.find(key);
     return it == obj.end() ? absent : isTrue(*it);
-}
-
-QString jsonText(const Json &value)
-{
-    return QString::fromStdString(records::jsonText(value));
 }
 
 } // namespace net

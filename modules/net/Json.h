@@ -28,7 +28,4 @@ bool isTrue(const Json &value);
 // Truth of obj[key]; `absent` when obj is not an object or lacks the key.
 bool isTrue(const Json &obj, const char *key, bool absent);
 
-// Kept for the badge screen until it calls records::jsonText like every other caller.
-QString jsonText(const Json &value);
-
 } // namespace net

@@ -8,8 +8,8 @@
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/TableTools.h"
-#include "modules/net/Json.h"
 #include "modules/platform/Prompter.h"
+#include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
@@ -138,7 +138,7 @@ BADGE::~BADGE() = default;
 
 QString BADGE::eventCode() const
 {
-    return net::jsonText(EVENTDATA.value("event", ordered_json()));
+    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
 }
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
