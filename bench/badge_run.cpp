@@ -3,6 +3,7 @@
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
 //   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free] [--no-header] [--out DIR]
+#include "bench_common.h"
 #include "common/BadgeFixture.h"
 #include "modules/net/HttpClient.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
@@ -13,25 +14,14 @@
 #include <QGuiApplication>
 #include <QThread>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace
 {
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 long peakMiB()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
+    return bench::peakKiB() / 1024;
 }
 
 } // namespace
@@ -77,12 +67,12 @@ int main(int argc, char **argv)
     net::HttpClient::get(in.imageSources.header.address, {}, {});
 
     const long before = peakMiB();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     const badge::RunResult r = badge::runPrint(in);
     const double seconds = wall.elapsed() / 1000.0;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = bench::cpuSeconds() - cpu0;
 
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(r.folder).entryInfoList({"*.pdf"}, QDir::Files))

@@ -1,4 +1,5 @@
 // The simple PDF list of 2,000 participants (no logo: no service here).
+#include "bench_common.h"
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "modules/HomeItem/ListeSimple.h"
@@ -8,16 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-static long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int main(int argc, char **argv)
 {
@@ -46,6 +38,6 @@ int main(int argc, char **argv)
     const QString path = HomeItemOps::ListeSimple(w, dir.path(), &error);
     std::printf("ListeSimple 2000 rows: %s %lld ms, %lld bytes, peak %ld KiB\n",
                 path.isEmpty() ? qPrintable(error) : "ok", static_cast<long long>(timer.elapsed()),
-                static_cast<long long>(QFileInfo(path).size()), peakKiB());
+                static_cast<long long>(QFileInfo(path).size()), bench::peakKiB());
     return path.isEmpty() ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // ellipse each, then the sheet saved at 100 pixels per inch. Reports the wall
 // time on one thread and on all cores, and the peak memory.
 //   bench_pdf_page [pages=60] [--four]   (--four: four-per-page sheets)
+#include "bench_common.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterFont.h"
 #include "modules/imaging/RasterPage.h"
@@ -16,8 +17,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace
@@ -28,13 +27,6 @@ struct Format {
     QVector<QPoint> places;
     qreal scale; // badge drawing scale relative to the ten-per-page badge
 };
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QString makeTemplate(const QTemporaryDir &dir)
 {
@@ -156,10 +148,10 @@ int main(int argc, char **argv)
     int failures = 0;
     const double one = run(format, tmpl, photo, pages, dir.path(), 1, &failures);
     std::printf("  1 thread  : %.2f s (%.1f ms per sheet), peak memory %ld MiB, failures %d\n", one,
-                one * 1000 / pages, peakKiB() / 1024, failures);
+                one * 1000 / pages, bench::peakKiB() / 1024, failures);
     const double all = run(format, tmpl, photo, pages, dir.path(), cores, &failures);
-    std::printf("  %d threads: %.2f s, peak memory %ld MiB, failures %d\n", cores, all, peakKiB() / 1024,
-                failures);
+    std::printf("  %d threads: %.2f s, peak memory %ld MiB, failures %d\n", cores, all,
+                bench::peakKiB() / 1024, failures);
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(dir.path()).entryInfoList({"*.pdf"}, QDir::Files))
         bytes += f.size();

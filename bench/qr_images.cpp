@@ -1,5 +1,6 @@
 // Participant QR images of a large event: 1,000 rows, from the records to the
 // PNG files (texts, cipher, codes, pictures, files).
+#include "bench_common.h"
 #include "common/RecordingPrompter.h"
 
 #include "modules/HomeItem/HomeItem.h"
@@ -13,17 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <numeric>
-
-static long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int main(int argc, char **argv)
 {
@@ -55,7 +47,7 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("threads %d, before run peak %ld KiB\n", QThread::idealThreadCount(), peakKiB());
+    std::printf("threads %d, before run peak %ld KiB\n", QThread::idealThreadCount(), bench::peakKiB());
 
     RecordingPrompter prompter;
     QElapsedTimer timer;
@@ -67,6 +59,6 @@ int main(int argc, char **argv)
         bytes += f.size();
     std::printf("%d images %s in %lld ms (%.2f ms each), %lld bytes on disk, peak %ld KiB\n", run.count,
                 run.ok ? "ok" : qPrintable(run.message), static_cast<long long>(ms), double(ms) / count,
-                static_cast<long long>(bytes), peakKiB());
+                static_cast<long long>(bytes), bench::peakKiB());
     return run.ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // CSV and XLSX export of a long list: 50,000 records of 15 columns.
+#include "bench_common.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/RecordTable.h"
 #include "modules/records/XlsxWriter.h"
@@ -7,16 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-static long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int main()
 {
@@ -41,7 +33,7 @@ int main()
         r["custphoto"] = nullptr;
         table.appendRecord(std::move(r));
     }
-    std::printf("built %d x %zu, peak %ld KiB\n", count, table.columnCount(), peakKiB());
+    std::printf("built %d x %zu, peak %ld KiB\n", count, table.columnCount(), bench::peakKiB());
 
     QTemporaryDir dir;
     QString error;
@@ -52,13 +44,13 @@ int main()
     bool ok = records::writeCsv(table, csv, records::CsvOptions(), &error);
     std::printf("csv  %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
                 static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(csv).size()),
-                peakKiB());
+                bench::peakKiB());
 
     timer.restart();
     const QString xlsx = dir.filePath("liste.xlsx");
     ok = records::writeXlsx(table, xlsx, records::XlsxOptions(), &error);
     std::printf("xlsx %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
                 static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(xlsx).size()),
-                peakKiB());
+                bench::peakKiB());
     return 0;
 }

@@ -1,19 +1,11 @@
 // Sorting a long participant list by two columns, as the table tools do.
+#include "bench_common.h"
 #include "modules/records/RecordTable.h"
 
 #include <QElapsedTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <random>
-
-static long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int main()
 {
@@ -39,7 +31,7 @@ int main()
         records.push_back(std::move(r));
     }
     RecordTable table = RecordTable::fromRecords(records);
-    std::printf("built %d records, peak %ld KiB\n", count, peakKiB());
+    std::printf("built %d records, peak %ld KiB\n", count, bench::peakKiB());
 
     struct Case {
         const char *label;
@@ -56,7 +48,7 @@ int main()
         const bool ok = copy.sortBy(c.keys, &error);
         const qint64 ms = timer.elapsed();
         std::printf("sort %-28s %s %lld ms, peak %ld KiB\n", c.label, ok ? "ok" : "FAILED",
-                    static_cast<long long>(ms), peakKiB());
+                    static_cast<long long>(ms), bench::peakKiB());
     }
     return 0;
 }

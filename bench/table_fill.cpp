@@ -1,5 +1,6 @@
 // Filling a list screen's table: 10,000 records of 15 columns, photo and
 // location pictures included, then a refill over the filled table.
+#include "bench_common.h"
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "modules/HomeItem/TableFiller.h"
@@ -8,16 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-static long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 int main(int argc, char **argv)
 {
@@ -55,14 +47,14 @@ int main(int argc, char **argv)
     timer.start();
     w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
     std::printf("shown table built %lld ms, peak %ld KiB\n", static_cast<long long>(timer.elapsed()),
-                peakKiB());
+                bench::peakKiB());
     w.list.allCount = count;
 
     for (int round = 1; round <= 3; ++round) {
         timer.restart();
         HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
         std::printf("fill %d: %d x %d in %lld ms, peak %ld KiB\n", round, w.table->rowCount(),
-                    w.table->columnCount(), static_cast<long long>(timer.elapsed()), peakKiB());
+                    w.table->columnCount(), static_cast<long long>(timer.elapsed()), bench::peakKiB());
     }
     return 0;
 }
