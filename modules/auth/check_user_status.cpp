@@ -1,9 +1,7 @@
 #include "modules/auth/check_user_status.h"
 
-#include "modules/auth/auth_headers.h"
+#include "modules/auth/service_call.h"
 #include "modules/context/AppContext.h"
-#include "modules/net/HttpClient.h"
-#include "modules/platform/CredentialStore.h"
 #include "modules/records/JsonText.h"
 #include "modules/workers/JsonVariant.h"
 
@@ -15,14 +13,6 @@ namespace
 using Json = nlohmann::ordered_json;
 
 const char *const kInvalidUser = "Utilisateur invalide";
-
-QString readEntry(const QString &service, const QString &key)
-{
-    const CredentialResult r = CredentialStore::instance().get(service, key);
-    if (r.status == CredentialResult::Failure)
-        throw std::runtime_error(r.error.toStdString());
-    return r.found() ? r.value : QString();
-}
 
 QString failureText(const net::HttpResult &r)
 {
@@ -59,19 +49,16 @@ Json revoked(const QString &message)
 Json checkStatus(const QString &apipath, const QString &appname, int timeout)
 {
     try {
-        const QString apptoken = readEntry(appname, QStringLiteral("apptoken"));
-        const QString usertoken = readEntry(appname, QStringLiteral("usertoken"));
+        const QString apptoken = readStoredEntry(appname, QStringLiteral("apptoken"));
+        const QString usertoken = readStoredEntry(appname, QStringLiteral("usertoken"));
         if (apptoken.isEmpty() || usertoken.isEmpty())
             return revoked(QStringLiteral("Session locale incomplète"));
         const net::FieldList form{{QStringLiteral("raison"), QStringLiteral("check")},
                                   {QStringLiteral("token"), usertoken},
                                   {QStringLiteral("apptoken"), apptoken}};
-        net::HttpResult r =
-            net::HttpClient::postForm(apipath + QStringLiteral("user_auth.php"), form,
-                                      get_auth_headers(appname), net::RequestOptions::seconds(timeout));
         Json answer;
-        if (r.failOnStatus())
-            r.readJson(answer);
+        const net::HttpResult r =
+            postServiceForm(apipath + QStringLiteral("user_auth.php"), form, appname, timeout, answer);
         if (!r.ok())
             return checkFailed(failureText(r));
         if (net::isTrue(answer, "action", true)) {

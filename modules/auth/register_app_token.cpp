@@ -1,6 +1,6 @@
 #include "modules/auth/register_app_token.h"
 
-#include "modules/auth/auth_headers.h"
+#include "modules/auth/service_call.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/platform/Folders.h"
@@ -25,14 +25,6 @@ struct Config {
     int timeout;
 };
 
-QString readEntry(const QString &service, const QString &key)
-{
-    const CredentialResult r = CredentialStore::instance().get(service, key);
-    if (r.status == CredentialResult::Failure)
-        throw std::runtime_error(r.error.toStdString());
-    return r.found() ? r.value : QString();
-}
-
 QString endpoint(const Config &c)
 {
     return c.apiurl + QStringLiteral("app_auth.php");
@@ -44,10 +36,8 @@ RegisterAppToken::CheckRecord checkToken(const Config &c, const QString &token)
     try {
         const net::FieldList form{{QStringLiteral("raison"), QStringLiteral("check")},
                                   {QStringLiteral("token"), token}};
-        net::HttpResult r = net::HttpClient::postForm(endpoint(c), form, get_auth_headers(c.appname),
-                                                      net::RequestOptions::seconds(c.timeout));
         Json answer;
-        if (r.failOnStatus() && r.readJson(answer)) {
+        if (postServiceForm(endpoint(c), form, c.appname, c.timeout, answer).ok()) {
             if (net::isTrue(answer, "action", false))
                 record.valid = true;
             else
@@ -96,7 +86,7 @@ QString creationFailureText(const net::HttpResult &r)
 Json registerToken(const Config &c)
 {
     const QString apptokenKey = QStringLiteral("apptoken");
-    const QString stored = readEntry(c.appname, apptokenKey);
+    const QString stored = readStoredEntry(c.appname, apptokenKey);
     if (!stored.isEmpty()) {
         const RegisterAppToken::CheckRecord check = checkToken(c, stored);
         if (check.valid)
@@ -107,7 +97,7 @@ Json registerToken(const Config &c)
     }
 
     const QString uuidKey = QStringLiteral("installation_uuid");
-    QString uuid = readEntry(c.appname, uuidKey);
+    QString uuid = readStoredEntry(c.appname, uuidKey);
     if (uuid.isEmpty()) {
         uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QString error;
@@ -124,11 +114,8 @@ Json registerToken(const Config &c)
                                   {QStringLiteral("apptype"), QStringLiteral("desktop")},
                                   {QStringLiteral("appname"), c.appname},
                                   {QStringLiteral("deviceinfo"), deviceinfo}};
-        net::HttpResult r = net::HttpClient::postForm(endpoint(c), form, get_auth_headers(c.appname),
-                                                      net::RequestOptions::seconds(c.timeout));
         Json answer;
-        if (r.failOnStatus())
-            r.readJson(answer);
+        const net::HttpResult r = postServiceForm(endpoint(c), form, c.appname, c.timeout, answer);
         if (!r.ok())
             return failure(creationFailureText(r));
         if (net::isTrue(answer, "action", false) && net::isTrue(answer, "token", false)) {

@@ -1,6 +1,7 @@
 #include "screens/login_overlay/AuthService.h"
 
 #include "modules/auth/auth_headers.h"
+#include "modules/auth/service_call.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/records/JsonText.h"
@@ -25,15 +26,6 @@ using Json = nlohmann::ordered_json;
 struct StoreFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// The entry's text, empty when absent; a failing store throws.
-QString readEntry(const QString &service, const char *key)
-{
-    const CredentialResult r = CredentialStore::instance().get(service, QString::fromLatin1(key));
-    if (r.status == CredentialResult::Failure)
-        throw StoreFailure(r.error.toStdString());
-    return r.found() ? r.value : QString();
-}
 
 void writeEntry(const QString &service, const char *key, const QString &value)
 {
@@ -78,19 +70,16 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
               const QString &username, const QString &password)
 {
     try {
-        const QString apptoken = readEntry(appname, AuthService::kAppToken);
+        const QString apptoken = readStoredEntry(appname, AuthService::kAppToken);
         if (apptoken.isEmpty())
             return failure(QStringLiteral("Apptoken error"));
         const net::FieldList form{
             {QStringLiteral("event"), event},       {QStringLiteral("username"), username},
             {QStringLiteral("password"), password}, {QStringLiteral("isdeleted"), QStringLiteral("0")},
             {QStringLiteral("apptoken"), apptoken}, {QStringLiteral("raison"), QStringLiteral("user_login")}};
-        net::HttpResult r =
-            net::HttpClient::postForm(apiurl + QStringLiteral("api_user.php"), form,
-                                      get_auth_headers(appname), net::RequestOptions::seconds(timeout));
         Json answer;
-        if (r.failOnStatus())
-            r.readJson(answer);
+        const net::HttpResult r =
+            postServiceForm(apiurl + QStringLiteral("api_user.php"), form, appname, timeout, answer);
         if (!r.ok())
             return failure(loginFailureText(r));
         Json result = Json::object();
@@ -299,12 +288,12 @@ void AuthService::try_auto_login()
     Json user;
     QString error;
     try {
-        if (readEntry(appname, kLastUserId).isEmpty())
+        if (readStoredEntry(appname, kLastUserId).isEmpty())
             error = QStringLiteral("No last user");
         QString usertoken, apptoken;
-        if (error.isEmpty() && (usertoken = readEntry(appname, kUserToken)).isEmpty())
+        if (error.isEmpty() && (usertoken = readStoredEntry(appname, kUserToken)).isEmpty())
             error = QStringLiteral("No user token");
-        if (error.isEmpty() && (apptoken = readEntry(appname, kAppToken)).isEmpty())
+        if (error.isEmpty() && (apptoken = readStoredEntry(appname, kAppToken)).isEmpty())
             error = QStringLiteral("No app token");
         if (error.isEmpty()) {
             const OnlineOutcome online =
@@ -336,7 +325,7 @@ void AuthService::try_auto_login()
 
 QString AuthService::offlineSession(Json *user) const
 {
-    const QString stored = readEntry(appname, kLastOnlineValidation);
+    const QString stored = readStoredEntry(appname, kLastOnlineValidation);
     if (stored.isEmpty())
         return QStringLiteral("Offline session unavailable");
     const QDateTime validated = parseValidationTime(stored);
@@ -344,7 +333,7 @@ QString AuthService::offlineSession(Json *user) const
         return QStringLiteral("Invalid offline validation date");
     if (naiveMsecs(validated, now()) > qint64(offline_days_limit) * 24 * 3600 * 1000)
         return QStringLiteral("Offline session expired");
-    const QString cached = readEntry(appname, kCachedUser);
+    const QString cached = readStoredEntry(appname, kCachedUser);
     if (cached.isEmpty())
         return QStringLiteral("No cached user");
     const net::JsonParse parsed = net::parseJsonObject(cached.toUtf8());
@@ -362,9 +351,9 @@ void AuthService::logout()
 {
     QString apptoken, usertoken;
     try {
-        apptoken = readEntry(appname, kAppToken);
+        apptoken = readStoredEntry(appname, kAppToken);
         if (!apptoken.isEmpty())
-            usertoken = readEntry(appname, kUserToken);
+            usertoken = readStoredEntry(appname, kUserToken);
     } catch (const std::exception &e) {
         Q_EMIT logout_error(QString::fromUtf8(e.what()));
         return;
