@@ -3,6 +3,7 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
+#include "modules/context/DebugTrace.h"
 #include "modules/context/SessionLog.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
@@ -33,7 +34,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <cstdio>
 
 namespace
 {
@@ -238,18 +238,11 @@ void window::startSessionChecks()
     m_checksStopped = false;
 }
 
-QString window::debugLine(const QTime &time, const QString &message)
-{
-    return QStringLiteral("[%1] DEBUG : %2").arg(time.toString(QStringLiteral("HH:mm:ss.zzz")), message);
-}
-
 void window::log_debug(const QString &message) const
 {
     if (!m_settingsPlaced || settings.isAppInProduction)
         return;
-    const QByteArray line = debugLine(QTime::currentTime(), message).toUtf8();
-    std::fprintf(stdout, "%s\n", line.constData());
-    std::fflush(stdout);
+    writeDebugTrace(message);
 }
 
 void window::resizeEvent(QResizeEvent *event)

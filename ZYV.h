@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QTime>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -44,9 +43,6 @@ public:
     // Runs a modal dialog of the window (event code, update prompts) and
     // answers its result code; tests replace it to answer without blocking.
     std::function<int(QDialog &)> dialog_runner;
-
-    // The console trace line: "[09:05:03.042] DEBUG : abc".
-    static QString debugLine(const QTime &time, const QString &message);
 
     Ui_ZYV *const ui = this;
     AppContext *context = nullptr;

@@ -2,6 +2,7 @@
 
 #include "modules/auth/auth_headers.h"
 #include "modules/auth/service_call.h"
+#include "modules/context/DebugTrace.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/records/JsonText.h"
@@ -9,7 +10,6 @@
 
 #include <QRegularExpression>
 #include <QTime>
-#include <cstdio>
 #include <stdexcept>
 
 const char *const AuthService::kUserToken = "usertoken";
@@ -157,12 +157,7 @@ void AuthService::log_debug(const QString &message) const
 {
     if (isAppInProduction)
         return;
-    const QByteArray line =
-        (QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-         QStringLiteral("] DEBUG : ") + message + QLatin1Char('\n'))
-            .toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    writeDebugTrace(message);
 }
 
 // --- manual sign-in -----------------------------------------------------------

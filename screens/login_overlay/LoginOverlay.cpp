@@ -1,11 +1,11 @@
 #include "screens/login_overlay/LoginOverlay.h"
 
+#include "modules/context/DebugTrace.h"
+
 #include <QFont>
 #include <QResizeEvent>
-#include <QTime>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -146,12 +146,7 @@ void LoginOverlay::log_debug(const QString &message) const
 {
     if (isAppInProduction)
         return;
-    const QByteArray line =
-        (QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-         QStringLiteral("] DEBUG : ") + message + QLatin1Char('\n'))
-            .toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    writeDebugTrace(message);
 }
 
 void LoginOverlay::try_login()

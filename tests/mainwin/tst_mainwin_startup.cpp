@@ -5,6 +5,7 @@
 
 #include "common/StdoutCapture.h"
 
+#include "modules/context/DebugTrace.h"
 #include "modules/context/SessionLog.h"
 #include "modules/ui/ActivityOverlay.h"
 #include "screens/login_overlay/LoginOverlay.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
 
     void console_trace()
     {
-        QCOMPARE(window::debugLine(QTime(9, 5, 3, 42), QStringLiteral("abc")),
+        QCOMPARE(debugTraceLine(QTime(9, 5, 3, 42), QStringLiteral("abc")),
                  QStringLiteral("[09:05:03.042] DEBUG : abc"));
         ScopedRecordingPrompter prompter;
         window w;
