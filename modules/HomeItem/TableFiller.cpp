@@ -5,8 +5,8 @@
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
+#include "modules/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QIcon>
@@ -33,11 +33,6 @@ QPixmap picture(const QString &fileName, int side)
         pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return pixmap;
 }
-
-struct CursorGuard {
-    CursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-};
 
 void fill(ListScreen &self, TableWithPlaceholder *table, const RecordTable &data)
 {
@@ -131,7 +126,7 @@ void f_showTableData(ListScreen &self, const RecordTable &data)
 {
     TableWithPlaceholder *table = self.listTable();
     {
-        CursorGuard cursor;
+        WaitCursor cursor;
         try {
             if (data.rowCount() > 0)
                 fill(self, table, data);

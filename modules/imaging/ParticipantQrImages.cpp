@@ -5,11 +5,10 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/Prompter.h"
+#include "modules/ui/WaitCursor.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtConcurrent>
@@ -28,29 +27,6 @@ namespace
 
 const int kScale = 20;
 const int kQuietZone = 4;
-
-// The wait cursor while the run blocks the window (none without a GUI).
-class WaitCursor
-{
-public:
-    WaitCursor() : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-        m_set = false;
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set;
-};
 
 struct Job {
     long long position = 0;

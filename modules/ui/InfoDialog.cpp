@@ -2,8 +2,8 @@
 
 #include "modules/platform/Prompter.h"
 #include "modules/ui/ClickableLabel.h"
+#include "modules/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -71,13 +71,6 @@ QUrl webAddress(const QString &entry)
         return QUrl();
     return url;
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QRect referenceGeometry(QWidget *parent)
 {

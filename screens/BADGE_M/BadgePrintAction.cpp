@@ -1,26 +1,10 @@
 #include "screens/BADGE_M/BadgePrintAction.h"
 
 #include "modules/platform/Prompter.h"
-
-#include <QApplication>
+#include "modules/ui/WaitCursor.h"
 
 namespace badge
 {
-
-namespace
-{
-
-// The wait cursor for the life of the scope, whatever happens in it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, const SelectionInputs &selection,
                                  const OptionsInputs &options, RunInputs run)

@@ -9,11 +9,10 @@
 #include "modules/net/Json.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
+#include "modules/ui/WaitCursor.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <filesystem>
 #include <system_error>
@@ -31,29 +30,6 @@ const QString kNoConnection =
     QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible");
 const QString kNoQrImage = QStringLiteral("Désolé ... \nAction impossible, Pas de Qr-Image disponible");
 const int kDefaultTimeout = 30;
-
-// The wait cursor while a run blocks the window (none without a GUI).
-class WaitCursor
-{
-public:
-    WaitCursor() : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-        m_set = false;
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set;
-};
 
 std::filesystem::path fsPath(const QString &path)
 {

@@ -1,0 +1,18 @@
+#pragma once
+// The wait cursor for the life of a scope, whatever happens in it; nothing
+// when the program runs without a GUI.
+
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+    // Gives the cursor back before the scope ends (before a message, say).
+    void restore();
+
+private:
+    bool m_set;
+};
