@@ -4,6 +4,7 @@
 #include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
+#include "modules/platform/Folders.h"
 #include "modules/platform/Prompter.h"
 #include "modules/ui/WaitCursor.h"
 
@@ -37,15 +38,6 @@ struct Job {
     QString error;
 };
 
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // Written beside the target, then renamed over it in one step: a failure
 // never leaves a partial picture for the upload to send. No flush to the
 // disk per file (a thousand of them would take seconds): an image lost to a
@@ -64,7 +56,7 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         std::error_code ec;
-        std::filesystem::rename(fsPath(file.fileName()), fsPath(path), ec);
+        std::filesystem::rename(platform::fsPath(file.fileName()), platform::fsPath(path), ec);
         if (!ec) {
             file.setAutoRemove(false);
             return true;

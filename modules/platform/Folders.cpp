@@ -1,6 +1,7 @@
 #include "modules/platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace platform
@@ -47,6 +48,15 @@ QString fontsDir()
         return QDir(windows).filePath(QStringLiteral("Fonts"));
 #endif
     return QString();
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 namespace platform {
 
 QString appDataDir();     // %APPDATA%
@@ -17,6 +19,10 @@ QString fontsDir();       // ZYV_FONTS_DIR, else %WINDIR%\Fonts (may not exist o
 // case-insensitively in fontsDir(), then through the substitute table off
 // Windows. Returns false with a French error text when nothing is found.
 bool findFontFile(const QString &fileName, QString *path, QString *error = nullptr);
+
+// The same path for the standard file-system calls, in the form the system
+// gives file names (wide on Windows, the local 8-bit encoding elsewhere).
+std::filesystem::path fsPath(const QString &path);
 
 QString osName();    // "Windows", "Linux", ...
 QString osRelease(); // "10", "6.1.0-18-amd64", ...

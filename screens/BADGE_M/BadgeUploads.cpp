@@ -7,6 +7,7 @@
 #include "modules/imaging/ParticipantQrImages.h"
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
+#include "modules/platform/Folders.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/WaitCursor.h"
@@ -30,15 +31,6 @@ const QString kNoConnection =
     QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible");
 const QString kNoQrImage = QStringLiteral("Désolé ... \nAction impossible, Pas de Qr-Image disponible");
 const int kDefaultTimeout = 30;
-
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString eventCode(const ZyvWindowBase &w)
 {
@@ -105,7 +97,7 @@ bool isRegularFile(const QString &path)
     if (path.isEmpty())
         return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(fsPath(path), ec));
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(platform::fsPath(path), ec));
 }
 
 UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM, Prompter &prompter,
