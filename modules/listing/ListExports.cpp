@@ -55,8 +55,12 @@ QString freeSimpleListFileName(const QString &folder, const QString &eventCode)
     });
 }
 
-QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
-                   const records::CsvOptions &csv, const ExportTexts &texts)
+namespace
+{
+
+// The list folder of an export, or the empty text once the user has been
+// told why there is none (nothing shown, or no usable folder).
+QString exportFolder(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts)
 {
     QWidget *parent = screen.listWindow();
     const QString title = screen.settings.c_WindowName;
@@ -66,10 +70,22 @@ QString exportList(ListScreen &screen, ListFormat format, const QString &screenF
     }
     QString error;
     const QString folder = listFolder(screen, screenFolder, &error);
-    if (folder.isEmpty()) {
+    if (folder.isEmpty())
         Prompter::about(parent, title, error);
+    return folder;
+}
+
+} // namespace
+
+QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
+                   const records::CsvOptions &csv, const ExportTexts &texts)
+{
+    QWidget *parent = screen.listWindow();
+    const QString title = screen.settings.c_WindowName;
+    const QString folder = exportFolder(screen, screenFolder, texts);
+    if (folder.isEmpty())
         return QString();
-    }
+    QString error;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         Prompter::about(parent, title,
                         QStringLiteral("Désolé, impossible de créer le dossier :\n") +
@@ -96,16 +112,10 @@ QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const 
 {
     QWidget *parent = screen.listWindow();
     const QString title = screen.settings.c_WindowName;
-    if (screen.list.TABLEDATAFRAME.rowCount() < 1) {
-        Prompter::about(parent, title, texts.nothing);
+    const QString folder = exportFolder(screen, screenFolder, texts);
+    if (folder.isEmpty())
         return QString();
-    }
     QString error;
-    const QString folder = listFolder(screen, screenFolder, &error);
-    if (folder.isEmpty()) {
-        Prompter::about(parent, title, error);
-        return QString();
-    }
     const QString path = HomeItemOps::ListeSimple(screen, folder, &error);
     if (path.isEmpty())
         Prompter::about(parent, title,
