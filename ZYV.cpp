@@ -520,6 +520,17 @@ void window::clearSession()
     context->set_user_events(Json::object());
 }
 
+void window::signOut()
+{
+    if (login_overlay && login_overlay->auth)
+        login_overlay->auth->logout();
+    clearSession();
+    create_login_overlay();
+    statubar_lbl_user->setText(QStringLiteral(" | Déconnecté"));
+    statubar_lbl_event->clear();
+    statubar_lbl_ressources->clear();
+}
+
 void window::on_eventdata_loader_error(const QString &message)
 {
     manage_showHide_menuBoutons(false);
@@ -539,13 +550,7 @@ void window::on_eventdata_loader_error(const QString &message)
             create_login_overlay(); // nobody left to load for: sign in first
         return;
     }
-    if (login_overlay && login_overlay->auth)
-        login_overlay->auth->logout();
-    clearSession();
-    create_login_overlay();
-    statubar_lbl_user->setText(QStringLiteral(" | Déconnecté"));
-    statubar_lbl_event->clear();
-    statubar_lbl_ressources->clear();
+    signOut();
 }
 
 void window::on_app_token_ready(const QString &)
@@ -739,13 +744,7 @@ void window::f_actionLogOut(bool force)
         return;
     f_stopAllBackgroundTasksTimer();
     m_checksStopped = true;
-    if (login_overlay && login_overlay->auth)
-        login_overlay->auth->logout();
-    clearSession();
-    create_login_overlay();
-    statubar_lbl_user->setText(QStringLiteral(" | Déconnecté"));
-    statubar_lbl_event->clear();
-    statubar_lbl_ressources->clear();
+    signOut();
     log_debug(QStringLiteral("Deconnexion réussie"));
 }
 

@@ -135,6 +135,9 @@ private:
     void startSessionChecks();
     // Empties the session's user, event and events, as a logout does.
     void clearSession();
+    // Back to the signed-out state: the service's logout, the session
+    // emptied, a new login overlay and the status bar cleared.
+    void signOut();
 
     bool m_settingsPlaced = false;
     bool m_asyncTasksStarted = false;
