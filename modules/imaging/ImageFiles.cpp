@@ -1,10 +1,11 @@
 #include "modules/imaging/ImageFiles.h"
 
+#include "modules/pdf/PdfFile.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace imaging
 {
@@ -64,27 +65,18 @@ bool savePagePdf(const QImage &page, const QString &path, qreal dpi, QString *er
         opaque = page.convertToFormat(QImage::Format_RGB32);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        const QSizeF points(page.width() * 72.0 / dpi, page.height() * 72.0 / dpi);
-        writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        writer.setResolution(qRound(dpi));
-        QPainter p;
-        if (!p.begin(&writer))
-            return failWith(QStringLiteral("Désolé, impossible de créer le document PDF %1").arg(path));
-        p.drawImage(QRectF(0, 0, writer.width(), writer.height()), opaque);
-        if (!p.end())
-            return failWith(QStringLiteral("Désolé, impossible de terminer le document PDF %1").arg(path));
-    }
-    if (!file.commit())
-        return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-    return true;
+    const QSizeF points(page.width() * 72.0 / dpi, page.height() * 72.0 / dpi);
+    return writePdfFile(
+        path,
+        [&](QPdfWriter &writer) {
+            writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            writer.setResolution(qRound(dpi));
+        },
+        [&](QPainter &p, QPdfWriter &writer) {
+            p.drawImage(QRectF(0, 0, writer.width(), writer.height()), opaque);
+        },
+        error);
 }
 
 } // namespace imaging

@@ -1,5 +1,6 @@
 #include "modules/pdf/PdfCanvas.h"
 
+#include "modules/pdf/PdfFile.h"
 #include "modules/platform/Folders.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
-#include <QSaveFile>
 
 namespace
 {
@@ -472,11 +472,6 @@ bool PdfCanvas::image(const QImage &img, qreal x, qreal y, qreal w, qreal h, QSt
 
 bool PdfCanvas::output(const QString &path, QString *error)
 {
-    auto failWith = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
     if (!m_closed) {
         if (m_pages.isEmpty())
             addPage();
@@ -485,23 +480,20 @@ bool PdfCanvas::output(const QString &path, QString *error)
         m_inFooter = false;
         m_closed = true;
     }
-    if (!m_error.isEmpty())
-        return failWith(m_error);
+    if (!m_error.isEmpty()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
+    auto setUp = [this](QPdfWriter &writer) {
         writer.setPageSize(QPageSize(m_format));
         writer.setPageOrientation(m_orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(int(kDpi));
-        QPainter p;
-        if (!p.begin(&writer))
-            return failWith(QStringLiteral("Désolé, impossible de créer le document PDF %1").arg(path));
+    };
+    auto paint = [this](QPainter &p, QPdfWriter &writer) {
         const QString pageCount = QString::number(m_pages.size());
         const qreal k = kDotsPerMm;
         auto scaled = [k](const QRectF &r) {
@@ -544,11 +536,6 @@ bool PdfCanvas::output(const QString &path, QString *error)
                 }
             }
         }
-        if (!p.end())
-            return failWith(QStringLiteral("Désolé, impossible de terminer le document PDF %1").arg(path));
-    }
-    if (!file.commit())
-        return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-    return true;
+    };
+    return writePdfFile(path, setUp, paint, error);
 }
