@@ -2,7 +2,7 @@
 #include "bench_common.h"
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/HomeItem/ListeSimple.h"
+#include "modules/HomeItem/HomeItem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    const QString path = HomeItemOps::ListeSimple(w, dir.path(), &error);
+    const QString path = HomeItem::ListeSimple(w, dir.path(), &error);
     std::printf("ListeSimple 2000 rows: %s %lld ms, %lld bytes, peak %ld KiB\n",
                 path.isEmpty() ? qPrintable(error) : "ok", static_cast<long long>(timer.elapsed()),
                 static_cast<long long>(QFileInfo(path).size()), bench::peakKiB());

@@ -1,14 +1,11 @@
-#include "modules/HomeItem/DrawRow.h"
+#include "modules/HomeItem/HomeItem.h"
 
 #include "modules/pdf/PdfCanvas.h"
 
 #include <algorithm>
 
-namespace HomeItemOps
-{
-
-void draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &col_widths, qreal line_height,
-              const QStringList &aligns, bool fill)
+void HomeItem::draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &col_widths,
+                        qreal line_height, const QStringList &aligns, bool fill)
 {
     const int pairs = std::min(data.size(), col_widths.size());
 
@@ -35,5 +32,3 @@ void draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &co
     }
     pdf.setXY(startX, startY + rowHeight);
 }
-
-} // namespace HomeItemOps

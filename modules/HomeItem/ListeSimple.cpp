@@ -1,6 +1,5 @@
-#include "modules/HomeItem/ListeSimple.h"
+#include "modules/HomeItem/HomeItem.h"
 
-#include "modules/HomeItem/DrawRow.h"
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/ListScreen.h"
@@ -108,10 +107,7 @@ void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
 
 } // namespace
 
-namespace HomeItemOps
-{
-
-QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *error)
+QString HomeItem::ListeSimple(ListScreen &self, const QString &FolderImpression, QString *error)
 {
     try {
         const RecordTable &table = self.list.TABLEDATAFRAME;
@@ -180,5 +176,3 @@ QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *
         return QString();
     }
 }
-
-} // namespace HomeItemOps

@@ -119,10 +119,7 @@ void fill(ListScreen &self, TableWithPlaceholder *table, const RecordTable &data
 
 } // namespace
 
-namespace HomeItemOps
-{
-
-void f_showTableData(ListScreen &self, const RecordTable &data)
+void HomeItem::f_showTableData(ListScreen &self, const RecordTable &data)
 {
     TableWithPlaceholder *table = self.listTable();
     {
@@ -139,8 +136,6 @@ void f_showTableData(ListScreen &self, const RecordTable &data)
         table->show();
     }
 }
-
-} // namespace HomeItemOps
 
 namespace listing
 {

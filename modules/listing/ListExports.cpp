@@ -1,7 +1,7 @@
 #include "modules/listing/ListExports.h"
 
 #include "modules/HomeItem/EventPaths.h"
-#include "modules/HomeItem/ListeSimple.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -116,7 +116,7 @@ QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const 
     if (folder.isEmpty())
         return QString();
     QString error;
-    const QString path = HomeItemOps::ListeSimple(screen, folder, &error);
+    const QString path = HomeItem::ListeSimple(screen, folder, &error);
     if (path.isEmpty())
         Prompter::about(parent, title,
                         QStringLiteral("Désolé, la liste PDF n'a pas pu être écrite.\n\n") + error);

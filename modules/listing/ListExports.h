@@ -39,7 +39,7 @@ QString exportList(ListScreen &screen, ListFormat format, const QString &screenF
                    const ExportTexts &texts = ExportTexts());
 
 // f_actionTableImprimerPDF: the same refusal, then the simple list
-// (HomeItemOps::ListeSimple) into the list folder; a failure is shown in a
+// (HomeItem::ListeSimple) into the list folder; a failure is shown in a
 // box titled c_WindowName.
 QString exportSimpleList(ListScreen &screen, const QString &screenFolder,
                          const ExportTexts &texts = ExportTexts());

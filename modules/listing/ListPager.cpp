@@ -1,6 +1,6 @@
 #include "modules/listing/ListPager.h"
 
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/Prompter.h"
 #include "modules/ui/TableWithPlaceholder.h"
@@ -135,7 +135,7 @@ ListPager::LoadResult ListPager::load()
             report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") +
                       QString::number(body.size());
             result = LoadResult::Loaded;
-            HomeItemOps::f_showTableData(m_screen, s.TABLEDATAFRAME);
+            HomeItem::f_showTableData(m_screen, s.TABLEDATAFRAME);
         } else {
             report += QString::fromUtf8(kNoMore);
             result = LoadResult::Empty;

@@ -3,7 +3,7 @@
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
-#include "modules/HomeItem/ListeSimple.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListExports.h"
 
 #include <QDir>
@@ -134,7 +134,7 @@ private slots:
         TestListWindow w;
         prepare(w, 3);
         w.EVENTDATA["eventlogo"] = "absent.png";
-        const QString path = HomeItemOps::ListeSimple(w, home.filePath("nologo/a/b"));
+        const QString path = HomeItem::ListeSimple(w, home.filePath("nologo/a/b"));
         QVERIFY(path.endsWith("nologo/a/b/EVT  Liste Simple.pdf"));
         QCOMPARE(imageCount(path), 0);
         QCOMPARE(pageCount(path), 1);
@@ -142,7 +142,7 @@ private slots:
         // A logo that is not an image is left out too.
         standin.script(
             {{"path", "/ressources/eventitem/EVT/absent.png"}, {"status", 200}, {"body", "pas une image"}});
-        QCOMPARE(imageCount(HomeItemOps::ListeSimple(w, home.filePath("nologo/a/b"))), 0);
+        QCOMPARE(imageCount(HomeItem::ListeSimple(w, home.filePath("nologo/a/b"))), 0);
     }
 
     void failuresWriteNothing()
@@ -152,7 +152,7 @@ private slots:
         prepare(w, 3);
         w.list.TABLEDATAFRAME.dropColumns({"email"});
         QString error;
-        QVERIFY(HomeItemOps::ListeSimple(w, home.filePath("fail"), &error).isEmpty());
+        QVERIFY(HomeItem::ListeSimple(w, home.filePath("fail"), &error).isEmpty());
         QVERIFY(error.contains("email"));
         QVERIFY(prompter.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(home.filePath("fail")));

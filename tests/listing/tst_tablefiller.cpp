@@ -2,7 +2,7 @@
 // single cellChanged connection and the count line.
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -36,7 +36,7 @@ private slots:
         TestListWindow w;
         w.list.allCount = 1234;
         w.list.TABLEDATAFRAME = people();
-        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
 
         QStringList titles;
         for (int c = 0; c < w.table->columnCount(); ++c)
@@ -64,7 +64,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.list.TABLEDATAFRAME = people();
         w.list.allCount = 3;
-        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
 
         // A real click on the LASTNAME title sorts the widget.
         QHeaderView *header = w.table->horizontalHeader();
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!details.value("text").toString().contains("PASSWORD"));
 
         // A new fill keeps the records' order despite the indicator left by the click.
-        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
         QCOMPARE(w.table->item(0, 1)->text(), QStringLiteral("Zongo"));
         QCOMPARE(listing::recordIndex(w, 0), 0);
         QVERIFY(prompter.calls.isEmpty());
@@ -95,7 +95,7 @@ private slots:
         TestListWindow w;
         w.list.TABLEDATAFRAME = people();
         for (int i = 0; i < 4; ++i)
-            HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+            HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
         QCOMPARE(w.cellChangedCalls, 0); // the fill itself emits nothing
         w.table->item(1, 1)->setText(QStringLiteral("Abdoulaye"));
         QCOMPARE(w.cellChangedCalls, 1);
@@ -106,14 +106,14 @@ private slots:
         TestListWindow w;
         w.list.allCount = 3;
         w.list.TABLEDATAFRAME = people();
-        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
-        HomeItemOps::f_showTableData(w, RecordTable());
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItem::f_showTableData(w, RecordTable());
         QCOMPARE(w.table->rowCount(), 3);
         QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 3 / 3"));
 
         RecordTable two = people();
         two.selectRows({2, 0});
-        HomeItemOps::f_showTableData(w, two);
+        HomeItem::f_showTableData(w, two);
         QCOMPARE(w.table->rowCount(), 2);
         QCOMPARE(shownRows(w.table).at(0).at(1), QStringLiteral("Mensah"));
         QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 2 / 3"));
@@ -127,7 +127,7 @@ private slots:
             Record{{"lastname", "B"}, {"custphoto", ""}, {"location", "{}"}},
             Record{{"lastname", "C"}, {"custphoto", nullptr}, {"location", ""}},
         });
-        HomeItemOps::f_showTableData(w, w.list.TABLEDATAFRAME);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
         for (int r = 0; r < 3; ++r) {
             QTableWidgetItem *photo = w.table->item(r, 1);
             QVERIFY(photo->data(TableWithPlaceholder::PictureRole).toBool());

@@ -1,6 +1,6 @@
 #include "PdfProbe.h"
 
-#include "modules/HomeItem/DrawRow.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/pdf/PdfCanvas.h"
 
 #include <QtTest>
@@ -65,7 +65,7 @@ private Q_SLOTS:
         pdf.setFont("Arial", "", 9);
         const QVector<qreal> widths{30, 45, 45, 100, 50};
         for (int i = 1; i <= 60; ++i)
-            HomeItemOps::draw_row(
+            HomeItem::draw_row(
                 pdf, {QString("R%1").arg(i, 3, 10, QChar('0')), "Nom", "Prénom", "personne@example.org", i},
                 widths, 6, {"C", "L", "L", "L", "C"});
         const QString file = m_out.filePath("report.pdf");
@@ -225,30 +225,30 @@ private Q_SLOTS:
         const QVector<qreal> widths{15, 65};
 
         pdf.setXY(10, 81);
-        HomeItemOps::draw_row(pdf, {1, "court"}, widths, 8);
+        HomeItem::draw_row(pdf, {1, "court"}, widths, 8);
         QCOMPARE(pdf.y(), 89.0);
         QCOMPARE(pdf.x(), 10.0);
         const QString longName = "Marie-Madeleine Bernadette Joséphine de la Fontaine-Saint-Laurent";
         const int n = pdf.multiCellLines(65, longName).size();
         QVERIFY(n >= 2);
-        HomeItemOps::draw_row(pdf, {2, longName}, widths, 8);
+        HomeItem::draw_row(pdf, {2, longName}, widths, 8);
         QCOMPARE(pdf.y(), 89.0 + 8 * n);
 
         // Ends exactly on 190: stays. One more row: new page, at the top margin.
         pdf.setXY(30, 182);
-        HomeItemOps::draw_row(pdf, {"reste", "ici"}, widths, 8);
+        HomeItem::draw_row(pdf, {"reste", "ici"}, widths, 8);
         QCOMPARE(pdf.pageNo(), 1);
         QCOMPARE(pdf.y(), 190.0);
         QCOMPARE(pdf.x(), 30.0);
-        HomeItemOps::draw_row(pdf, {"page", "deux"}, widths, 8);
+        HomeItem::draw_row(pdf, {"page", "deux"}, widths, 8);
         QCOMPARE(pdf.pageNo(), 2);
         QCOMPARE(pdf.y(), 18.0);
         QCOMPARE(pdf.x(), 10.0);
 
         // More values than widths: the extra one is not drawn.
-        HomeItemOps::draw_row(pdf, {"a", "b", "SURPLUS"}, widths, 8);
+        HomeItem::draw_row(pdf, {"a", "b", "SURPLUS"}, widths, 8);
         // All texts empty: still one line high.
-        HomeItemOps::draw_row(pdf, {"", ""}, widths, 8);
+        HomeItem::draw_row(pdf, {"", ""}, widths, 8);
         QCOMPARE(pdf.y(), 34.0);
 
         const QString file = m_out.filePath("rows.pdf");
