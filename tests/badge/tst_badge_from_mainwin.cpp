@@ -6,27 +6,21 @@ using namespace mainwin_support;
 
 // The badge side button opens the badge screen with the main window's
 // records, once the demo event is loaded.
-class tst_badge_from_mainwin : public QObject
+class tst_badge_from_mainwin : public MainWindowTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        useHome(home);
-        standin = std::make_unique<StandinProcess>(demoData());
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        store = freshStore();
+        startDemo();
         registerBuiltinScreens();
     }
     void cleanupTestCase()
     {
         unregisterScreens();
         CredentialStore::setInstance(nullptr);
-        standin.reset();
+        stopDemo();
     }
 
     void badgeButtonOpensTheScreen()

@@ -43,27 +43,21 @@ int pageCount(const QString &pdf)
 
 } // namespace
 
-class tst_badge_qr_demo : public QObject
+class tst_badge_qr_demo : public MainWindowTest
 {
     Q_OBJECT
-    QTemporaryDir home;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        useHome(home);
-        standin = std::make_unique<StandinProcess>(demoData());
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        store = freshStore();
+        startDemo();
         registerBuiltinScreens();
     }
     void cleanupTestCase()
     {
         unregisterScreens();
         CredentialStore::setInstance(nullptr);
-        standin.reset();
+        stopDemo();
     }
 
     void qrImagesUploadedThenPrintedOnBacks()
@@ -129,7 +123,7 @@ private Q_SLOTS:
                 ++qrFetches;
         QCOMPARE(qrFetches, kRows);
 
-        const QDir cards(home.filePath(QStringLiteral("profile/Desktop/ZYV-File/EVT2025/BADGE/CARTE-ID")));
+        const QDir cards(home->filePath(QStringLiteral("profile/Desktop/ZYV-File/EVT2025/BADGE/CARTE-ID")));
         const QString recto = cards.filePath(QStringLiteral(" badge-recto-1.pdf"));
         const QString verso = cards.filePath(QStringLiteral(" badge-verso-1.pdf"));
         QCOMPARE(pageCount(recto), 1);

@@ -79,12 +79,12 @@ inline QString formValue(const Json &entry, const QString &key)
 }
 
 // Base of the main-window test classes: a temporary home, the stand-in and
-// the credential store of the current test.
+// the credential store of the current test (or of the whole class).
 class MainWindowTest : public QObject
 {
 protected:
-    // From init: a new home, the stand-in on the demo data, an empty store
-    // and no session.
+    // From init (or initTestCase): a new home, the stand-in on the demo data,
+    // an empty store and no session.
     void startDemo()
     {
         home = std::make_unique<QTemporaryDir>();
@@ -95,7 +95,7 @@ protected:
         resetSession();
     }
 
-    // From cleanup: the stand-in stopped, then the home removed.
+    // From cleanup (or cleanupTestCase): the stand-in stopped, then the home removed.
     void stopDemo()
     {
         standin.reset();
