@@ -1,5 +1,7 @@
 #include "modules/platform/SingleInstanceGuard.h"
 
+#include <QFile>
+
 SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_segment(key) {}
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -15,7 +17,14 @@ bool SingleInstanceGuard::acquire()
     // A segment left by a copy that crashed outlives it here. Attaching and
     // detaching removes it when nobody else is attached; a live copy stays
     // attached, so its segment survives and still wins below.
+    // The segment is found through a key file in the temporary folder. When
+    // that file is gone but the segment is not, a new file made at the same
+    // place can lead to the left-over segment: make the file first, so the
+    // left-over is found and cleared here rather than refusing the start.
     {
+        QFile keyFile(m_segment.nativeKey());
+        if (!keyFile.exists() && keyFile.open(QIODevice::WriteOnly))
+            keyFile.close();
         QSharedMemory stale(m_segment.key());
         if (stale.attach())
             stale.detach();
