@@ -7,6 +7,7 @@
 
 #include "modules/context/DebugTrace.h"
 #include "modules/context/SessionLog.h"
+#include "modules/platform/SingleInstanceGuard.h"
 #include "modules/ui/ActivityOverlay.h"
 #include "screens/login_overlay/LoginOverlay.h"
 
@@ -265,6 +266,18 @@ private Q_SLOTS:
 
         first.kill();
         first.waitForFinished(5000);
+        // A killed copy leaves its segment behind; clear it through the same
+        // key file before the temporary folder (and so the file) goes away.
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(appdata.path()));
+        {
+            SingleInstanceGuard leftOver;
+            QVERIFY(leftOver.acquire());
+        }
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
     }
 };
 
