@@ -51,36 +51,12 @@ RegisterAppToken::CheckRecord checkToken(const Config &c, const QString &token)
     return record;
 }
 
-Json failure(const QString &message)
-{
-    Json r = Json::object();
-    r["action"] = false;
-    r["message"] = message.toStdString();
-    return r;
-}
-
 Json success(const QString &token)
 {
     Json r = Json::object();
     r["action"] = true;
     r["token"] = token.toStdString();
     return r;
-}
-
-QString creationFailureText(const net::HttpResult &r)
-{
-    switch (r.error) {
-    case net::HttpErrorKind::Timeout:
-        return QStringLiteral("Timeout error");
-    case net::HttpErrorKind::Connection:
-        return QStringLiteral("Connection error");
-    case net::HttpErrorKind::HttpStatus:
-        return QStringLiteral("HTTP error: ") + r.message;
-    case net::HttpErrorKind::InvalidJson:
-        return QStringLiteral("Invalid JSON response");
-    default:
-        return r.message;
-    }
 }
 
 Json registerToken(const Config &c)
@@ -92,7 +68,7 @@ Json registerToken(const Config &c)
         if (check.valid)
             return success(stored);
         if (check.networkError)
-            return failure(QStringLiteral("Network error while checking app token"));
+            return actionFailure(QStringLiteral("Network error while checking app token"));
         CredentialStore::instance().remove(c.appname, apptokenKey); // a refusal is ignored
     }
 
@@ -117,18 +93,18 @@ Json registerToken(const Config &c)
         Json answer;
         const net::HttpResult r = postServiceForm(endpoint(c), form, c.appname, c.timeout, answer);
         if (!r.ok())
-            return failure(creationFailureText(r));
+            return actionFailure(callFailureText(r, QStringLiteral("Timeout error")));
         if (net::isTrue(answer, "action", false) && net::isTrue(answer, "token", false)) {
             const QString token = QString::fromStdString(records::jsonText(answer, "token"));
             QString error;
             if (!CredentialStore::instance().set(c.appname, apptokenKey, token, &error))
-                return failure(error);
+                return actionFailure(error);
             return success(token);
         }
         const QString message = QString::fromStdString(records::jsonText(answer, "message"));
-        return failure(message.isEmpty() ? QStringLiteral("Unknown server error") : message);
+        return actionFailure(message.isEmpty() ? QStringLiteral("Unknown server error") : message);
     } catch (const std::exception &e) {
-        return failure(QString::fromUtf8(e.what()));
+        return actionFailure(QString::fromUtf8(e.what()));
     }
 }
 

@@ -20,3 +20,27 @@ net::HttpResult postServiceForm(const QString &url, const net::FieldList &form, 
         r.readJson(answer);
     return r;
 }
+
+net::Json actionFailure(const QString &message)
+{
+    net::Json r = net::Json::object();
+    r["action"] = false;
+    r["message"] = message.toStdString();
+    return r;
+}
+
+QString callFailureText(const net::HttpResult &r, const QString &timeoutText)
+{
+    switch (r.error) {
+    case net::HttpErrorKind::Timeout:
+        return timeoutText;
+    case net::HttpErrorKind::Connection:
+        return QStringLiteral("Connection error");
+    case net::HttpErrorKind::HttpStatus:
+        return QStringLiteral("HTTP error: ") + r.message;
+    case net::HttpErrorKind::InvalidJson:
+        return QStringLiteral("Invalid JSON response");
+    default:
+        return r.message;
+    }
+}

@@ -15,3 +15,10 @@ QString readStoredEntry(const QString &appname, const QString &key);
 // the result is ok. Throws what get_auth_headers throws.
 net::HttpResult postServiceForm(const QString &url, const net::FieldList &form, const QString &appname,
                                 int timeout, net::Json &answer);
+
+// The answer of a failed sign-in or token call: {"action": false, "message": message}.
+net::Json actionFailure(const QString &message);
+
+// The text of a sign-in or token call that failed in the client: each call
+// words its time-out its own way; the other failures read alike.
+QString callFailureText(const net::HttpResult &r, const QString &timeoutText);

@@ -41,30 +41,6 @@ void removeEntry(const QString &service, const char *key)
         throw StoreFailure(error.toStdString());
 }
 
-Json failure(const QString &message)
-{
-    Json r = Json::object();
-    r["action"] = false;
-    r["message"] = message.toStdString();
-    return r;
-}
-
-QString loginFailureText(const net::HttpResult &r)
-{
-    switch (r.error) {
-    case net::HttpErrorKind::Timeout:
-        return QStringLiteral("Server timeout");
-    case net::HttpErrorKind::Connection:
-        return QStringLiteral("Connection error");
-    case net::HttpErrorKind::HttpStatus:
-        return QStringLiteral("HTTP error: ") + r.message;
-    case net::HttpErrorKind::InvalidJson:
-        return QStringLiteral("Invalid JSON response");
-    default:
-        return r.message;
-    }
-}
-
 // Sign-in request and its answer; runs on a pool thread with copies only.
 Json runLogin(const QString &apiurl, const QString &appname, int timeout, const QString &event,
               const QString &username, const QString &password)
@@ -72,7 +48,7 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
     try {
         const QString apptoken = readStoredEntry(appname, AuthService::kAppToken);
         if (apptoken.isEmpty())
-            return failure(QStringLiteral("Apptoken error"));
+            return actionFailure(QStringLiteral("Apptoken error"));
         const net::FieldList form{
             {QStringLiteral("event"), event},       {QStringLiteral("username"), username},
             {QStringLiteral("password"), password}, {QStringLiteral("isdeleted"), QStringLiteral("0")},
@@ -81,7 +57,7 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
         const net::HttpResult r =
             postServiceForm(apiurl + QStringLiteral("api_user.php"), form, appname, timeout, answer);
         if (!r.ok())
-            return failure(loginFailureText(r));
+            return actionFailure(callFailureText(r, QStringLiteral("Server timeout")));
         Json result = Json::object();
         result["action"] = net::isTrue(answer, "action", false);
         result["message"] = records::jsonText(answer, "message");
@@ -89,7 +65,7 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
         result["usertoken"] = answer.contains("usertoken") ? answer["usertoken"] : Json();
         return result;
     } catch (const std::exception &e) {
-        return failure(QString::fromUtf8(e.what()));
+        return actionFailure(QString::fromUtf8(e.what()));
     }
 }
 
