@@ -3,6 +3,7 @@
 #include "modules/context/DebugTrace.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -192,8 +193,7 @@ void LoginOverlay::on_login_success(const nlohmann::ordered_json &user)
     login_button->setEnabled(true);
     login_button->setText(QStringLiteral("LOGIN"));
     error_label->clear();
-    Q_EMIT login_success(user);
-    fade_out();
+    handOver(user);
 }
 
 void LoginOverlay::on_login_error(const QString &message)
@@ -205,8 +205,17 @@ void LoginOverlay::on_login_error(const QString &message)
 
 void LoginOverlay::on_auto_login_success(const nlohmann::ordered_json &user)
 {
+    handOver(user);
+}
+
+void LoginOverlay::handOver(const nlohmann::ordered_json &user)
+{
+    // The receiver runs to its end inside the emission, modal dialog included;
+    // a forced logout in that time retires this overlay and deletes it.
+    const QPointer<LoginOverlay> self(this);
     Q_EMIT login_success(user);
-    fade_out();
+    if (self)
+        fade_out();
 }
 
 void LoginOverlay::on_auto_login_error(const QString &)

@@ -61,4 +61,6 @@ private Q_SLOTS:
 
 private:
     void build_ui();
+    // Emits login_success, then fades out unless the receiver deleted this overlay.
+    void handOver(const nlohmann::ordered_json &user);
 };

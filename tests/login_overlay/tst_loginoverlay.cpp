@@ -252,6 +252,32 @@ private Q_SLOTS:
         QCOMPARE(o->fade_anim->duration(), 300);
     }
 
+    // The receiver asks for the event code in a modal dialog; a forced logout
+    // while it is open retires this overlay, deleted inside the dialog's loop.
+    void overlayDeletedDuringHandOver()
+    {
+        put("lastuserid", "7");
+        put("usertoken", "tok-awa-0001");
+        put("cached_user", R"({"id": 7, "firstname": "Awa"})");
+        put("last_online_validation",
+            AuthService::formatValidationTime(QDateTime::currentDateTime().addSecs(-60)));
+        QPointer<LoginOverlay> o = overlay();
+        o->auth->apiurl = closedApiUrl();
+        bool handedOver = false;
+        connect(o.data(), &LoginOverlay::login_success, this, [&] {
+            handedOver = true;
+            QEventLoop dialogLoop;
+            QTimer::singleShot(0, &dialogLoop, [&] { o->deleteLater(); });
+            QTimer::singleShot(50, &dialogLoop, &QEventLoop::quit);
+            dialogLoop.exec();
+            QVERIFY(o.isNull());
+        });
+        o->auth->try_auto_login(); // must not touch the deleted overlay afterwards
+        QVERIFY(handedOver);
+        QVERIFY(o.isNull());
+        QTest::qWait(400); // no fade left running on a deleted widget
+    }
+
     void automaticLogin()
     {
         // Offline: the record with its offline flag goes on unchanged.
