@@ -95,6 +95,7 @@ void RecordTable::appendRecord(Record record)
         throw std::invalid_argument("RecordTable::appendRecord: not an object");
     for (const auto &item : record.items())
         addColumn(item.key());
+    m_source.push_back(m_rows.size());
     m_rows.push_back(std::move(record));
 }
 
@@ -226,10 +227,14 @@ void RecordTable::keepDuplicates(const std::vector<std::string> &columns)
         ++counts[keys[i]];
     }
     std::vector<Record> kept;
+    std::vector<std::size_t> source;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (counts[keys[i]] > 1)
+        if (counts[keys[i]] > 1) {
             kept.push_back(std::move(m_rows[i]));
+            source.push_back(m_source[i]);
+        }
     m_rows = std::move(kept);
+    m_source = std::move(source);
 }
 
 bool RecordTable::sortBy(const std::vector<SortKey> &keys, QString *error)
@@ -293,18 +298,28 @@ bool RecordTable::sortBy(const std::vector<SortKey> &keys, QString *error)
     });
 
     std::vector<Record> sorted;
+    std::vector<std::size_t> source;
     sorted.reserve(n);
-    for (std::size_t i : order)
+    source.reserve(n);
+    for (std::size_t i : order) {
         sorted.push_back(std::move(m_rows[i]));
+        source.push_back(m_source[i]);
+    }
     m_rows = std::move(sorted);
+    m_source = std::move(source);
     return true;
 }
 
 void RecordTable::selectRows(const std::vector<std::size_t> &rows)
 {
     std::vector<Record> chosen;
+    std::vector<std::size_t> source;
     chosen.reserve(rows.size());
-    for (std::size_t i : rows)
+    source.reserve(rows.size());
+    for (std::size_t i : rows) {
         chosen.push_back(m_rows.at(i));
+        source.push_back(m_source.at(i));
+    }
     m_rows = std::move(chosen);
+    m_source = std::move(source);
 }

@@ -46,6 +46,10 @@ public:
     // The row with its keys in the table's column order, missing keys left out.
     Record recordInColumnOrder(std::size_t row) const;
     std::vector<Record> records() const { return m_rows; }
+    // Where the row came from: its position among the records the table was
+    // built from (or appended in). Sorting, duplicate checks and row choice
+    // carry it along, so a row can always reach its record as loaded.
+    std::size_t sourceRow(std::size_t row) const { return m_source.at(row); }
 
     // nullptr when the cell is missing (the row lacks the key).
     const Record *cell(std::size_t row, const std::string &column) const;
@@ -79,4 +83,5 @@ private:
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, std::size_t> m_index;
     std::vector<Record> m_rows;
+    std::vector<std::size_t> m_source; // one per row
 };

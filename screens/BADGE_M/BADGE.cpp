@@ -283,8 +283,9 @@ void BADGE::f_create_qrcode()
     }
     // Positions are rows as shown; each reaches its own record even after a
     // header-click sort.
-    imaging::createParticipantQrImages(*this, badge::recordsAsShown(list.TABLEDATAFRAME, shownRowRecords()),
-                                       selection.positions, EVENTDATA, folder, Prompter::instance(), this);
+    imaging::createParticipantQrImages(
+        *this, badge::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, shownRowRecords()),
+        selection.positions, EVENTDATA, folder, Prompter::instance(), this);
 }
 
 void BADGE::f_upload_qrcode()

@@ -115,16 +115,17 @@ QrSelection qrSelection(const QrSelectionInputs &in)
     return accepted({ok ? row : -1});
 }
 
-RecordTable recordsAsShown(const RecordTable &data, const std::vector<int> &rowRecords)
+RecordTable recordsAsShown(const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
+                           const std::vector<int> &rowRecords)
 {
-    RecordTable shown(data.columns());
+    RecordTable records;
     for (const int index : rowRecords) {
-        if (index >= 0 && std::size_t(index) < data.rowCount())
-            shown.appendRecord(data.row(std::size_t(index)));
-        else
-            shown.appendRecord(nlohmann::ordered_json::object());
+        std::size_t source = loaded.size();
+        if (index >= 0 && std::size_t(index) < shown.rowCount())
+            source = shown.sourceRow(std::size_t(index));
+        records.appendRecord(source < loaded.size() ? loaded[source] : nlohmann::ordered_json::object());
     }
-    return shown;
+    return records;
 }
 
 } // namespace badge

@@ -32,11 +32,13 @@ struct QrSelection {
 // table no longer has fails when its record is looked up).
 QrSelection qrSelection(const QrSelectionInputs &in);
 
-// The shown table's records in the order the rows are shown: row i of the
-// result is data's record rowRecords[i] (the index each shown row carries).
-// A row without a valid index gives an empty record, which cannot make a QR
-// text, so it is never silently replaced by another participant.
-RecordTable recordsAsShown(const RecordTable &data, const std::vector<int> &rowRecords);
+// The participants' records as loaded, in the order the rows are shown: row i
+// of the result is the loaded record behind row rowRecords[i] of the shown
+// table (the index each shown row carries), whatever columns the table tools
+// removed from view. A row without a valid index gives an empty record, which
+// cannot make a QR text, so it is never silently replaced by another participant.
+RecordTable recordsAsShown(const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
+                           const std::vector<int> &rowRecords);
 
 namespace qrtext
 {

@@ -169,19 +169,24 @@ private Q_SLOTS:
         }
     }
 
-    // Row i of the result is the record that shown row i carries.
+    // Row i of the result is the loaded record behind shown row i, even when
+    // the shown table was sorted and lost columns to the table tools.
     void recordsAsShown()
     {
-        RecordTable data;
+        std::vector<RecordTable::Record> loaded;
         for (int id : {10, 20, 30})
-            data.appendRecord({{"custid", id}, {"lastname", "n"}});
-        const RecordTable shown = badge::recordsAsShown(data, {2, 0, -1, 1, 7});
-        QCOMPARE(shown.rowCount(), std::size_t(5));
-        QCOMPARE(shown.row(0)["custid"].get<int>(), 30);
-        QCOMPARE(shown.row(1)["custid"].get<int>(), 10);
-        QVERIFY(shown.row(2).empty());
-        QCOMPARE(shown.row(3)["custid"].get<int>(), 20);
-        QVERIFY(shown.row(4).empty());
+            loaded.push_back({{"custid", id}, {"firstname", "f"}, {"lastname", "n"}});
+        RecordTable shown = RecordTable::fromRecords(loaded);
+        QVERIFY(shown.sortBy({{"custid", false}})); // 30, 20, 10
+        shown.dropColumns({"firstname", "custid"});
+        const RecordTable records = badge::recordsAsShown(shown, loaded, {2, 0, -1, 1, 7});
+        QCOMPARE(records.rowCount(), std::size_t(5));
+        QCOMPARE(records.row(0)["custid"].get<int>(), 10);
+        QCOMPARE(records.row(0)["firstname"].get<std::string>(), std::string("f"));
+        QCOMPARE(records.row(1)["custid"].get<int>(), 30);
+        QVERIFY(records.row(2).empty());
+        QCOMPARE(records.row(3)["custid"].get<int>(), 20);
+        QVERIFY(records.row(4).empty());
     }
 };
 

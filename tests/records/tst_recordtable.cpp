@@ -218,6 +218,26 @@ private Q_SLOTS:
         QVERIFY_EXCEPTION_THROWN(t.selectRows({5}), std::out_of_range);
         QCOMPARE(t.rowCount(), std::size_t(2));
     }
+
+    // Each row keeps the position of the record it was built from through
+    // every reshaping, so it can reach that record as loaded.
+    void sourceRowFollowsTheRows()
+    {
+        RecordTable t = table(
+            R"([{"id":"a","k":2},{"id":"b","k":1},{"id":"c","k":2},{"id":"d","k":1},{"id":"e","k":3}])");
+        QVERIFY(t.sortBy({{"k", true}})); // b d a c e
+        t.dropColumns({"id"});
+        t.keepDuplicates({"k"}); // b d a c
+        t.selectRows({3, 0, 2}); // c b a
+        QCOMPARE(t.rowCount(), std::size_t(3));
+        QCOMPARE(t.sourceRow(0), std::size_t(2));
+        QCOMPARE(t.sourceRow(1), std::size_t(1));
+        QCOMPARE(t.sourceRow(2), std::size_t(0));
+        QString error;
+        RecordTable mixed = table(R"([{"v":1},{"v":"x"}])");
+        QVERIFY(!mixed.sortBy({{"v", true}}, &error)); // a refused sort moves nothing
+        QCOMPARE(mixed.sourceRow(1), std::size_t(1));
+    }
 };
 
 QTEST_MAIN(tst_recordtable)
