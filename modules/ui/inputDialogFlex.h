@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
-#include <QVariantMap>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,9 +21,9 @@ class inputDialogFlex : public QDialog
 public:
     using ActionCallback = std::function<void(inputDialogFlex &)>;
 
-    // Texts of a suggestion mapping (its keys, in its order) or list.
+    // Texts of a suggestion mapping (its keys, in its order) or list. A
+    // mapping comes as an ordered JSON object: a QVariantMap would sort its keys.
     static QStringList suggestion_texts(const QStringList &list) { return list; }
-    static QStringList suggestion_texts(const QVariantMap &mapping) { return mapping.keys(); }
     static QStringList suggestion_texts(const nlohmann::ordered_json &data);
 
     // Named parameters, with their defaults; set the ones you pass.
@@ -47,10 +46,6 @@ public:
     explicit inputDialogFlex(QWidget *parent = nullptr) : inputDialogFlex(parent, Options()) {}
 
     void update_suggestions(const QStringList &suggestions_data);
-    void update_suggestions(const QVariantMap &suggestions_data)
-    {
-        update_suggestions(suggestion_texts(suggestions_data));
-    }
     void update_suggestions(const nlohmann::ordered_json &suggestions_data)
     {
         update_suggestions(suggestion_texts(suggestions_data));

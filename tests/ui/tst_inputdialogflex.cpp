@@ -284,7 +284,7 @@ private Q_SLOTS:
             ++calls;
             d.btn_action->setText(QStringLiteral("Chargement..."));
             d.btn_action->setEnabled(false);
-            d.update_suggestions(QVariantMap{{"EV1", "EV1"}});
+            d.update_suggestions(nlohmann::ordered_json{{"EV1", "EV1"}});
         };
         inputDialogFlex dlg(nullptr, o);
         dlg.show();
