@@ -19,6 +19,16 @@ private:
     std::unique_ptr<QWidget> m_window;
     const QString m_login = kApiPath + "api_user.php";
 
+    // A session validated a minute ago: the automatic login accepts it offline.
+    void putOfflineSession()
+    {
+        put("lastuserid", "7");
+        put("usertoken", "tok-awa-0001");
+        put("cached_user", R"({"id": 7, "firstname": "Awa"})");
+        put("last_online_validation",
+            AuthService::formatValidationTime(QDateTime::currentDateTime().addSecs(-60)));
+    }
+
     // Laid over a stand-in main window as the main window does it.
     LoginOverlay *overlay(const QSize &size = QSize(1000, 700))
     {
@@ -256,11 +266,7 @@ private Q_SLOTS:
     // while it is open retires this overlay, deleted inside the dialog's loop.
     void overlayDeletedDuringHandOver()
     {
-        put("lastuserid", "7");
-        put("usertoken", "tok-awa-0001");
-        put("cached_user", R"({"id": 7, "firstname": "Awa"})");
-        put("last_online_validation",
-            AuthService::formatValidationTime(QDateTime::currentDateTime().addSecs(-60)));
+        putOfflineSession();
         QPointer<LoginOverlay> o = overlay();
         o->auth->apiurl = closedApiUrl();
         bool handedOver = false;
@@ -281,11 +287,7 @@ private Q_SLOTS:
     void automaticLogin()
     {
         // Offline: the record with its offline flag goes on unchanged.
-        put("lastuserid", "7");
-        put("usertoken", "tok-awa-0001");
-        put("cached_user", R"({"id": 7, "firstname": "Awa"})");
-        put("last_online_validation",
-            AuthService::formatValidationTime(QDateTime::currentDateTime().addSecs(-60)));
+        putOfflineSession();
         LoginOverlay *o = overlay();
         o->auth->apiurl = closedApiUrl();
         QSignalSpy success(o, &LoginOverlay::login_success);
