@@ -2,11 +2,14 @@
 // the stand-in: the images belong to the rows as shown (after a header sort
 // too), zbar reads them back, the service receives what was made, and only a
 // super-administrator can do any of it.
+#include "common/testsupport.h"
+
 #include <QtTest>
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "common/QrDecode.h"
 #include "common/RecordingPrompter.h"
@@ -128,7 +131,7 @@ class tst_badge_qr_screen : public QObject
     std::shared_ptr<MemoryCredentialStore> m_store = std::make_shared<MemoryCredentialStore>();
     CursorPrompter m_prompter;
     std::unique_ptr<PrompterGuard> m_guard;
-    QByteArray m_oldProfile, m_oldAppData;
+    std::optional<testsupport::UserFolders> m_folders;
 
     std::unique_ptr<BADGE> makeScreen(bool superAdmin)
     {
@@ -177,10 +180,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_data.isValid());
-        m_oldProfile = qgetenv("USERPROFILE");
-        m_oldAppData = qgetenv("APPDATA");
-        qputenv("USERPROFILE", m_home.path().toUtf8());
-        qputenv("APPDATA", QDir(m_home.path()).filePath(QStringLiteral("AppData")).toUtf8());
+        m_folders.emplace(m_home.path());
 
         const QString d = m_data.path();
         writeJson(d + "/users.json", ordered_json::array({{{"id", 5},
@@ -207,8 +207,7 @@ private Q_SLOTS:
         m_guard.reset();
         CredentialStore::setInstance(nullptr);
         m_standin.stop();
-        qputenv("USERPROFILE", m_oldProfile);
-        qputenv("APPDATA", m_oldAppData);
+        m_folders.reset();
     }
 
     void init()

@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <optional>
 
 #include "badge_view_names.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/context/AppContext.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/ui/InfoDialog.h"
@@ -115,7 +117,7 @@ class tst_badge_screen : public QObject
     StandinProcess m_standin{StandinProcess::Options{m_data.path(), {}, {}, true}};
     std::shared_ptr<MemoryCredentialStore> m_store = std::make_shared<MemoryCredentialStore>();
     ScopedRecordingPrompter *m_prompter = nullptr;
-    QByteArray m_oldProfile, m_oldAppData;
+    std::optional<testsupport::UserFolders> m_folders;
 
     std::unique_ptr<BADGE> makeScreen()
     {
@@ -149,10 +151,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_data.isValid());
-        m_oldProfile = qgetenv("USERPROFILE");
-        m_oldAppData = qgetenv("APPDATA");
-        qputenv("USERPROFILE", m_home.path().toUtf8());
-        qputenv("APPDATA", QDir(m_home.path()).filePath(QStringLiteral("AppData")).toUtf8());
+        m_folders.emplace(m_home.path());
 
         const QString d = m_data.path();
         writeJson(d + "/users.json", ordered_json::array({{{"id", 1},
@@ -183,8 +182,7 @@ private Q_SLOTS:
         delete m_prompter;
         CredentialStore::setInstance(nullptr);
         m_standin.stop();
-        qputenv("USERPROFILE", m_oldProfile);
-        qputenv("APPDATA", m_oldAppData);
+        m_folders.reset();
     }
 
     void init()

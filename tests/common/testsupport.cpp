@@ -57,4 +57,17 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+UserFolders::UserFolders(const QString &home)
+    : m_oldProfile(qgetenv("USERPROFILE")), m_oldAppData(qgetenv("APPDATA"))
+{
+    qputenv("USERPROFILE", home.toUtf8());
+    qputenv("APPDATA", QDir(home).filePath(QStringLiteral("AppData")).toUtf8());
+}
+
+UserFolders::~UserFolders()
+{
+    qputenv("USERPROFILE", m_oldProfile);
+    qputenv("APPDATA", m_oldAppData);
+}
+
 } // namespace testsupport

@@ -24,4 +24,18 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// Points USERPROFILE at `home` and APPDATA at home/AppData for its lifetime,
+// then puts back what was there.
+class UserFolders
+{
+public:
+    explicit UserFolders(const QString &home);
+    ~UserFolders();
+    UserFolders(const UserFolders &) = delete;
+    UserFolders &operator=(const UserFolders &) = delete;
+
+private:
+    QByteArray m_oldProfile, m_oldAppData;
+};
+
 } // namespace testsupport
