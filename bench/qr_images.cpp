@@ -5,7 +5,7 @@
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
-#include "modules/imaging/ParticipantQrImages.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/platform/CredentialStore.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/TableFiller.h"
 #include "modules/auth/auth_headers.h"
-#include "modules/imaging/ParticipantQrImages.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/TableTools.h"

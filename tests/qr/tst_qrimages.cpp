@@ -6,7 +6,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
-#include "modules/imaging/ParticipantQrImages.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/CredentialStore.h"
 

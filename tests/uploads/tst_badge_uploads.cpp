@@ -10,7 +10,7 @@
 #include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/context/AppContext.h"
-#include "modules/imaging/ParticipantQrImages.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
 #include "modules/platform/CredentialStore.h"

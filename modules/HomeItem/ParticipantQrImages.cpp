@@ -1,4 +1,4 @@
-#include "modules/imaging/ParticipantQrImages.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/ParticipantQr.h"
