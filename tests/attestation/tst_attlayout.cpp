@@ -229,6 +229,8 @@ private slots:
                                                                << "" << 75 << 445 << 85;
         QTest::newRow("blank type text with type block") << "DIOP Awa, " << 3 << "" << true << "  "
                                                          << "" << 75 << 445 << 85;
+        QTest::newRow("date of blanks is drawn") << "DIOP Awa, " << 3 << "" << false << ""
+                                                 << "   " << 30 << 490 << 85;
         QTest::newRow("no type block") << "DIOP Awa, " << 3 << "" << false << "Ignoré"
                                        << "" << 30 << 490 << 85;
     }

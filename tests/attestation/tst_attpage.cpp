@@ -233,24 +233,39 @@ private slots:
     void everyAlphabetCharacterSurvivesTheRoundTrip()
     {
         // Twelve keys in sequence use every character of the alphabet as a
-        // key character; then random keys from the system source.
+        // key character; then random keys from the system source. Each page
+        // goes through its PDF and pdftoppm (the code's corner only).
         const PageSetup s = setup(1);
         RunImages images(5);
         QSet<QChar> seen;
-        const QStringList ids{"1203", "007", " 42 ", "9"};
+        const QStringList ids{"1203", "007", " 42 ", "9", QString(40, '7')};
         for (int i = 0; i < 20; ++i) {
             const KeySource key = i < 12 ? sequenceKey(6 * i) : systemKeySource();
             const QString id = ids[i % ids.size()];
             const AttestationPage page = draw(s, person(id), images, key);
             for (const QChar c : page.cipherText)
                 seen.insert(c);
-            const QByteArray address = pageCode(page.image);
-            QVERIFY2(!address.isEmpty(), qPrintable(page.cipherText));
+            const QString pdf = local.filePath("cle.pdf");
+            QVERIFY(imaging::savePagePdf(page.image, pdf, 100));
+            const QString png = local.filePath("cle");
+            run("pdftoppm", {"-r", "100", "-x", "100", "-y", "0", "-W", "400", "-H", "400", "-png",
+                             "-singlefile", pdf, png});
+            QByteArray address;
+            QString error;
+            QVERIFY2(testsupport::decodeQrFile(png + ".png", &address, &error), qPrintable(page.cipherText));
+            QCOMPARE(QString::fromLatin1(address), s.checkAddressBase + "?data=" + page.cipherText);
             verifyCheck(address, id.trimmed());
         }
         for (const QChar c : allCaractereSecure())
             QVERIFY2(seen.contains(c), qPrintable(QString(c)));
-        QCOMPARE(images.downloads(), 1 + 0); // the e-signature of signatory 1, once
+        QCOMPARE(images.downloads(), 1); // the e-signature of signatory 1, once
+    }
+
+    void checkAddressRefusesAnUnreadableText()
+    {
+        const nlohmann::json answer = check((standin.baseUrl() + "?data=c!").toLatin1());
+        QVERIFY(answer.is_object());
+        QCOMPARE(answer.value("action", true), false);
     }
 
     void twoPagesOfOneParticipantDiffer()
