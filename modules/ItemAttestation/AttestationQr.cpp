@@ -12,7 +12,7 @@ namespace attestation
 
 QString allCaractereSecure()
 {
-    return QStringLiteral("c!R)v8oTjQAX3tCSaxng,kfIFJds49qM7-i(2_1rYDK5lLGO*uH~yU.Pe0NhEzZVBpW6wmb");
+    return QStringLiteral("c!R)v8oTjQAX3tCSaxng$kfIFJds49qM7-i(2_1rYDK5lLGO*uH~yU.Pe0NhEzZVBpW6wmb");
 }
 
 KeySource systemKeySource()

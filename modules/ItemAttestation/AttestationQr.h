@@ -12,8 +12,10 @@ namespace attestation
 {
 
 // all_caractere_secure: 71 characters, each one that an address and a
-// phone's scanner keep as it is (letters, digits, "-._~" and "!*(),"), in the
-// order the service uses. Never change one without the service.
+// phone's scanner keep as it is (letters, digits, "-._~" and "!*()$"), in the
+// order the service uses. Never change one without the service. No "@" or
+// ":": nothing stands between the host and "?", so a loose parser could take
+// them for a user or a port.
 QString allCaractereSecure();
 
 // Draws one index in [0, bound), uniformly.

@@ -285,7 +285,7 @@ private slots:
         for (const QChar c : a) {
             seen.insert(c);
             // Kept as they are in an address and by scanners.
-            QVERIFY2(c.isLetterOrNumber() ? c.unicode() < 128 : QString("-._~!*(),").contains(c),
+            QVERIFY2(c.isLetterOrNumber() ? c.unicode() < 128 : QString("-._~!*()$").contains(c),
                      qPrintable(QString(c)));
         }
         QCOMPARE(seen.size(), 71);

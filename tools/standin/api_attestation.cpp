@@ -9,7 +9,7 @@
 namespace
 {
 
-const std::string kAlphabet = "c!R)v8oTjQAX3tCSaxng,kfIFJds49qM7-i(2_1rYDK5lLGO*uH~yU.Pe0NhEzZVBpW6wmb";
+const std::string kAlphabet = "c!R)v8oTjQAX3tCSaxng$kfIFJds49qM7-i(2_1rYDK5lLGO*uH~yU.Pe0NhEzZVBpW6wmb";
 
 void reply(httplib::Response &res, int status, const nlohmann::ordered_json &body)
 {
