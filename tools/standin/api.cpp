@@ -9,6 +9,7 @@
 // update check, the probe and the files need no token.
 #include "api.h"
 
+#include "api_attestation.h"
 #include "api_images.h"
 #include "api_service.h"
 #include "fixtures.h"
@@ -519,8 +520,11 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
         return guarded([&s, f](const Request &req, Response &res) { f(s, req, res); });
     };
 
-    // Connectivity probe: any answer will do.
-    server.Get("/", guarded([](const Request &, Response &res) { res.set_content("ok", "text/plain"); }));
+    // Connectivity probe: any answer will do. With "?data=": the attestation check.
+    server.Get("/", guarded([](const Request &req, Response &res) {
+                   if (!answer_attestation_check(req, res))
+                       res.set_content("ok", "text/plain");
+               }));
 
     server.Post(kApi + "api_user.php", bind(api_user));
     server.Post(kApi + "user_auth.php", bind(user_auth));
