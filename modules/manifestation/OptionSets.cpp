@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <iterator>
+
 namespace manifestation
 {
 
@@ -168,11 +170,10 @@ std::optional<Json> organiserLabel(const std::string &criterion, const Json *val
     return *label;
 }
 
-const char *const *listTranslatedColumns(int *count)
+const std::vector<std::string> &listTranslatedColumns()
 {
-    if (count)
-        *count = static_cast<int>(sizeof kListColumns / sizeof kListColumns[0]);
-    return kListColumns;
+    static const std::vector<std::string> columns(std::begin(kListColumns), std::end(kListColumns));
+    return columns;
 }
 
 const Json *listCodeTable(const std::string &column, const Json &db_options, const Json &default_options)

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace manifestation
 {
@@ -64,7 +65,7 @@ std::optional<Json> organiserLabel(const std::string &criterion, const Json *val
 
 // The XLSX and CSV lists: the seven translated columns in their order
 // ("type_s", "revue", ...), lower case.
-const char *const *listTranslatedColumns(int *count);
+const std::vector<std::string> &listTranslatedColumns();
 // The code table of a list column, chosen once per column: the event's list
 // when db_options has "liste_"+column's list (whatever it holds), else the
 // general list when default_options has it; nullptr when none.

@@ -299,11 +299,9 @@ private Q_SLOTS:
             if (codedColumn(h))
                 headings << QString::fromLatin1(h);
         QCOMPARE(headings.size(), 8);
-        int n = 0;
-        const char *const *columns = listTranslatedColumns(&n);
         QStringList list;
-        for (int i = 0; i < n; ++i)
-            list << QString::fromLatin1(columns[i]);
+        for (const std::string &c : listTranslatedColumns())
+            list << QString::fromStdString(c);
         QCOMPARE(list, (QStringList{"civilite", "sexe", "grade", "type_s", "revue", "discipline",
                                     "eventsoustheme"}));
         QVERIFY(!listCodeTable("age", Json::object(), parse(R"({"ages":{}})")));
