@@ -3,11 +3,16 @@
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/ScreenFactory.h"
+#include "screens/manifestation/ManifestationWindow.h"
 
 // One line per screen, under its side button's key.
 void registerBuiltinScreens()
 {
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("manifestation"), [](::window &w) -> QMainWindow * {
+        return new ManifestationWindow(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,
+                                       w.USER_PARAM, w.context, &w);
     });
 }
