@@ -2,6 +2,8 @@
 
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
+#include "screens/COMPTE_M/COMPTE.h"
+#include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
 
 // One line per screen, under its side button's key.
@@ -10,4 +12,9 @@ void registerBuiltinScreens()
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
     });
+    ScreenFactory::registerScreen(QStringLiteral("ressources"), [](::window &w) -> QMainWindow * {
+        return new RESSOURCES(w.USERDATA, w.EVENTDATA, w.USER_PARAM, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("compte"),
+                                  [](::window &w) -> QMainWindow * { return new COMPTE(&w); });
 }
