@@ -192,6 +192,8 @@ private Q_SLOTS:
                 }
             }
         };
+        QVERIFY(!w.ui.photo_label->geometry().intersects(w.ui.btn_changer_photo->geometry()));
+        QVERIFY(w.ui.profile_header_widget->rect().contains(w.ui.btn_changer_photo->geometry()));
         check("locked");
         unlock(w, prompter);
         check("unlocked");

@@ -3,7 +3,11 @@
 #include "modules/ui/Icons.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QObject>
+#include <QTabBar>
+
+#include <algorithm>
 
 const char *const COMPTE_STYLESHEET =
     "QPushButton#enregistrer, QPushButton#changer {color: rgb(255, 255, 255); background-color: rgb(0, 0, "
@@ -91,6 +95,36 @@ QHBoxLayout *buttonRow(QPushButton *button)
     return row;
 }
 
+// The style sheet sets the selected tab in bold, but Qt sizes every tab for
+// the regular weight: the current title would lose its first letters.
+class BoldTitleTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        QFont bold = font();
+        bold.setBold(true);
+        const QString title = tabText(index);
+        size.rwidth() +=
+            std::max(0, QFontMetrics(bold).horizontalAdvance(title) - fontMetrics().horizontalAdvance(title));
+        return size;
+    }
+};
+
+// Still a plain QTabWidget to everyone (no meta-object of its own).
+class TitleSafeTabWidget : public QTabWidget
+{
+public:
+    explicit TitleSafeTabWidget(QWidget *parent) : QTabWidget(parent)
+    {
+        setTabBar(new BoldTitleTabBar(this));
+    }
+};
+
 } // namespace
 
 void Ui_COMPTE::setupUi(QMainWindow *COMPTE)
@@ -122,7 +156,9 @@ void Ui_COMPTE::_setup_profile_header()
     profile_header_widget->setMinimumHeight(140);
     profile_header_widget->setMaximumHeight(140);
     profile_header_layout = named(new QHBoxLayout(profile_header_widget), "profile_header_layout");
-    profile_header_layout->setContentsMargins(15, 15, 15, 15);
+    // 15 above and below would leave 110 px for the 100 px photo and its
+    // button: the button would cover the photo's lower part.
+    profile_header_layout->setContentsMargins(15, 5, 15, 5);
     profile_header_layout->setSpacing(20);
 
     photo_column_layout = named(new QVBoxLayout(), "photo_column_layout");
@@ -156,7 +192,7 @@ void Ui_COMPTE::_setup_profile_header()
 
 void Ui_COMPTE::_setup_tabs()
 {
-    tabWidget = named(new QTabWidget(central_widget), "tabWidget");
+    tabWidget = named(new TitleSafeTabWidget(central_widget), "tabWidget");
     _setup_tab_infos();
     tabWidget->addTab(tab_infos, QStringLiteral("Mes informations"));
     _setup_tab_securite();
