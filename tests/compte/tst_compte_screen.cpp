@@ -372,6 +372,30 @@ private Q_SLOTS:
         QVERIFY(qAbs(stored.secsTo(before)) < 60);
     }
 
+    // The readers give (id, password) in id order, never the code.
+    void passwordReaders()
+    {
+        Home home;
+        home.addAccount("AGENT", kAgent);
+        home.addAccount("ADMIN", kAdmin);
+        home.exec("INSERT INTO tableuser (type_compte, password) VALUES ('ADMIN', NULL)");
+        home.addAccount("AUTRE", kAutre);
+        ScopedRecordingPrompter prompter;
+        COMPTE w;
+        const auto admins = w.get_password_admin();
+        QCOMPARE(admins.size(), size_t(2));
+        QCOMPARE(admins[0].id, 2);
+        QVERIFY(accounts::verify(admins[0].password, kAdmin));
+        QCOMPARE(admins[1].id, 3);
+        QVERIFY(!admins[1].password);
+        const auto all = w.get_password_all();
+        QCOMPARE(all.size(), size_t(4));
+        for (size_t i = 0; i < all.size(); ++i) {
+            QCOMPARE(all[i].id, qint64(i + 1));
+            QVERIFY(!all[i].password || !all[i].password->contains(kCode));
+        }
+    }
+
     void changer_data()
     {
         QTest::addColumn<QString>("oldpw");

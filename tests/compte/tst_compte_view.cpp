@@ -114,6 +114,10 @@ private Q_SLOTS:
         QCOMPARE(ui.main_layout->indexOf(ui.profile_header_widget), 0);
         QCOMPARE(ui.main_layout->indexOf(ui.tabWidget), 1);
         QCOMPARE(ui.phone->placeholderText(), QStringLiteral("+000 00 00 00 00"));
+        // Grey, not the black of typed text.
+        w.show();
+        QVERIFY(ui.phone->palette().color(QPalette::PlaceholderText) !=
+                ui.phone->palette().color(QPalette::Text));
         QVERIFY(ui.statusbar->currentMessage().isEmpty());
     }
 

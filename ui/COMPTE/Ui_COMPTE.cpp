@@ -1,6 +1,7 @@
 #include "ui/COMPTE/Ui_COMPTE.h"
 
 #include "modules/ui/Icons.h"
+#include "ui/BADGE/Ui_BADGE.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -147,6 +148,10 @@ void Ui_COMPTE::setupUi(QMainWindow *COMPTE)
     COMPTE->setCentralWidget(central_widget);
     _setup_menu(COMPTE);
     _setup_statusbar(COMPTE);
+    // The style sheet's black text would make the phone hint look typed; its
+    // grey goes on after the sheet has polished the field.
+    phone->ensurePolished();
+    appliquer_couleur_placeholder(phone);
     QMetaObject::connectSlotsByName(COMPTE);
 }
 
