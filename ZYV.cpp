@@ -339,7 +339,10 @@ void window::f_btn_accueil()
     openScreen(QStringLiteral("accueil"), QStringLiteral("VIEWER"));
 }
 
-void window::f_btn_compte() {}
+void window::f_btn_compte()
+{
+    openScreen(QStringLiteral("compte"), QStringLiteral("VIEWER"));
+}
 
 void window::f_btn_ressources()
 {

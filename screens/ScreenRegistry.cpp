@@ -2,6 +2,8 @@
 
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
+#include "screens/COMPTE_M/COMPTE.h"
+#include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
 #include "screens/manifestation/ManifestationWindow.h"
 
@@ -15,4 +17,9 @@ void registerBuiltinScreens()
         return new ManifestationWindow(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,
                                        w.USER_PARAM, w.context, &w);
     });
+    ScreenFactory::registerScreen(QStringLiteral("ressources"), [](::window &w) -> QMainWindow * {
+        return new RESSOURCES(w.USERDATA, w.EVENTDATA, w.USER_PARAM, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("compte"),
+                                  [](::window &w) -> QMainWindow * { return new COMPTE(&w); });
 }
