@@ -8,7 +8,7 @@
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
 #include "modules/net/HttpClient.h"
-#include "modules/pdf/PdfJoiner.h"
+#include "modules/pdf/PdfLots.h"
 #include "screens/BADGE_M/BadgeBack.h"
 #include "screens/BADGE_M/BadgeFront.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -382,43 +382,22 @@ std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, b
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
 {
-    const std::vector<QStringList> parts = lots(sheets);
-    const QStringList targets = freePaths(folder, QString::fromLatin1(stem), int(parts.size()));
-    // Lots are independent once their names are chosen.
-    QVector<QString> errors(int(parts.size()));
-    QVector<int> indices;
-    for (int k = 0; k < int(parts.size()); ++k)
-        indices << k;
-    QtConcurrent::blockingMap(indices, [&](int k) {
-        PdfJoiner merger;
-        QString error;
-        for (const QString &sheet : parts[size_t(k)]) {
-            if (!merger.append(sheet, &error)) {
-                errors[k] = error;
-                return;
-            }
-        }
-        if (!merger.write(targets[k], &error))
-            errors[k] = error;
-        merger.close();
+    const pdf::LotJoin join = pdf::joinInLots(sheets, kSheetsPerJoinedFile, [&](int count) {
+        return freePaths(folder, QString::fromLatin1(stem), count);
     });
-    QString failure;
-    for (int k = 0; k < errors.size(); ++k) {
-        if (errors[k].isEmpty())
-            *joined << targets[k];
-        else if (failure.isEmpty())
-            failure = errors[k];
-    }
-    if (!failure.isEmpty())
+    *joined << join.written;
+    switch (join.failure) {
+    case pdf::LotJoin::Failure::None:
+        return QString();
+    case pdf::LotJoin::Failure::Join:
         return QStringLiteral("Désolé ... \nLes feuilles de badges n'ont pas pu être assemblées ; "
                               "elles restent dans le dossier %1.\n\n%2")
-            .arg(QDir::toNativeSeparators(folder), failure);
-    for (const QString &sheet : sheets) {
-        if (!QFile::remove(sheet))
-            return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
-                .arg(QDir::toNativeSeparators(sheet));
+            .arg(QDir::toNativeSeparators(folder), join.detail);
+    case pdf::LotJoin::Failure::Remove:
+        break;
     }
-    return QString();
+    return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
+        .arg(QDir::toNativeSeparators(join.path));
 }
 
 RunResult Run::execute()
