@@ -70,9 +70,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     int failures = 0;
     run(4, 1, dir.path(), &failures); // warm-up: fonts found, caches filled
+    const double cpu = bench::cpuSeconds();
     const double one = run(documents, 1, dir.path(), &failures);
-    std::printf("%d one-page lists, 1 thread : %.2f ms per document, failures %d\n", documents,
-                one / documents, failures);
+    const double cpuMs = (bench::cpuSeconds() - cpu) * 1000;
+    std::printf("%d one-page lists, 1 thread : %.2f ms per document (CPU %.2f ms), failures %d\n", documents,
+                one / documents, cpuMs / documents, failures);
     int failuresN = 0;
     const double many = run(documents, threads, dir.path(), &failuresN);
     std::printf("%d one-page lists, %d threads: %.2f ms per document (wall), failures %d, peak %ld MiB\n",
