@@ -40,12 +40,11 @@ uint codePointAt(const QString &s, int i)
 }
 
 // The family under which Qt knows a font file. The application font database
-// is process-wide, so each file is registered once.
+// is process-wide, so each file is registered once. The caller holds
+// platform::fontLoadMutex().
 QString registeredFamily(const QString &path, QString *error)
 {
-    static QMutex mutex;
     static QHash<QString, QString> families;
-    QMutexLocker lock(&mutex);
     auto it = families.constFind(path);
     if (it != families.constEnd())
         return *it;
@@ -94,14 +93,17 @@ std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QStr
     auto font = std::make_shared<Font>();
     font->path = path;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        font->metrics.loadFromData(file.readAll(), kMetricsPx, QFont::PreferNoHinting);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QMutexLocker lock(&platform::fontLoadMutex());
+    if (!bytes.isEmpty())
+        font->metrics.loadFromData(bytes, kMetricsPx, QFont::PreferNoHinting);
     if (!font->metrics.isValid()) {
         if (error)
             *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
         return nullptr;
     }
     const QString qtFamily = registeredFamily(path, error);
+    lock.unlock();
     if (qtFamily.isEmpty())
         return nullptr;
     font->qfont = QFont(qtFamily);
