@@ -261,7 +261,7 @@ void window::resizeEvent(QResizeEvent *event)
 
 int window::runDialog(QDialog &dialog)
 {
-    return dialog_runner ? dialog_runner(dialog) : dialog.exec();
+    return Prompter::run(dialog);
 }
 
 // ---------------------------------------------------------------- side buttons

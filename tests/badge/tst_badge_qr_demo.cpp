@@ -68,7 +68,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QVERIFY(w.login_overlay);
         w.login_overlay->event_edit->setText(QStringLiteral("EVT2025"));
