@@ -13,6 +13,7 @@
 #include "modules/ui/ActivityOverlay.h"
 #include "modules/ui/FlexActionDialog.h"
 #include "modules/ui/TransparentBackground.h"
+#include "modules/ui/OpenFile.h"
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ScreenFactory.h"
 
@@ -806,24 +807,6 @@ void window::f_actionOuvrir()
             QStringLiteral("Désolé ... \nAucun événement chargé : choisissez d'abord un événement."));
         return;
     }
-    QString error;
-    if (!EventPaths::checkEventCode(code, &error)) {
-        Prompter::warning(this, settings.AppNameMain, error);
-        return;
-    }
-    QString folder = settings.folder_impression;
-    folder.replace(QStringLiteral("ZYVITEM"), QString())
-        .replace(QStringLiteral("ZYVIMPRESSION"), QString())
-        .replace(QStringLiteral("ZYVEVENT"), code);
-    folder = QDir::cleanPath(folder);
-    if (!QDir().mkpath(folder)) {
-        Prompter::warning(this, settings.AppNameMain,
-                          QStringLiteral("Désolé ... \nImpossible de créer le dossier ") +
-                              QDir::toNativeSeparators(folder));
-        return;
-    }
-    const QString file =
-        Prompter::instance().openFileName(this, QStringLiteral("OUVRIR FICHIER"), folder, QString());
-    if (!file.isEmpty())
-        Prompter::instance().openUrl(QUrl::fromLocalFile(file));
+    // The event's own folder: the profile path around it is never rewritten.
+    openEventFile(this, settings.AppNameMain, settings, code, QString());
 }

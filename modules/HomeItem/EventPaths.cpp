@@ -102,6 +102,13 @@ QString EventPaths::impressionFolder(const QString &folderTemplate, const QStrin
     return fill(folderTemplate, {{kItem, itemFolder}, {kImpression, screenFolder}, {kEvent, eventCode}});
 }
 
+QString EventPaths::eventPrintFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
+{
+    if (!checkEventCode(eventCode, error))
+        return QString();
+    return fill(folderTemplate, {{kItem, QString()}, {kImpression, QString()}, {kEvent, eventCode}});
+}
+
 QString EventPaths::eventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
 {
     if (!checkEventCode(eventCode, error))

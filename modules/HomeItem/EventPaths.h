@@ -18,6 +18,10 @@ public:
     static QString impressionFolder(const QString &folderTemplate, const QString &eventCode,
                                     const QString &screenFolder, const QString &itemFolder = QString(),
                                     QString *error = nullptr);
+    // The event's own folder of the print tree: folder_impression with
+    // ZYVEVENT replaced and ZYVIMPRESSION and ZYVITEM dropped.
+    static QString eventPrintFolder(const QString &folderTemplate, const QString &eventCode,
+                                    QString *error = nullptr);
     // folder_event with ZYVEVENT replaced.
     static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
                                QString *error = nullptr);

@@ -11,6 +11,7 @@
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
+#include "modules/ui/OpenFile.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -400,19 +401,7 @@ void BADGE::f_actionTableImprimerPDF()
 
 void BADGE::f_actionOuvrir()
 {
-    QString error;
-    const QString folder = EventPaths::impressionFolder(settings.folder_impression, eventCode(),
-                                                        QString::fromLatin1(kBadgeFolder), QString(), &error);
-    if (folder.isEmpty()) {
-        message(error);
-        return;
-    }
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    const QString chosen =
-        Prompter::instance().openFileName(this, QStringLiteral("OUVRIR FICHIER"), folder, QString());
-    if (!chosen.isEmpty())
-        Prompter::instance().openUrl(QUrl::fromLocalFile(chosen));
+    openEventFile(this, settings.c_WindowName, settings, eventCode(), QString::fromLatin1(kBadgeFolder));
 }
 
 void BADGE::f_actionQuitter()
