@@ -7,6 +7,7 @@
 #include "modules/imaging/ParticipantQrImages.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
+#include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -227,9 +228,7 @@ void BADGE::f_actionImprimer_Badge()
     }
     run.table = list.TABLEDATAFRAME;
     const int rows = ui.table->rowCount();
-    run.rowRecords.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        run.rowRecords.push_back(listing::recordIndexOfRow(ui.table, row));
+    run.rowRecords = listing::shownRowRecords(ui.table);
     run.freeBadge = ui.checkboxBadgeLibre->isChecked();
     run.freeText = ui.badgeTexte1->toPlainText();
     run.photoDefault = c_PhotoIDDefault;
@@ -247,16 +246,6 @@ void BADGE::f_actionImprimer_Badge()
     options.format4P = ui.BadgeFormat4P->isChecked();
     options.templateIndex = ui.BadgeTemplate->currentIndex();
     badge::f_actionImprimer_Badge(this, settings.c_WindowName, selection, options, std::move(run));
-}
-
-std::vector<int> BADGE::shownRowRecords() const
-{
-    const int rows = ui.table->rowCount();
-    std::vector<int> out;
-    out.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        out.push_back(listing::recordIndexOfRow(ui.table, row));
-    return out;
 }
 
 void BADGE::f_create_qrcode()
@@ -285,7 +274,8 @@ void BADGE::f_create_qrcode()
     // Positions are rows as shown; each reaches its own record even after a
     // header-click sort.
     imaging::createParticipantQrImages(
-        *this, badge::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, shownRowRecords()),
+        *this,
+        listing::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui.table)),
         selection.positions, EVENTDATA, folder, Prompter::instance(), this);
 }
 

@@ -89,8 +89,6 @@ private:
     void message(const QString &text);
     void formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList &templates);
     QStringList eventImagePair(const QString &suffix) const;
-    // The record index each shown row carries, row by row.
-    std::vector<int> shownRowRecords() const;
 
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;
