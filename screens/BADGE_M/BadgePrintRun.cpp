@@ -561,19 +561,6 @@ bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString
 {
     inputs->settings = window.settings;
     inputs->event = window.EVENTDATA;
-    try {
-        const Json &frame = window.TABLEDATAFRAME;
-        if (frame.is_object() && frame.contains("records"))
-            inputs->table = RecordTable::fromJson(frame["records"]);
-        else if (frame.is_array())
-            inputs->table = RecordTable::fromJson(frame);
-        else
-            inputs->table = RecordTable();
-    } catch (const std::exception &e) {
-        if (error)
-            *error = QStringLiteral("Désolé ... \nTableau illisible : %1").arg(QString::fromUtf8(e.what()));
-        return false;
-    }
     inputs->photoDefault =
         HomeItem::_ressources_intern_path_(QStringLiteral("ressources/images/PhotoID.png"));
     return eventImageSources(window.settings, fieldText(window.EVENTDATA, "event"), &inputs->imageSources,
