@@ -273,6 +273,15 @@ QImage Run::picture(const QFuture<Fetched> &future, const QSize &size) const
     return QImage();
 }
 
+// Writes one drawn sheet; the writer's reason comes after the run's own words.
+bool savedSheet(const QImage &page, const QString &path, QString *error)
+{
+    if (imaging::savePagePdf(page, path, kSheetDpi, error))
+        return true;
+    *error = QStringLiteral("Désolé ... \n") + *error;
+    return false;
+}
+
 SheetOutcome Run::drawFront(const SheetJob &job) const
 {
     SheetOutcome out;
@@ -305,7 +314,7 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
             return out;
         }
     }
-    out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    out.ok = savedSheet(page.image(), job.path, &out.error);
     releaseFreedMemory();
     return out;
 }
@@ -342,7 +351,7 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         }
         drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
     }
-    out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    out.ok = savedSheet(page.image(), job.path, &out.error);
     releaseFreedMemory();
     return out;
 }
