@@ -4,6 +4,7 @@
 // reads and closes whatever modal window is up.
 #include "common/RecordingPrompter.h"
 #include "modules/platform/DefaultPrompter.h"
+#include "ui/screenshot.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -85,6 +86,8 @@ private Q_SLOTS:
             QVERIFY(label);
             seenText = label->text();
             seenFormat = int(label->textFormat());
+            if (box->icon() == QMessageBox::Warning)
+                saveScreenshot(box, QStringLiteral("plain_text_box"));
             box->done(QMessageBox::No);
         });
         DefaultPrompter prompter;
