@@ -1,6 +1,5 @@
 #include "ZYV.h"
 
-#include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
 #include "modules/context/DebugTrace.h"
@@ -12,8 +11,8 @@
 #include "modules/platform/SingleInstanceGuard.h"
 #include "modules/ui/ActivityOverlay.h"
 #include "modules/ui/FlexActionDialog.h"
-#include "modules/ui/TransparentBackground.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/TransparentBackground.h"
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ScreenFactory.h"
 
@@ -26,7 +25,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -34,7 +32,6 @@
 #include <QResizeEvent>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
