@@ -2,14 +2,13 @@
 // "Charger Liste", "Charger Plus", "Charger Tout" and the clears of a list
 // screen, written once: the screen passes its page size, its report wording,
 // the connectivity probe and the function that sends one page request.
+#include "modules/listing/ListScreen.h"
 #include "modules/net/HttpClient.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-class ListScreen;
 
 namespace listing
 {
@@ -38,7 +37,7 @@ struct PagerConfig {
     bool clearKeepsLastRecord = false;
     // What the clear writes in the count label; nullopt leaves the label as
     // it is (the attestation screen's clear does not touch it).
-    std::optional<QString> clearedCountText = QStringLiteral("Total Affiché :  0 / 0 ");
+    std::optional<QString> clearedCountText = emptyCountText();
     // A read that brings no record also writes the count label (loaded
     // records / allCount), as the attestation screen does; elsewhere such a
     // read changes nothing on screen but its report.
@@ -75,14 +74,12 @@ public:
     void f_actionTableChargerTout();
     // Empties the list and the table; the page size stays.
     void f_EffacerTable();
-    // Empties the table widget only.
+    // Empties the table widget only, and writes clearedCountText.
     void f_UpdateTable();
 
     // Empties the table widget of any list screen and writes `countText` in
     // its count label (nullopt: the label stays).
-    static void
-    f_UpdateTable(ListScreen &screen,
-                  const std::optional<QString> &countText = QStringLiteral("Total Affiché :  0 / 0 "));
+    static void f_UpdateTable(ListScreen &screen, const std::optional<QString> &countText = emptyCountText());
 
 private:
     void message(const QString &text);
