@@ -79,11 +79,6 @@ QString countProblem(Count c, const char *key)
                : QStringLiteral("'%1' hors limites (0 à %2)").arg(QLatin1String(key)).arg(kMaxCount);
 }
 
-} // namespace
-
-namespace
-{
-
 struct Counts {
     long long item = 0, all = 0;
 };
