@@ -14,12 +14,28 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
 
 using Json = RecordTable::Record;
+
+// Element names compared without a library call: the sheet pass makes tens
+// of millions of these on a large sheet.
+template <std::size_t N> inline bool named(std::string_view name, const char (&literal)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (std::size_t i = 0; i < N - 1; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
 using records::xml::Scanner;
 using Failure = XlsxReader::Failure;
 
@@ -32,9 +48,11 @@ QString qs(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
+// 200000000 -> "200", 1500 -> "0,0015".
 QString megabytes(std::int64_t bytes)
 {
-    return QString::number(static_cast<double>(bytes) / 1e6, 'f', bytes % 1000000 ? 1 : 0);
+    return QString::number(static_cast<double>(bytes) / 1e6, 'g', 12)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 struct Relationship {
@@ -182,6 +200,37 @@ bool parseCount(std::string_view s, std::int64_t *value)
     return true;
 }
 
+// Grows with realloc, which moves a large block by remapping its pages
+// rather than copying them: the pool never needs twice its size.
+class TextPool
+{
+public:
+    TextPool() = default;
+    TextPool(const TextPool &) = delete;
+    TextPool &operator=(const TextPool &) = delete;
+    ~TextPool() { std::free(m_data); }
+    void append(const std::string &text)
+    {
+        if (m_size + text.size() > m_capacity) {
+            const std::size_t capacity =
+                std::max({m_capacity * 2, m_size + text.size(), std::size_t(1) << 16});
+            char *grown = static_cast<char *>(std::realloc(m_data, capacity));
+            if (!grown)
+                throw std::bad_alloc();
+            m_data = grown;
+            m_capacity = capacity;
+        }
+        std::memcpy(m_data + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+    const char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0, m_capacity = 0;
+};
+
 struct Cell {
     int col;
     Json value;
@@ -305,7 +354,7 @@ struct XlsxReader::Impl {
     std::vector<QString> sheetParts;
     QString sharedStringsPart;
     bool sharedLoaded = false;
-    std::string sharedPool;                // the shared texts one after the other
+    TextPool sharedPool;                   // the shared texts one after the other
     std::vector<std::uint32_t> sharedEnds; // where each ends in the pool
     std::int64_t inflated = 0;
     Failure failure = Failure::None;
@@ -405,16 +454,16 @@ struct XlsxReader::Impl {
             if (t == Scanner::Invalid || t == Scanner::EndDocument)
                 return false;
             if (t == Scanner::StartElement) {
-                if (xml.name() == "rPh")
+                if (named(xml.name(), "rPh"))
                     ++phonetic;
-                else if (xml.name() == "t" && phonetic == 0)
+                else if (named(xml.name(), "t") && phonetic == 0)
                     inT = true;
             } else if (t == Scanner::EndElement) {
                 if (xml.depth() < depth)
                     break;
-                if (xml.name() == "rPh")
+                if (named(xml.name(), "rPh"))
                     --phonetic;
-                else if (xml.name() == "t")
+                else if (named(xml.name(), "t"))
                     inT = false;
             } else if (t == Scanner::Characters && inT) {
                 if (!xml.appendText(text))
@@ -426,7 +475,8 @@ struct XlsxReader::Impl {
             }
         }
         decodeEscapes(text);
-        if (static_cast<std::int64_t>(records::xml::codePoints(*text)) > limits.cellChars) {
+        if (static_cast<std::int64_t>(text->size()) > limits.cellChars &&
+            static_cast<std::int64_t>(records::xml::codePoints(*text)) > limits.cellChars) {
             *tooLong = QStringLiteral("plus de %1 caractères").arg(limits.cellChars);
             return false;
         }
@@ -453,7 +503,7 @@ struct XlsxReader::Impl {
                 break;
             if (t == Scanner::Invalid)
                 return scanFailed(*source, xml, sharedStringsPart, error);
-            if (t != Scanner::StartElement || xml.name() != "si")
+            if (t != Scanner::StartElement || !named(xml.name(), "si"))
                 continue;
             if (!readStringItem(xml, &text, &tooLong)) {
                 if (!tooLong.isEmpty())
@@ -464,7 +514,7 @@ struct XlsxReader::Impl {
                                 error);
                 return scanFailed(*source, xml, sharedStringsPart, error);
             }
-            sharedPool += text;
+            sharedPool.append(text);
             sharedEnds.push_back(static_cast<std::uint32_t>(sharedPool.size()));
         }
         sharedLoaded = true;
@@ -474,7 +524,7 @@ struct XlsxReader::Impl {
     std::string sharedText(std::size_t i) const
     {
         const std::size_t begin = i ? sharedEnds[i - 1] : 0;
-        return sharedPool.substr(begin, sharedEnds[i] - begin);
+        return std::string(sharedPool.data() + begin, sharedEnds[i] - begin);
     }
 
     bool openArchive(QString *error);
@@ -619,7 +669,7 @@ bool XlsxReader::Impl::openArchive(QString *error)
             sheetParts.clear();
             return scanFailed(*part, xml, workbookPart, error);
         }
-        if (t == Scanner::EndDocument || (t == Scanner::EndElement && xml.name() == "sheets"))
+        if (t == Scanner::EndDocument || (t == Scanner::EndElement && named(xml.name(), "sheets")))
             break;
         if (t != Scanner::StartElement || xml.name() != "sheet")
             continue;
@@ -681,11 +731,11 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
         if (t == Scanner::EndDocument)
             return true;
         if (t == Scanner::EndElement) {
-            if (inRow && xml.name() == "row") {
+            if (inRow && named(xml.name(), "row")) {
                 inRow = false;
                 if (rows && rows->back().cells.empty())
                     rows->pop_back();
-            } else if (inSheetData && xml.name() == "sheetData")
+            } else if (inSheetData && named(xml.name(), "sheetData"))
                 return true; // what follows the cells is of no use here
             continue;
         }
@@ -693,10 +743,10 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
             continue;
         const std::string_view name = xml.name();
         if (!inSheetData) {
-            inSheetData = name == "sheetData";
+            inSheetData = named(name, "sheetData");
             continue;
         }
-        if (name == "row") {
+        if (named(name, "row")) {
             if (inRow)
                 return damaged(QStringLiteral("ligne dans une ligne"));
             const std::string_view r = xml.rawAttribute("r");
@@ -716,7 +766,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                 rows->push_back({rowIndex, {}});
             continue;
         }
-        if (name != "c") {
+        if (!named(name, "c")) {
             if (!xml.skipElement())
                 return scanFailed(*source, xml, part, error);
             continue;
@@ -742,6 +792,10 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
         }
         if (++cellsInRow > kMaxColumn)
             return outside("XFD+1");
+        if (xml.isEmptyElement()) { // a styled cell without a value: its place is all that counts
+            xml.next();
+            continue;
+        }
         const std::string_view typeAttr = xml.rawAttribute("t");
         char type = 'n';
         if (typeAttr == "s")
@@ -769,7 +823,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                 break;
             if (t != Scanner::StartElement)
                 continue;
-            if (xml.name() == "v") {
+            if (named(xml.name(), "v")) {
                 text.clear();
                 hasValue = true;
                 inlineText = false;
@@ -789,7 +843,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                                              .arg(qs(cellRef)));
                     }
                 }
-            } else if (xml.name() == "is") {
+            } else if (named(xml.name(), "is")) {
                 tooLong.clear();
                 if (!readStringItem(xml, &text, &tooLong)) {
                     if (!tooLong.isEmpty())
@@ -837,7 +891,8 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                 decodeEscapes(&text);
                 if (text.empty())
                     continue;
-                if (static_cast<std::int64_t>(records::xml::codePoints(text)) > limits.cellChars)
+                if (static_cast<std::int64_t>(text.size()) > limits.cellChars &&
+                    static_cast<std::int64_t>(records::xml::codePoints(text)) > limits.cellChars)
                     return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
                                      .arg(limits.cellChars)
                                      .arg(qs(cellRef)));
@@ -922,16 +977,21 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
             used[static_cast<std::size_t>(c.col)] = 1;
     std::vector<int> slot(kMaxColumn, -1); // column -> index in `columns`
     std::vector<std::string> columns;
-    std::unordered_map<std::string, int> taken;
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextSuffix; // per repeated heading, so 16,384 alike stay linear
     for (int c = 0; c < kMaxColumn; ++c) {
         if (!used[static_cast<std::size_t>(c)])
             continue;
         const std::string &h = headingOf[static_cast<std::size_t>(c)];
         const std::string base = h.empty() ? "Unnamed: " + std::to_string(c) : h;
         std::string name = base;
-        for (int k = 1; taken.count(name); ++k)
-            name = base + "." + std::to_string(k);
-        taken.emplace(name, c);
+        if (taken.count(name)) {
+            int &k = nextSuffix.emplace(base, 1).first->second;
+            do
+                name = base + "." + std::to_string(k++);
+            while (taken.count(name));
+        }
+        taken.insert(name);
         slot[static_cast<std::size_t>(c)] = static_cast<int>(columns.size());
         columns.push_back(name);
     }

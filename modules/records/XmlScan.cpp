@@ -1,5 +1,6 @@
 #include "modules/records/XmlScan.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace records::xml
@@ -10,9 +11,33 @@ namespace
 
 enum { kNeedMore = 100, kSkip = 101 };
 
-bool isSpace(char c)
+// Character classes, looked up once per byte on the hot paths.
+enum : unsigned char { kSpace = 1, kNameEnd = 2, kPlain = 4 };
+struct Classes {
+    unsigned char of[256] = {};
+    constexpr Classes()
+    {
+        for (const char c : {' ', '\t', '\n', '\r'})
+            of[static_cast<unsigned char>(c)] |= kSpace | kNameEnd;
+        for (const char c : {'>', '/', '='})
+            of[static_cast<unsigned char>(c)] |= kNameEnd;
+        // Text copied as it stands: printable ASCII but '&', plus tab and line feed.
+        for (int c = 0x20; c < 0x80; ++c)
+            of[c] |= c == '&' ? 0 : kPlain;
+        of[static_cast<unsigned char>('\t')] |= kPlain;
+        of[static_cast<unsigned char>('\n')] |= kPlain;
+    }
+};
+constexpr Classes kClasses;
+
+inline bool is(char c, unsigned char cls)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return kClasses.of[static_cast<unsigned char>(c)] & cls;
+}
+
+inline bool isSpace(char c)
+{
+    return is(c, kSpace);
 }
 
 bool isXmlChar(char32_t cp)
@@ -83,12 +108,8 @@ bool decode(std::string_view s, bool entities, std::string *out)
     while (i < n) {
         // Plain printable ASCII in runs.
         std::size_t j = i;
-        while (j < n) {
-            const auto c = static_cast<unsigned char>(s[j]);
-            if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n') || c == '&' || c == '\r')
-                break;
+        while (j < n && is(s[j], kPlain))
             ++j;
-        }
         out->append(s.data() + i, j - i);
         i = j;
         if (i >= n)
@@ -162,10 +183,18 @@ void appendUtf8(std::string *out, char32_t cp)
 
 std::size_t codePoints(std::string_view text)
 {
-    std::size_t n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
+    // Every byte but the continuation bytes (10xxxxxx) starts a character;
+    // counted eight bytes at a time.
+    std::size_t continuation = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        continuation += static_cast<std::size_t>(__builtin_popcountll(w & ~(w << 1) & 0x8080808080808080ull));
+    }
+    for (; i < text.size(); ++i)
+        continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    return text.size() - continuation;
 }
 
 bool BytesSource::append(std::string &buffer)
@@ -226,10 +255,8 @@ Scanner::Token Scanner::next()
 {
     if (m_failed)
         return Invalid;
-    if (m_pendingEnd) {
+    if (m_pendingEnd) { // an empty element is never pushed
         m_pendingEnd = false;
-        m_stackNames.resize(m_stack.back());
-        m_stack.pop_back();
         m_attrs.clear();
         return EndElement;
     }
@@ -345,7 +372,7 @@ Scanner::Token Scanner::readTag()
     if (closing)
         ++i;
     const std::size_t nameBegin = i;
-    while (i < n && !isSpace(b[i]) && b[i] != '>' && b[i] != '/')
+    while (i < n && !is(b[i], kNameEnd))
         ++i;
     if (i >= n)
         return static_cast<Token>(kNeedMore);
@@ -396,7 +423,7 @@ Scanner::Token Scanner::readTag()
         if (i == beforeSpace)
             return fail(QStringLiteral("attribut XML invalide"));
         const std::size_t attrBegin = i;
-        while (i < n && !isSpace(b[i]) && b[i] != '=' && b[i] != '>' && b[i] != '/')
+        while (i < n && !is(b[i], kNameEnd))
             ++i;
         const std::size_t attrLength = i - attrBegin;
         while (i < n && isSpace(b[i]))
@@ -413,10 +440,11 @@ Scanner::Token Scanner::readTag()
         const char quote = b[i];
         if (quote != '"' && quote != '\'')
             return fail(QStringLiteral("attribut XML invalide"));
-        const void *close = std::memchr(b + i + 1, quote, n - i - 1);
-        if (!close)
+        std::size_t valueEnd = i + 1; // values are short: a plain loop beats a call
+        while (valueEnd < n && b[valueEnd] != quote)
+            ++valueEnd;
+        if (valueEnd >= n)
             return static_cast<Token>(kNeedMore);
-        const std::size_t valueEnd = static_cast<std::size_t>(static_cast<const char *>(close) - b);
         const std::string_view attrName(b + attrBegin, attrLength);
         m_attrs.push_back(
             {attrBegin, attrLength, i + 1, valueEnd - i - 1, attrName.find(':') != std::string_view::npos});
@@ -428,8 +456,10 @@ Scanner::Token Scanner::readTag()
     if (static_cast<int>(m_stack.size()) >= kMaxDepth)
         return fail(QStringLiteral("XML imbriqué sur plus de %1 niveaux").arg(kMaxDepth));
     m_rootSeen = true;
-    m_stack.push_back(m_stackNames.size());
-    m_stackNames.append(qname);
+    if (!selfClosing) {
+        m_stack.push_back(m_stackNames.size());
+        m_stackNames.append(qname);
+    }
     m_name = localPart(qname);
     m_pos = i;
     m_pendingEnd = selfClosing;
@@ -454,7 +484,8 @@ bool Scanner::attribute(std::string_view localName, std::string *value, bool pre
 std::string_view Scanner::rawAttribute(std::string_view localName) const
 {
     for (const Attr &a : m_attrs)
-        if (!a.prefixed && view(a.nameBegin, a.nameLength) == localName)
+        if (a.nameLength == localName.size() && m_buffer[a.nameBegin] == localName[0] && !a.prefixed &&
+            view(a.nameBegin, a.nameLength) == localName)
             return view(a.valueBegin, a.valueLength);
     return std::string_view();
 }
@@ -472,12 +503,12 @@ bool Scanner::appendText(std::string *out)
 
 bool Scanner::skipElement()
 {
-    const std::size_t depth = m_stack.size();
+    const int start = depth();
     for (;;) {
         const Token t = next();
         if (t == Invalid || t == EndDocument)
             return false;
-        if (t == EndElement && m_stack.size() < depth)
+        if (t == EndElement && depth() < start)
             return true;
     }
 }

@@ -68,7 +68,10 @@ public:
     // Skips to the end of the current StartElement's content.
     bool skipElement();
 
-    int depth() const { return static_cast<int>(m_stack.size()); }
+    // Of the current StartElement: written as <name/>, its EndElement comes next.
+    bool isEmptyElement() const { return m_pendingEnd; }
+    // Open elements, the current StartElement included.
+    int depth() const { return static_cast<int>(m_stack.size()) + (m_pendingEnd ? 1 : 0); }
     QString error() const { return m_error; }
 
 private:
