@@ -192,6 +192,18 @@ int readOnly(const char *path)
                 table.columns().back().c_str());
     std::printf("read: %.3f s, peak %.1f MiB\n", seconds, bench::peakKiB() / 1024.0);
     std::printf("cpu %.3f s; process at start %.1f MiB\n", bench::cpuSeconds() - cpu0, startKiB / 1024.0);
+
+    // Where the time goes: opening (archive, workbook, relationships), the
+    // sheet pass alone (inflating, scanning, checking; nothing kept), the rest
+    // is keeping the values and building the records.
+    timer.restart();
+    XlsxReader again;
+    again.open(QString::fromLocal8Bit(path), &error);
+    const double openSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    again.readSheet(again.sheetNames().front(), nullptr, &error);
+    std::printf("of which: open %.3f s, shared texts and sheet pass %.3f s\n", openSeconds,
+                timer.nsecsElapsed() / 1e9);
     return 0;
 }
 

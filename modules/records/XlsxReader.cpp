@@ -365,6 +365,13 @@ struct XlsxReader::Impl {
             zip_discard(zip);
     }
 
+    // Elements one part may hold: eight for each cell the limit lets through
+    // (a value, a formula, rich runs, empty styled cells around them).
+    std::int64_t maxElements() const
+    {
+        return limits.cells > INT64_MAX / 8 ? INT64_MAX : std::max<std::int64_t>(limits.cells * 8, 100000);
+    }
+
     bool fail(Failure kind, const QString &text, QString *error)
     {
         failure = kind;
@@ -404,6 +411,9 @@ struct XlsxReader::Impl {
     {
         if (source.failure() != Failure::None)
             return fail(source.failure(), source.error(), error);
+        if (xml.limitHit())
+            return fail(Failure::LimitExceeded,
+                        QStringLiteral("la partie « %1 » contient %2").arg(part, xml.error()), error);
         return fail(Failure::Damaged,
                     QStringLiteral("la partie « %1 » est endommagée (%2)").arg(part, xml.error()), error);
     }
@@ -418,6 +428,7 @@ struct XlsxReader::Impl {
         if (!source)
             return false;
         Scanner xml(*source);
+        xml.setMaxElements(maxElements());
         std::string id, type, target, mode;
         for (;;) {
             const Scanner::Token t = xml.next();
@@ -495,6 +506,7 @@ struct XlsxReader::Impl {
         if (!source)
             return false;
         Scanner xml(*source);
+        xml.setMaxElements(maxElements());
         std::string text;
         QString tooLong;
         for (;;) {
@@ -661,6 +673,7 @@ bool XlsxReader::Impl::openArchive(QString *error)
     if (!part)
         return false;
     Scanner xml(*part);
+    xml.setMaxElements(maxElements());
     std::string name, relId;
     for (;;) {
         const Scanner::Token t = xml.next();
@@ -702,6 +715,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
     if (!source)
         return false;
     Scanner xml(*source);
+    xml.setMaxElements(maxElements());
     const QString sheet = qs(sheetName);
     const auto limit = [&](const QString &text) {
         return fail(Failure::LimitExceeded, QStringLiteral("la feuille « %1 » %2").arg(sheet, text), error);

@@ -453,6 +453,10 @@ Scanner::Token Scanner::readTag()
 
     if (m_stack.empty() && m_rootSeen)
         return fail(QStringLiteral("plusieurs éléments racine"));
+    if (++m_elements > m_maxElements) {
+        m_limitHit = true;
+        return fail(QStringLiteral("plus de %1 éléments XML").arg(m_maxElements));
+    }
     if (static_cast<int>(m_stack.size()) >= kMaxDepth)
         return fail(QStringLiteral("XML imbriqué sur plus de %1 niveaux").arg(kMaxDepth));
     m_rootSeen = true;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     static constexpr std::size_t kMaxToken = 1 << 20; // one tag, text run or comment
 
     explicit Scanner(Source &source) : m_source(source) {}
+
+    // Elements beyond this many make the part fail (limitHit() then true): a
+    // part of tens of millions of tiny elements costs seconds to scan.
+    void setMaxElements(std::int64_t count) { m_maxElements = count; }
+    bool limitHit() const { return m_limitHit; }
 
     // The next token. A self-closing element gives StartElement then EndElement.
     // After Invalid, error() tells why and every later call gives Invalid again.
@@ -96,6 +102,9 @@ private:
     bool m_rootSeen = false;
     bool m_failed = false;
     bool m_pendingEnd = false; // after a self-closing start
+    bool m_limitHit = false;
+    std::int64_t m_elements = 0;
+    std::int64_t m_maxElements = INT64_MAX;
     QString m_error;
 
     std::string_view m_name;

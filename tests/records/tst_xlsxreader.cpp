@@ -377,7 +377,12 @@ private Q_SLOTS:
             "la partie « xl/worksheets/sheet1.xml » dépasse 200 Mo une fois décompressée";
         row("bomb_sheet.xlsx", limit, sheetTooLarge);
         row("bomb_lying.xlsx", limit, sheetTooLarge);
-        row("bomb_cells.xlsx", limit, sheetTooLarge);
+        const char *sheetElements =
+            "la partie « xl/worksheets/sheet1.xml » contient plus de 16000000 éléments XML";
+        row("bomb_cells.xlsx", limit, sheetElements);
+        row("bomb_elements.xlsx", limit, sheetElements);
+        row("bomb_shared_tiny.xlsx", limit,
+            "la partie « xl/sharedStrings.xml » contient plus de 16000000 éléments XML");
         row("bomb_shared.xlsx", limit,
             "la partie « xl/sharedStrings.xml » dépasse 200 Mo une fois décompressée");
         row("bomb_total.xlsx", limit, "le contenu décompressé du classeur dépasse 400 Mo");

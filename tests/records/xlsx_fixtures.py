@@ -185,9 +185,14 @@ def hostile(folder):
     # Empty styled cells in rows of the full width, up to the sheet's last row.
     row = "<row>" + '<c s="1"/>' * 16384 + "</row>"
     one_sheet("bomb_cells", Part(head, row, 4200, tail))
+    # Unknown empty elements, 50 million of them in 200 MB.
+    one_sheet("bomb_elements", Part(head, "<x/>" * 250000, 670, tail))
     # Shared texts inflating to 670 MB (each text within its limit).
     one_sheet("bomb_shared", sheet('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'),
               Part(DECL + f"<sst {NS}>", ("<si><t>" + "y" * 990 + "</t></si>") * 1000, 670, "</sst>"))
+    # Empty shared texts, tens of millions of them.
+    one_sheet("bomb_shared_tiny", sheet('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'),
+              Part(DECL + f"<sst {NS}>", "<si/>" * 200000, 670, "</sst>"))
     # Three parts of 150 MB each: every one within its limit, together past the reader's.
     big = lambda h, t: Part(h, comment, 150, t)
     w("bomb_total", package([("Feuil1", big(head, tail))],
