@@ -211,6 +211,8 @@ public:
     ~TextPool() { std::free(m_data); }
     void append(const std::string &text)
     {
+        if (text.empty())
+            return;
         if (m_size + text.size() > m_capacity) {
             const std::size_t capacity =
                 std::max({m_capacity * 2, m_size + text.size(), std::size_t(1) << 16});
@@ -729,7 +731,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
     };
 
     std::vector<unsigned char> columnUsed(kMaxColumn, 0);
-    std::int64_t columns = 0, cells = 0, valueRows = 0, rowElements = 0;
+    std::int64_t columns = 0, cells = 0, valueRows = 0, rowElements = 0, keptText = 0;
     int rowIndex = -1; // of the current or last row element
     int col = -1;      // of the last cell element in the row
     int cellsInRow = 0;
@@ -874,9 +876,11 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
             continue;
 
         Json value;
+        std::size_t textSize = 0;
         if (inlineText) {
             if (text.empty())
                 continue;
+            textSize = text.size();
             value = std::move(text);
         } else if (type == 's') {
             std::int64_t index = 0;
@@ -884,7 +888,8 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                 return damaged(
                     QStringLiteral("texte partagé n° %1 absent").arg(qs(trimmed(text).substr(0, 20))));
             const std::size_t begin = index ? sharedEnds[static_cast<std::size_t>(index) - 1] : 0;
-            if (sharedEnds[static_cast<std::size_t>(index)] == begin)
+            textSize = sharedEnds[static_cast<std::size_t>(index)] - begin;
+            if (textSize == 0)
                 continue;
             if (rows)
                 value = sharedText(static_cast<std::size_t>(index));
@@ -910,6 +915,7 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                     return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
                                      .arg(limits.cellChars)
                                      .arg(qs(cellRef)));
+                textSize = text.size();
                 value = std::move(text);
             }
         }
@@ -917,6 +923,10 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
 
         if (++cells > limits.cells)
             return limit(QStringLiteral("contient plus de %1 cellules remplies").arg(limits.cells));
+        // One shared text may fill every cell: the texts kept stay within what a part may hold.
+        keptText += static_cast<std::int64_t>(textSize);
+        if (keptText > limits.partBytes)
+            return limit(QStringLiteral("contient plus de %1 Mo de texte").arg(megabytes(limits.partBytes)));
         if (!columnUsed[static_cast<std::size_t>(col)]) {
             columnUsed[static_cast<std::size_t>(col)] = 1;
             if (++columns > limits.columns)

@@ -379,6 +379,8 @@ Scanner::Token Scanner::readTag()
     const std::size_t nameLength = i - nameBegin;
     if (nameLength == 0)
         return fail(QStringLiteral("balise XML sans nom"));
+    if (nameLength > kMaxName) // the open elements' names are kept
+        return fail(QStringLiteral("nom d'élément XML de plus de %1 octets").arg(kMaxName));
     const std::string_view qname(b + nameBegin, nameLength);
 
     if (closing) {

@@ -46,6 +46,7 @@ public:
 
     static constexpr int kMaxDepth = 256;
     static constexpr std::size_t kMaxToken = 1 << 20; // one tag, text run or comment
+    static constexpr std::size_t kMaxName = 1024;
 
     explicit Scanner(Source &source) : m_source(source) {}
 

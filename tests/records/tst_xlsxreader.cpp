@@ -393,6 +393,7 @@ private Q_SLOTS:
             "de document (entités XML) refusée)");
         row("shared_out_of_range.xlsx", damaged,
             "la feuille « Feuil1 » est endommagée (texte partagé n° 2 absent)");
+        row("shared_amplified.xlsx", limit, "la feuille « Feuil1 » contient plus de 200 Mo de texte");
         row("shared_negative.xlsx", damaged,
             "la feuille « Feuil1 » est endommagée (texte partagé n° -1 absent)");
         row("column_past_xfd.xlsx", limit,
@@ -431,6 +432,7 @@ private Q_SLOTS:
                                        .arg(QString::fromUtf8(why));
         };
         xml("deep_xml.xlsx", "XML imbriqué sur plus de 256 niveaux");
+        xml("long_names.xlsx", "nom d'élément XML de plus de 1024 octets");
         xml("huge_attribute.xlsx", "élément XML de plus de 1048576 octets");
         xml("mismatched_tags.xlsx", "balise fermante inattendue </rows>");
         xml("unquoted_attribute.xlsx", "attribut XML invalide");
@@ -472,6 +474,9 @@ private Q_SLOTS:
         if (!error.isEmpty())
             QCOMPARE(m.outcome.error, error);
         QCOMPARE(m.outcome.failure, failure);
+#if defined(__SANITIZE_ADDRESS__)
+        return; // the sanitizers' own time and memory are no measure of the reader's
+#endif
         // Refusing the reader's total takes 400 MB inflated, about 0.9 s of zlib here.
         const double cpuBound = file == QLatin1String("bomb_total.xlsx") ? 1.5 : 1.0;
         QVERIFY2(m.cpuSeconds < cpuBound, qPrintable(QString::number(m.cpuSeconds)));

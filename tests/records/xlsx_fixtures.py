@@ -209,6 +209,9 @@ def hostile(folder):
               f'<row r="1"><c r="A1" t="inlineStr"><is><t>&j;</t></is></c></row>{tail}')
     one_sheet("shared_out_of_range", sheet('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>'),
               sst(["<si><t>a</t></si>", "<si><t>b</t></si>"]))
+    # One long shared text in every cell: 100,000 cells would hold 3.2 GB of text.
+    one_sheet("shared_amplified", Part(DECL + f"<worksheet {NS}><sheetData>", '<row><c t="s"><v>0</v></c></row>',
+                                       100000, tail), sst(["<si><t>" + "w" * 32000 + "</t></si>"]))
     one_sheet("shared_negative", sheet('<row r="1"><c r="A1" t="s"><v>-1</v></c></row>'),
               sst(["<si><t>a</t></si>"]))
     one_sheet("column_past_xfd", sheet(f'<row r="1">{inline("A1", "a")}{inline("XFE1", "b")}</row>'))
@@ -266,6 +269,7 @@ def hostile(folder):
         "bad_row_number": sheet('<row r="x"><c><v>1</v></c></row>'),
         "row_zero": sheet('<row r="0"><c><v>1</v></c></row>'),
         "cell_outside_row": sheet('<c r="A1"><v>1</v></c>'),
+        "long_names": Part(DECL + f"<worksheet {NS}><sheetData>", "<" + "n" * 2000 + ">", 256, ""),
         "huge_attribute": Part(DECL + f'<worksheet {NS}><sheetData><row r="1" x="', "z" * 1000, 2000,
                                f'">{inline("A1", "a")}</row>{tail}'),
     }
