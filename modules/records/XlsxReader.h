@@ -26,6 +26,9 @@ struct XlsxLimits {
     std::int64_t columns = 256;     // columns holding a value
     std::int64_t cells = 2000000;   // cells holding a value
     std::int64_t cellChars = 32767; // characters in one cell
+    // Derived bounds: a part may hold at most 8 x `cells` XML elements, and
+    // the texts one read keeps at most `partBytes` bytes (one long shared
+    // text referenced by every cell). References lie within A1:XFD1048576.
 
     // No limit but the sheet's own size (A1:XFD1048576): for checking the
     // program's own files.

@@ -390,7 +390,11 @@ Scanner::Token Scanner::readTag()
             return static_cast<Token>(kNeedMore);
         if (b[i] != '>')
             return fail(QStringLiteral("balise XML invalide"));
-        if (m_stack.empty() || std::string_view(m_stackNames).substr(m_stack.back()) != qname)
+        const std::size_t open = m_stack.empty() ? 0 : m_stackNames.size() - m_stack.back();
+        bool matches = !m_stack.empty() && open == qname.size();
+        for (std::size_t k = 0; matches && k < open; ++k)
+            matches = m_stackNames[m_stack.back() + k] == qname[k];
+        if (!matches)
             return fail(QStringLiteral("balise fermante inattendue </%1>")
                             .arg(QString::fromUtf8(qname.data(), static_cast<int>(qname.size()))));
         m_name = localPart(qname);
