@@ -23,6 +23,7 @@
 #include "modules/ressources/load_eventdata.h"
 #include "screens/login_overlay/LoginOverlay.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,9 +36,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace
 {
 SingleInstanceGuard *g_instanceGuard = nullptr;
+QStringList g_commandLine;
+bool g_commandLineKept = false;
 
 const char *const kServiceName = "ZYV";
 
@@ -112,6 +117,34 @@ const char *const kOptionalLeft = "Ignorer ce message";
 void window::setInstanceGuard(SingleInstanceGuard *guard)
 {
     g_instanceGuard = guard;
+}
+
+void window::setCommandLine(const QStringList &arguments)
+{
+    g_commandLine = arguments;
+    g_commandLineKept = true;
+}
+
+QStringList window::commandLine()
+{
+    return g_commandLineKept ? g_commandLine : QCoreApplication::arguments();
+}
+
+int window::runProgram(const std::function<void(window &)> &prepare)
+{
+    window w;
+    w.m_runsProgram = true;
+    // The installer's start ends the program the same orderly way.
+    w.app_update_manager->setExitHook([&w](int code) { w.endProgram(code); });
+    w.showMaximized();
+    if (prepare)
+        prepare(w);
+    w.create_login_overlay();
+    // The automatic sign-in opens the event-code dialog before the loop
+    // runs; a forced close answered inside it ends the run here.
+    if (w.m_programEnded)
+        return w.m_exitCode;
+    return QApplication::exec();
 }
 
 window::window() : QMainWindow(nullptr)
@@ -189,6 +222,10 @@ window::window() : QMainWindow(nullptr)
             &window::on_update_download_finished);
     connect(app_update_manager.get(), &AppManageUpdate::error, this, &window::on_update_download_error);
     user_status_checker = std::make_unique<CheckUserStatus>(threadpool, api, context, appname);
+    for (ServiceObject *service : std::initializer_list<ServiceObject *>{
+             eventdata_loader.get(), register_token_worker.get(), update_checker.get(),
+             app_update_manager.get(), user_status_checker.get()})
+        service->setCancelFlag(m_closing);
     connect(user_status_checker.get(), &CheckUserStatus::user_valid, this, &window::on_user_valid);
     connect(user_status_checker.get(), &CheckUserStatus::user_revoked, this, &window::on_user_revoked);
     connect(user_status_checker.get(), &CheckUserStatus::error, this, &window::on_user_status_error);
@@ -209,7 +246,9 @@ window::window() : QMainWindow(nullptr)
 
 window::~window()
 {
-    // Background tasks call into the service objects: let them end first.
+    // Background tasks call into the service objects: let them end first,
+    // which they do within about a second once their requests are aborted.
+    abortBackgroundWork();
     if (threadpool)
         threadpool->waitForDone();
     user_status_checker.reset();
@@ -249,6 +288,8 @@ void window::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (login_overlay) {
+        if (login_overlay->auth)
+            login_overlay->auth->cancel = m_closing;
         login_overlay->move(0, 0);
         login_overlay->resize(size());
         login_overlay->raise();
@@ -407,7 +448,8 @@ void window::on_login_success(const nlohmann::ordered_json &user_data)
         startSessionChecks();
     statubar_lbl_user->setText(QStringLiteral(" | Connecté : ") + text(user_data, "firstname") + " " +
                                text(user_data, "lastname") + " - ACCES: " + text(user_data, "userrole"));
-    get_selected_event();
+    if (!get_selected_event() && m_programEnded)
+        return; // a forced close came while the dialog was open
     activity_overlay->show_activity(QStringLiteral("Chargement des ressources en cours..."));
     eventdata_loader->load_eventdata_once();
 }
@@ -604,6 +646,24 @@ void window::forcedClose()
 {
     windows_force_close = true;
     close();
+    endProgram(0);
+}
+
+void window::endProgram(int code)
+{
+    abortBackgroundWork();
+    if (!m_runsProgram)
+        return;
+    m_programEnded = true;
+    m_exitCode = code;
+    // Ends every loop that runs, the dialogs' included; before the
+    // application's own loop, runProgram sees m_programEnded instead.
+    QCoreApplication::exit(code);
+}
+
+void window::abortBackgroundWork()
+{
+    m_closing->cancel();
 }
 
 void window::on_update_available(const nlohmann::ordered_json &reply)
@@ -758,6 +818,7 @@ void window::closeEvent(QCloseEvent *event)
                       QStringLiteral("Cette action Fermera Le Logiciel. Continuer ?\n\nCliquez sur YES pour "
                                      "continuer | sur NO pour annuler"))) {
         f_stopAllBackgroundTasksTimer();
+        abortBackgroundWork();
         event->accept();
     } else {
         event->ignore();
@@ -778,7 +839,7 @@ void window::f_actionRestart()
         return;
     f_stopAllBackgroundTasksTimer();
     const QString program = QCoreApplication::applicationFilePath();
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList args = commandLine().mid(1);
     log_debug(QStringLiteral("[Restart] Commande de redémarrage : ") +
               (QStringList{program} + args).join(' '));
     if (g_instanceGuard)

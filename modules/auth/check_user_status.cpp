@@ -46,7 +46,7 @@ Json revoked(const QString &message)
     return r;
 }
 
-Json checkStatus(const QString &apipath, const QString &appname, int timeout)
+Json checkStatus(const QString &apipath, const QString &appname, int timeout, const net::CancelToken &cancel)
 {
     try {
         const QString apptoken = readStoredEntry(appname, QStringLiteral("apptoken"));
@@ -57,8 +57,8 @@ Json checkStatus(const QString &apipath, const QString &appname, int timeout)
                                   {QStringLiteral("token"), usertoken},
                                   {QStringLiteral("apptoken"), apptoken}};
         Json answer;
-        const net::HttpResult r =
-            postServiceForm(apipath + QStringLiteral("user_auth.php"), form, appname, timeout, answer);
+        const net::HttpResult r = postServiceForm(apipath + QStringLiteral("user_auth.php"), form, appname,
+                                                  timeout, answer, cancel);
         if (!r.ok())
             return checkFailed(failureText(r));
         if (net::isTrue(answer, "action", true)) {
@@ -115,12 +115,14 @@ void CheckUserStatus::check_user_status_()
         return;
     const QString path = apipath, name = appname;
     const int seconds = timeout;
-    startTask([path, name, seconds]() { return jsonToVariant(checkStatus(path, name, seconds)); });
+    const net::CancelToken cancel = cancelFlag();
+    startTask(
+        [path, name, seconds, cancel]() { return jsonToVariant(checkStatus(path, name, seconds, cancel)); });
 }
 
 CheckUserStatus::Json CheckUserStatus::check_user_status() const
 {
-    return checkStatus(apipath, appname, timeout);
+    return checkStatus(apipath, appname, timeout, cancelFlag());
 }
 
 void CheckUserStatus::taskFinished(const QVariant &result)

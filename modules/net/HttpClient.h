@@ -10,6 +10,7 @@
 // - An HTTP status is not a failure by itself: callers that treat 400-599 as
 //   one call HttpResult::failOnStatus().
 // - Nothing of the header values is ever logged.
+#include "modules/net/CancelFlag.h"
 #include "modules/net/Json.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ enum class HttpErrorKind {
     InvalidJson, // the answer is not JSON, after readJson()
     TooLarge,    // the body went past RequestOptions::maxBodyBytes
     File,        // a local file could not be read or written
-    Aborted,     // the caller's progress callback asked to stop
+    Aborted,     // the caller's progress callback or cancel flag asked to stop
     Other,
 };
 
@@ -46,6 +47,8 @@ struct RequestOptions {
     int totalTimeoutMs = 0; // 0 for none
     bool followRedirects = false;
     qint64 maxBodyBytes = 0; // 0 for no cap
+    // When set, the call fails as Aborted soon after the flag is raised.
+    CancelToken cancel;
 
     static RequestOptions seconds(int timeout)
     {
