@@ -38,11 +38,17 @@ Json checkFailed(const QString &text)
     return r;
 }
 
+// A reason that says nothing (missing, empty or blank) reads as the standard one.
+QString revocationText(const QString &message)
+{
+    return message.trimmed().isEmpty() ? QString::fromUtf8(kInvalidUser) : message;
+}
+
 Json revoked(const QString &message)
 {
     Json r = Json::object();
     r["valid"] = false;
-    r["message"] = message.toStdString();
+    r["message"] = revocationText(message).toStdString();
     return r;
 }
 
@@ -68,8 +74,7 @@ Json checkStatus(const QString &apipath, const QString &appname, int timeout, co
             return ok;
         }
         const bool hasMessage = answer.contains("message") && !answer["message"].is_null();
-        return revoked(hasMessage ? QString::fromStdString(records::jsonText(answer, "message"))
-                                  : QString::fromUtf8(kInvalidUser));
+        return revoked(hasMessage ? QString::fromStdString(records::jsonText(answer, "message")) : QString());
     } catch (const std::exception &e) {
         return checkFailed(QString::fromUtf8(e.what()));
     }
@@ -130,8 +135,8 @@ void CheckUserStatus::taskFinished(const QVariant &result)
     const Json record = variantToJson(result);
     if (!net::isTrue(record, "valid", true)) {
         const auto it = record.find("message");
-        Q_EMIT user_revoked(it != record.end() ? QString::fromStdString(records::jsonText(*it))
-                                               : QString::fromUtf8(kInvalidUser));
+        Q_EMIT user_revoked(
+            revocationText(it != record.end() ? QString::fromStdString(records::jsonText(*it)) : QString()));
         return;
     }
     const auto data = record.find("data");
