@@ -1,5 +1,7 @@
 #include "modules/ui/RecordDetails.h"
 
+#include "modules/HomeItem/ParticipantQr.h"
+
 #include <QUrl>
 
 using nlohmann::ordered_json;
@@ -75,14 +77,28 @@ QString title(const ordered_json &record, const RecordDetailsOptions &options)
     return member(record, options.firstNameKey) + QLatin1Char(' ') + member(record, options.lastNameKey);
 }
 
-QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options)
+QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options, QString *error)
 {
     const QString event = pathSegment(options.eventCode);
     const QString photo = pathSegment(member(record, options.photoKey));
     if (event.isEmpty() || photo.isEmpty())
         return {};
+    const std::string idKey = options.idKey.toStdString();
+    if (!record.contains(idKey)) {
+        if (error)
+            *error = QStringLiteral("Désolé ... \nImpossible d'afficher les détails de cette ligne : la "
+                                    "colonne « %1 », qui nomme l'image QR du participant, a été retirée du "
+                                    "tableau.\nChoisissez « AFFICHER TOUT » puis réessayez.")
+                         .arg(options.idKey);
+        return {};
+    }
+    QString id;
+    try {
+        id = QString::number(ParticipantQr::normalisedCustId(record.at(idKey)));
+    } catch (const ParticipantQrError &) {
+        id = member(record, options.idKey); // no QR file bears such an id; the image is simply missing
+    }
     QStringList addresses{options.useritemBase + event + QLatin1Char('/') + photo};
-    const QString id = member(record, options.idKey);
     if (!id.isEmpty()) {
         const QString qrName =
             pathSegment(options.eventCode + QStringLiteral("-Cust-") + id + QStringLiteral(".png"));
@@ -91,12 +107,18 @@ QStringList imageAddresses(const ordered_json &record, const RecordDetailsOption
     return addresses;
 }
 
-QVariantMap dialogData(const ordered_json &record, const RecordDetailsOptions &options)
+QVariantMap dialogData(const ordered_json &record, const RecordDetailsOptions &options, QString *error)
 {
+    QString why;
+    const QStringList images = imageAddresses(record, options, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return QVariantMap();
+    }
     QVariantMap data;
     data.insert(QStringLiteral("title"), title(record, options));
     data.insert(QStringLiteral("text"), text(record, options));
-    const QStringList images = imageAddresses(record, options);
     data.insert(QStringLiteral("image"), images.isEmpty() ? QVariant() : QVariant(images));
     return data;
 }
