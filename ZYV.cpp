@@ -288,8 +288,6 @@ void window::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (login_overlay) {
-        if (login_overlay->auth)
-            login_overlay->auth->cancel = m_closing;
         login_overlay->move(0, 0);
         login_overlay->resize(size());
         login_overlay->raise();
@@ -420,6 +418,8 @@ void window::create_login_overlay()
         login_overlay->deleteLater();
     login_overlay = new LoginOverlay(settings.apiPath("api"), settings.AppNameMain, threadpool,
                                      settings.isAppInProduction, this);
+    if (login_overlay->auth)
+        login_overlay->auth->cancel = m_closing;
     login_overlay->move(0, 0);
     login_overlay->resize(size());
     login_overlay->raise();
@@ -584,6 +584,8 @@ void window::on_eventdata_loader_error(const QString &message)
             "Echec d'initialisation\n\nImpossible de charger les ressources necessaires.\n\nRéessayer "
             "?\n\nCliquez sur YES pour Réessayer le Chargement | sur NO pour Annuler et vous "
             "Déconnecter"));
+    if (m_programEnded)
+        return; // the question was cut by a forced close: no answer, no logout
     if (retry) {
         const Json user = context->current_user();
         if (user.is_object() && !user.empty())

@@ -10,9 +10,11 @@
 #include "mainwin_support.h"
 
 #include "modules/platform/SingleInstanceGuard.h"
+#include "screens/login_overlay/LoginOverlay.h"
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
@@ -229,6 +231,28 @@ private Q_SLOTS:
         QVERIFY2(e.afterChoiceMs < 2000, qPrintable(QString::number(e.afterChoiceMs)));
         QVERIFY(guardFree(tmp));
         QVERIFY(!QFile::exists(tmp.filePath(QLatin1String(kInstaller))));
+    }
+
+    // The window goes away while a sign-in waits on the service: the
+    // sign-in is given up, the window does not wait for its time-out.
+    void window_gone_during_a_sign_in()
+    {
+        ScopedRecordingPrompter prompter;
+        standin->script(Json{{"path", api("api_user.php").toStdString()}, {"delay_ms", 20000}});
+        store->set(kApp, QStringLiteral("apptoken"), QStringLiteral("demo-apptoken"));
+        auto w = std::make_unique<window>();
+        w->create_login_overlay();
+        QVERIFY(w->login_overlay);
+        w->login_overlay->event_edit->setText("EVT2025");
+        w->login_overlay->user_edit->setText("adminplus");
+        w->login_overlay->password_edit->setText("demo");
+        w->login_overlay->try_login();
+        QTRY_COMPARE(countPath(standin->journal(), api("api_user.php")), 1);
+        QElapsedTimer clock;
+        clock.start();
+        w.reset();
+        qInfo("window gone %lld ms after the close, sign-in in flight", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
