@@ -71,9 +71,7 @@ QString title(const ordered_json &record, const RecordDetailsOptions &options)
 
 QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options, QString *error)
 {
-    const QString photo = imaging::serviceFileAddress(options.useritemBase,
-                                                      {options.eventCode, member(record, options.photoKey)});
-    if (photo.isEmpty())
+    if (options.eventCode.isEmpty() || member(record, options.photoKey).isEmpty())
         return {};
     const std::string idKey = options.idKey.toStdString();
     if (!record.contains(idKey)) {
@@ -90,6 +88,10 @@ QStringList imageAddresses(const ordered_json &record, const RecordDetailsOption
     } catch (const ParticipantQrError &) {
         id = member(record, options.idKey); // no QR file bears such an id; the image is simply missing
     }
+    const QString photo = imaging::serviceFileAddress(options.useritemBase,
+                                                      {options.eventCode, member(record, options.photoKey)});
+    if (photo.isEmpty())
+        return {};
     QStringList addresses{photo};
     if (!id.isEmpty()) {
         const QString qrImage = imaging::serviceFileAddress(

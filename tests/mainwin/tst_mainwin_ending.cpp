@@ -40,6 +40,13 @@ void announceChoice()
     std::fflush(stdout);
 }
 
+// The installer and any temporary file of its download.
+QStringList installerFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QLatin1String(kInstaller) + QLatin1Char('*')},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
 // Polls `ready` on the running loop; once true, announces the choice and closes.
 void closeWhen(window &w, std::function<bool()> ready)
 {
@@ -72,7 +79,7 @@ int childMain(int argc, char *argv[])
             storeDemoSession(*store);
             // The event-code dialog runs for real and stays open; the prompt
             // that comes while it is open is refused.
-            w.dialog_runner = [&](QDialog &dialog) {
+            prompter.onDialog = [&](QDialog &dialog) {
                 if (qobject_cast<inputDialogFlex *>(&dialog))
                     return dialog.exec();
                 announceChoice();
@@ -82,9 +89,17 @@ int childMain(int argc, char *argv[])
             closeWhen(w, [&w] { return w.update_checker->isBusy(); });
         } else if (scenario == QLatin1String("close-during-download")) {
             flex.flexDefault = true; // take the offered update
-            w.dialog_runner = std::ref(flex);
-            const QString partial = QDir(QDir::tempPath()).filePath(QLatin1String(kInstaller));
-            closeWhen(w, [partial] { return QFile::exists(partial); });
+            prompter.onDialog = std::ref(flex);
+            // The download writes to a temporary file that may have no name in
+            // the folder until it is complete: close once bytes have been coming
+            // in for a while.
+            auto since = std::make_shared<QElapsedTimer>();
+            closeWhen(w, [&w, since] {
+                const bool busy = w.app_update_manager && w.app_update_manager->isDownloadingUpdate();
+                if (busy && !since->isValid())
+                    since->start();
+                return busy && since->elapsed() > 500;
+            });
         }
     };
     const int code = window::runProgram(prepare);
@@ -230,7 +245,7 @@ private Q_SLOTS:
         qInfo("%s: process gone %lld ms after the choice", qPrintable(scenario), e.afterChoiceMs);
         QVERIFY2(e.afterChoiceMs < 2000, qPrintable(QString::number(e.afterChoiceMs)));
         QVERIFY(guardFree(tmp));
-        QVERIFY(!QFile::exists(tmp.filePath(QLatin1String(kInstaller))));
+        QVERIFY2(installerFiles(tmp.path()).isEmpty(), qPrintable(installerFiles(tmp.path()).join(' ')));
     }
 
     // The window goes away while a sign-in waits on the service: the
