@@ -5,7 +5,7 @@
 #include "modules/context/AppContext.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/context/SessionLog.h"
-#include "modules/net/HttpClient.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/platform/Process.h"
 #include "modules/platform/Prompter.h"
@@ -339,7 +339,10 @@ void window::f_btn_accueil()
     openScreen(QStringLiteral("accueil"), QStringLiteral("VIEWER"));
 }
 
-void window::f_btn_compte() {}
+void window::f_btn_compte()
+{
+    openScreen(QStringLiteral("compte"), QStringLiteral("VIEWER"));
+}
 
 void window::f_btn_ressources()
 {
@@ -492,16 +495,12 @@ void window::on_eventdata_loader_ok(const nlohmann::ordered_json &result)
     USER_PARAM["isSuperAdmin"] = isSuperAdminRole(USERDATA);
 
     // The logo is a public file: no token goes with it.
-    const QString logoUrl =
-        settings.apiPath("eventitem") + text(EVENTDATA, "event") + "/" + text(EVENTDATA, "eventlogo");
-    net::RequestOptions options = net::RequestOptions::seconds(15);
-    options.maxBodyBytes = 20 * 1024 * 1024;
-    const net::HttpResult answer = net::HttpClient::get(logoUrl, {}, {}, options);
-    QImage logo;
-    if (!answer.ok())
-        log_debug(QStringLiteral("Logo load error : ") + answer.message);
-    else if (!logo.loadFromData(answer.body))
-        log_debug(QStringLiteral("Logo load error : image illisible"));
+    const QString logoUrl = imaging::serviceFileAddress(
+        settings.apiPath("eventitem"), {text(EVENTDATA, "event"), text(EVENTDATA, "eventlogo")});
+    QString logoError;
+    const QImage logo = imaging::fetchEventImage(logoUrl, 15, &logoError);
+    if (logo.isNull())
+        log_debug(QStringLiteral("Logo load error : ") + logoError);
     else
         event_logo->setPixmap(rendre_fond_blanc_transparent(logo, 25));
 

@@ -38,4 +38,9 @@ export ZYV_SERVICE_URL="http://127.0.0.1:$PORT"
 export ZYV_PROBE_URL="http://127.0.0.1:$PORT/"
 export APPDATA="${APPDATA:-$DEMO_DIR/appdata}"
 export USERPROFILE="${USERPROFILE:-$DEMO_DIR/home}"
+
+# The account screen's demo: the administrator code goes to the keyring, and
+# one ADMIN and one AGENT local account are registered (once).
+ZYV_DEMO_ADMIN_CODE=2468 ZYV_DEMO_ADMIN_PASSWORD="Admin demo 1" ZYV_DEMO_AGENT_PASSWORD="Agent demo 2" \
+  "$ZYV_BUILD/bin/seed_demo_accounts" || echo "Comptes de démonstration non préparés."
 "$ZYV_BUILD/bin/zyv" "$@"

@@ -8,7 +8,7 @@
 //     });
 //
 // Keys: "accueil", "badge", "activity", "info", "attestation", "manifestation",
-// "ressources". The builder gets the main window (its records, its session
+// "ressources", "compte". The builder gets the main window (its records, its session
 // context) and must give the screen the window as Qt parent. Inside a QWidget
 // subclass, name the class `::window`: QWidget::window() hides it there.
 #include <QString>

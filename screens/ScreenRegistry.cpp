@@ -2,7 +2,10 @@
 
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
+#include "screens/COMPTE_M/COMPTE.h"
+#include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
+#include "screens/manifestation/ManifestationWindow.h"
 
 // One line per screen, under its side button's key.
 void registerBuiltinScreens()
@@ -10,4 +13,13 @@ void registerBuiltinScreens()
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
     });
+    ScreenFactory::registerScreen(QStringLiteral("manifestation"), [](::window &w) -> QMainWindow * {
+        return new ManifestationWindow(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,
+                                       w.USER_PARAM, w.context, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("ressources"), [](::window &w) -> QMainWindow * {
+        return new RESSOURCES(w.USERDATA, w.EVENTDATA, w.USER_PARAM, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("compte"),
+                                  [](::window &w) -> QMainWindow * { return new COMPTE(&w); });
 }

@@ -102,6 +102,14 @@ QString EventPaths::impressionFolder(const QString &folderTemplate, const QStrin
     return fill(folderTemplate, {{kItem, itemFolder}, {kImpression, screenFolder}, {kEvent, eventCode}});
 }
 
+QString EventPaths::impressionFolderWithoutEvent(const QString &folderTemplate, const QString &screenFolder,
+                                                 QString *error)
+{
+    if (!checkFolderName(screenFolder, error))
+        return QString();
+    return fill(folderTemplate, {{kItem, QString()}, {kImpression, screenFolder}, {kEvent, QString()}});
+}
+
 QString EventPaths::eventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
 {
     if (!checkEventCode(eventCode, error))

@@ -18,6 +18,10 @@ public:
     static QString impressionFolder(const QString &folderTemplate, const QString &eventCode,
                                     const QString &screenFolder, const QString &itemFolder = QString(),
                                     QString *error = nullptr);
+    // folder_impression without its event: ZYVEVENT and ZYVITEM dropped,
+    // ZYVIMPRESSION replaced. For files of the machine rather than of an event.
+    static QString impressionFolderWithoutEvent(const QString &folderTemplate, const QString &screenFolder,
+                                                QString *error = nullptr);
     // folder_event with ZYVEVENT replaced.
     static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
                                QString *error = nullptr);

@@ -1,9 +1,9 @@
 #include "modules/HomeItem/HomeItem.h"
 
 #include "modules/HomeItem/EventPaths.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/net/HttpClient.h"
 #include "modules/pdf/PdfCanvas.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -33,29 +32,6 @@ QString field(const nlohmann::ordered_json &record, const char *key, const char 
     return QString::fromStdString(records::jsonText(record[key]));
 }
 
-// Address of the event's logo, each path part percent-encoded.
-QString logoAddress(const QString &base, const QString &event, const QString &logo)
-{
-    if (base.isEmpty() || event.isEmpty() || logo.isEmpty() || event == QLatin1String("..") ||
-        logo == QLatin1String("..") || event == QLatin1String(".") || logo == QLatin1String("."))
-        return QString();
-    return base + QString::fromLatin1(QUrl::toPercentEncoding(event)) + QLatin1Char('/') +
-           QString::fromLatin1(QUrl::toPercentEncoding(logo));
-}
-
-QImage fetchLogo(const QString &address)
-{
-    if (address.isEmpty())
-        return QImage();
-    net::RequestOptions options;
-    options.connectTimeoutMs = options.inactivityTimeoutMs = options.totalTimeoutMs = 15000;
-    options.maxBodyBytes = 10 * 1024 * 1024;
-    net::HttpResult result = net::HttpClient::get(address, {}, {}, options);
-    if (!result.ok() || !result.failOnStatus())
-        return QImage();
-    return QImage::fromData(result.body);
-}
-
 void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
 {
     const auto &event = self.EVENTDATA;
@@ -72,7 +48,8 @@ void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
 
     pdf.setFont(QStringLiteral("Arial"), QStringLiteral("B"), 10);
     pdf.cell(0, 5, place, QString(), 0, QLatin1Char('R'));
-    const QImage image = fetchLogo(logoAddress(self.settings.apiPath("eventitem"), code, logo));
+    const QImage image = imaging::fetchEventImage(
+        imaging::serviceFileAddress(self.settings.apiPath("eventitem"), {code, logo}), 15);
     if (!image.isNull())
         pdf.image(image, 20, 10, 30, 30);
     pdf.ln(5);

@@ -45,8 +45,10 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
     font.m_path = path;
     font.m_pixelSize = pixelSize;
     const QByteArray data = fontData(path);
-    if (!data.isEmpty() && pixelSize > 0)
+    if (!data.isEmpty() && pixelSize > 0) {
+        QMutexLocker lock(&platform::fontLoadMutex());
         font.m_raw.loadFromData(data, pixelSize, QFont::PreferNoHinting);
+    }
     if (!font.m_raw.isValid()) {
         if (error)
             *error = QStringLiteral("Désolé, police illisible : %1").arg(path);

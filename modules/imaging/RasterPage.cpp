@@ -102,6 +102,22 @@ void RasterPage::paste(const QImage &image, int x, int y, int w, int h)
     paste(image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x, y);
 }
 
+void RasterPage::pasteOver(const QImage &image, int x, int y)
+{
+    if (image.isNull())
+        return;
+    QPainter &p = painter();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(QPoint(x, y), image);
+}
+
+void RasterPage::pasteOver(const QImage &image, int x, int y, int w, int h)
+{
+    if (image.isNull() || w <= 0 || h <= 0)
+        return;
+    pasteOver(image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x, y);
+}
+
 void RasterPage::ellipse(const QRectF &box, const QColor &fill)
 {
     QPainter &p = painter();

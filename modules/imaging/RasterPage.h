@@ -1,6 +1,6 @@
 #pragma once
 // A raster page and its drawing context: texts placed by the top of the
-// font's ascent, opaque pastes, filled ellipses and rectangles. Coordinates
+// font's ascent, opaque and alpha-composited pastes, filled ellipses and rectangles. Coordinates
 // are pixels of the page, origin at the top-left corner, y downwards.
 // A page may be drawn on any thread; one page is drawn by one thread.
 #include <QColor>
@@ -38,6 +38,13 @@ public:
     void paste(const QImage &image, int x, int y);
     // Stretched to exactly w x h first (proportions not kept).
     void paste(const QImage &image, int x, int y, int w, int h);
+    // Paste composited by the image's alpha ("source over"): a transparent
+    // pixel leaves the page's, a half-transparent one mixes with it, an
+    // opaque one replaces it. An image without alpha pastes as paste() does.
+    // Used for logos and signatures drawn over a picture.
+    void pasteOver(const QImage &image, int x, int y);
+    // Stretched to exactly w x h first (proportions not kept).
+    void pasteOver(const QImage &image, int x, int y, int w, int h);
 
     // Filled, no outline, inside the box from (x0, y0) to (x1, y1).
     void ellipse(const QRectF &box, const QColor &fill);

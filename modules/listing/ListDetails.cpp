@@ -1,8 +1,8 @@
 #include "modules/listing/ListDetails.h"
 
 #include "modules/HomeItem/TableFiller.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/net/HttpClient.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -57,17 +57,8 @@ bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog)
 ImageFetcher httpImageFetcher()
 {
     return [](const QUrl &url, const ImageFetchLimits &limits, QByteArray *body, QString *error) {
-        net::RequestOptions options;
-        options.connectTimeoutMs = options.inactivityTimeoutMs = options.totalTimeoutMs = limits.timeoutMs;
-        options.maxBodyBytes = limits.maxBytes;
-        net::HttpResult result = net::HttpClient::get(url.toString(QUrl::FullyEncoded), {}, {}, options);
-        if (!result.ok() || !result.failOnStatus()) {
-            if (error)
-                *error = result.message;
-            return false;
-        }
-        *body = result.body;
-        return true;
+        return imaging::fetchImageBody(url.toString(QUrl::FullyEncoded), limits.timeoutMs, body, error,
+                                       limits.maxBytes);
     };
 }
 

@@ -160,14 +160,22 @@ public:
             curl_mime_data(part, value.constData(), static_cast<size_t>(value.size()));
         }
         for (const auto &f : files) {
-            QFile file(f.path);
-            if (!file.open(QIODevice::ReadOnly))
-                return fail(HttpErrorKind::File,
-                            QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
-            const QByteArray data = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return fail(HttpErrorKind::File,
-                            QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
+            QByteArray data;
+            if (f.bytes) {
+                if (f.fileName.isEmpty())
+                    return fail(HttpErrorKind::Other,
+                                QStringLiteral("no file name for the part %1 given in memory").arg(f.name));
+                data = *f.bytes;
+            } else {
+                QFile file(f.path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return fail(HttpErrorKind::File,
+                                QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
+                data = file.readAll();
+                if (file.error() != QFileDevice::NoError)
+                    return fail(HttpErrorKind::File,
+                                QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
+            }
             const QByteArray name = f.name.toUtf8();
             const QByteArray fileName =
                 (f.fileName.isEmpty() ? QFileInfo(f.path).fileName() : f.fileName).toUtf8();

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,11 +56,21 @@ struct RequestOptions {
     }
 };
 
+// One file of a multipart form: read from disk at `path`, or taken from
+// memory when `bytes` holds a value (an image made on the fly, never written
+// to a file); fromBytes() makes the second kind.
 struct FilePart {
     QString name;        // field name
-    QString path;        // file read from disk
-    QString fileName;    // name announced for it; the path's file name when empty
+    QString path;        // file read from disk; unused when bytes holds a value
+    QString fileName;    // name announced for it; the path's file name when empty (required with bytes)
     QString contentType; // optional
+    std::optional<QByteArray> bytes = std::nullopt;
+
+    static FilePart fromBytes(const QString &name, const QByteArray &bytes, const QString &fileName,
+                              const QString &contentType = QString())
+    {
+        return FilePart{name, QString(), fileName, contentType, bytes};
+    }
 };
 
 struct HttpResult {

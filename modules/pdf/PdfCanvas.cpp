@@ -40,12 +40,11 @@ uint codePointAt(const QString &s, int i)
 }
 
 // The family under which Qt knows a font file. The application font database
-// is process-wide, so each file is registered once.
+// is process-wide, so each file is registered once. The caller holds
+// platform::fontLoadMutex().
 QString registeredFamily(const QString &path, QString *error)
 {
-    static QMutex mutex;
     static QHash<QString, QString> families;
-    QMutexLocker lock(&mutex);
     auto it = families.constFind(path);
     if (it != families.constEnd())
         return *it;
@@ -82,27 +81,31 @@ PdfCanvas::PdfCanvas(Orientation orientation, QPageSize::PageSizeId format)
 
 PdfCanvas::~PdfCanvas() = default;
 
-bool PdfCanvas::addFont(const QString &family, const QString &style, const QString &fileName, QString *error)
+std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QString *error)
 {
-    QString path, why;
-    if (!platform::findFontFile(fileName, &path, &why)) {
-        if (error)
-            *error = why.isEmpty() ? QStringLiteral("Désolé, police introuvable : %1").arg(fileName) : why;
-        return false;
-    }
+    // A font engine belongs to the thread that made it: each thread keeps its
+    // own fonts, loaded on first use and kept for every later document, so a
+    // thread that writes many documents reads and parses each file once.
+    thread_local QHash<QString, std::shared_ptr<Font>> fonts;
+    auto it = fonts.constFind(path);
+    if (it != fonts.constEnd())
+        return *it;
     auto font = std::make_shared<Font>();
     font->path = path;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        font->metrics.loadFromData(file.readAll(), kMetricsPx, QFont::PreferNoHinting);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QMutexLocker lock(&platform::fontLoadMutex());
+    if (!bytes.isEmpty())
+        font->metrics.loadFromData(bytes, kMetricsPx, QFont::PreferNoHinting);
     if (!font->metrics.isValid()) {
         if (error)
             *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
-        return false;
+        return nullptr;
     }
     const QString qtFamily = registeredFamily(path, error);
+    lock.unlock();
     if (qtFamily.isEmpty())
-        return false;
+        return nullptr;
     font->qfont = QFont(qtFamily);
     font->qfont.setStyleName(font->metrics.styleName());
     font->qfont.setWeight(font->metrics.weight());
@@ -112,6 +115,21 @@ bool PdfCanvas::addFont(const QString &family, const QString &style, const QStri
     font->qfont.setKerning(false);
     font->qfont.setHintingPreference(QFont::PreferNoHinting);
     font->qfont.setStyleStrategy(QFont::NoFontMerging);
+    fonts.insert(path, font);
+    return font;
+}
+
+bool PdfCanvas::addFont(const QString &family, const QString &style, const QString &fileName, QString *error)
+{
+    QString path, why;
+    if (!platform::findFontFile(fileName, &path, &why)) {
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("Désolé, police introuvable : %1").arg(fileName) : why;
+        return false;
+    }
+    std::shared_ptr<Font> font = threadFont(path, error);
+    if (!font)
+        return false;
     m_fonts.insert(family.toLower() + style.toUpper(), font);
     return true;
 }

@@ -3,6 +3,11 @@
 // rectangles, lines and images. Pages are recorded first and rendered through
 // QPdfWriter by output(), once the page count is known, so that the page-count
 // alias ("{nb}") can be replaced in texts drawn before the last page exists.
+//
+// A canvas may be used on any thread, several canvases on several threads at
+// once (lists written in parallel); one canvas is built and written by one
+// thread. Fonts are loaded once per thread and file and kept for the
+// thread's later documents.
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -97,6 +102,7 @@ protected:
 
 private:
     struct Font;
+    static std::shared_ptr<Font> threadFont(const QString &path, QString *error);
     // One recorded drawing operation, in mm.
     struct Op {
         enum Kind { Text, Rect, Line, Image } kind = Text;

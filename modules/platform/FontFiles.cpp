@@ -107,4 +107,10 @@ bool findFontFile(const QString &fileName, QString *path, QString *error)
     return true;
 }
 
+QMutex &fontLoadMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "modules/ui/RecordDetails.h"
 
-#include <QUrl>
+#include "modules/imaging/EventImage.h"
 
 using nlohmann::ordered_json;
 
@@ -20,15 +20,6 @@ QString member(const ordered_json &record, const QString &key)
         return QString();
     const auto it = record.find(key.toStdString());
     return it == record.end() ? QString() : RecordDetails::valueText(*it);
-}
-
-// One path segment of a service address; a segment that would move up or
-// stay in place in the path is refused (empty result).
-QString pathSegment(const QString &value)
-{
-    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
-        return QString();
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 } // namespace
@@ -77,16 +68,18 @@ QString title(const ordered_json &record, const RecordDetailsOptions &options)
 
 QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options)
 {
-    const QString event = pathSegment(options.eventCode);
-    const QString photo = pathSegment(member(record, options.photoKey));
-    if (event.isEmpty() || photo.isEmpty())
+    const QString photo = imaging::serviceFileAddress(options.useritemBase,
+                                                      {options.eventCode, member(record, options.photoKey)});
+    if (photo.isEmpty())
         return {};
-    QStringList addresses{options.useritemBase + event + QLatin1Char('/') + photo};
+    QStringList addresses{photo};
     const QString id = member(record, options.idKey);
     if (!id.isEmpty()) {
-        const QString qrName =
-            pathSegment(options.eventCode + QStringLiteral("-Cust-") + id + QStringLiteral(".png"));
-        addresses << options.qrimageBase + event + QLatin1Char('/') + qrName;
+        const QString qrImage = imaging::serviceFileAddress(
+            options.qrimageBase,
+            {options.eventCode, options.eventCode + QStringLiteral("-Cust-") + id + QStringLiteral(".png")});
+        if (!qrImage.isEmpty())
+            addresses << qrImage;
     }
     return addresses;
 }

@@ -5,6 +5,7 @@
 #include "modules/HomeItem/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/HomeItem/ParticipantQrImages.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/TableTools.h"
@@ -143,13 +144,9 @@ QString BADGE::eventCode() const
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
 {
-    const QString code = eventCode();
-    const QString local =
-        externeRessourcesDefaut.isEmpty() ? QString() : QDir(externeRessourcesDefaut).filePath(code + suffix);
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(code));
-    const QString remote = settings.apiPath("eventitem") + segment + QLatin1Char('/') +
-                           QString::fromLatin1(QUrl::toPercentEncoding(code + suffix));
-    return QStringList{QDir::toNativeSeparators(local), remote};
+    const imaging::EventImageSource source = imaging::eventImageSource(
+        settings.apiPath("eventitem"), externeRessourcesDefaut, eventCode(), suffix);
+    return QStringList{QDir::toNativeSeparators(source.localPath), source.address};
 }
 
 net::FieldList BADGE::custReadQuery(const listing::PageRequest &request) const

@@ -4,11 +4,11 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
-#include "modules/net/HttpClient.h"
-#include "modules/pdf/PdfJoiner.h"
+#include "modules/pdf/PdfLots.h"
 #include "screens/BADGE_M/BadgeBack.h"
 #include "screens/BADGE_M/BadgeFront.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
-#include <QUrl>
 #include <QtConcurrent>
 
 #ifdef __GLIBC__
@@ -40,15 +39,7 @@ namespace
 
 using Json = nlohmann::ordered_json;
 
-// Larger bodies are no badge picture.
-constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
-
-QString segment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-// A download's body, whatever its status; empty when nothing came.
+// A download's body; empty when the fetch failed.
 struct Fetched {
     bool ok = false;
     QByteArray body;
@@ -57,26 +48,8 @@ struct Fetched {
 Fetched fetch(const QString &address, int timeout)
 {
     Fetched f;
-    if (address.isEmpty())
-        return f;
-    net::RequestOptions options = net::RequestOptions::seconds(timeout);
-    options.maxBodyBytes = kMaxImageBytes;
-    net::HttpResult r = net::HttpClient::get(address, {}, {}, options);
-    f.ok = r.ok();
-    if (f.ok)
-        f.body = std::move(r.body);
+    f.ok = imaging::fetchImageBody(address, timeout * 1000, &f.body);
     return f;
-}
-
-// The address first, the local file second, else absent.
-QImage eventImage(const ImageSource &source, const Fetched &f)
-{
-    QImage image;
-    if (f.ok && imaging::decodeImage(f.body, &image))
-        return image;
-    if (!source.localPath.isEmpty() && QFileInfo::exists(source.localPath))
-        imaging::loadImage(source.localPath, &image);
-    return image;
 }
 
 // Downloads on a few threads, one per distinct address.
@@ -382,43 +355,22 @@ std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, b
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
 {
-    const std::vector<QStringList> parts = lots(sheets);
-    const QStringList targets = freePaths(folder, QString::fromLatin1(stem), int(parts.size()));
-    // Lots are independent once their names are chosen.
-    QVector<QString> errors(int(parts.size()));
-    QVector<int> indices;
-    for (int k = 0; k < int(parts.size()); ++k)
-        indices << k;
-    QtConcurrent::blockingMap(indices, [&](int k) {
-        PdfJoiner merger;
-        QString error;
-        for (const QString &sheet : parts[size_t(k)]) {
-            if (!merger.append(sheet, &error)) {
-                errors[k] = error;
-                return;
-            }
-        }
-        if (!merger.write(targets[k], &error))
-            errors[k] = error;
-        merger.close();
+    const pdf::LotJoin join = pdf::joinInLots(sheets, kSheetsPerJoinedFile, [&](int count) {
+        return freePaths(folder, QString::fromLatin1(stem), count);
     });
-    QString failure;
-    for (int k = 0; k < errors.size(); ++k) {
-        if (errors[k].isEmpty())
-            *joined << targets[k];
-        else if (failure.isEmpty())
-            failure = errors[k];
-    }
-    if (!failure.isEmpty())
+    *joined << join.written;
+    switch (join.failure) {
+    case pdf::LotJoin::Failure::None:
+        return QString();
+    case pdf::LotJoin::Failure::Join:
         return QStringLiteral("Désolé ... \nLes feuilles de badges n'ont pas pu être assemblées ; "
                               "elles restent dans le dossier %1.\n\n%2")
-            .arg(QDir::toNativeSeparators(folder), failure);
-    for (const QString &sheet : sheets) {
-        if (!QFile::remove(sheet))
-            return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
-                .arg(QDir::toNativeSeparators(sheet));
+            .arg(QDir::toNativeSeparators(folder), join.detail);
+    case pdf::LotJoin::Failure::Remove:
+        break;
     }
-    return QString();
+    return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
+        .arg(QDir::toNativeSeparators(join.path));
 }
 
 RunResult Run::execute()
@@ -462,6 +414,9 @@ RunResult Run::execute()
         for (int position : in.PrintTrancheList)
             qrImages.push_back(downloads.request(qrImageAddress(in.settings, code, rowAt(position))));
     }
+    auto eventImage = [](const ImageSource &source, const Fetched &f) {
+        return imaging::eventImageOrLocalFile(source, f.ok, f.body);
+    };
     context.images.header = eventImage(src.header, header.result());
     context.images.header2 = eventImage(src.header2, header2.result());
     context.images.footer = eventImage(src.footer, footer.result());
@@ -469,11 +424,8 @@ RunResult Run::execute()
     // The logo goes in the event block, drawn only without a header image.
     const QString logo = fieldText(in.event, "eventlogo");
     if (context.images.header.isNull() && !logo.isEmpty()) {
-        const QString address =
-            in.settings.apiPath("eventitem") + segment(code) + QLatin1Char('/') + segment(logo);
-        const Fetched f = fetch(address, timeout);
-        if (f.ok)
-            imaging::decodeImageScaled(f.body, format->logoSize(), &context.images.logo);
+        const QString address = imaging::serviceFileAddress(in.settings.apiPath("eventitem"), {code, logo});
+        context.images.logo = imaging::fetchEventImage(address, timeout, format->logoSize());
     }
     result.stats.eventImagesMs = phase.restart();
 
@@ -545,10 +497,9 @@ bool eventImageSources(const AppSettings &settings, const QString &eventCode, Ev
     const QString local = EventPaths::eventFolder(settings.folder_event, eventCode, error);
     if (local.isEmpty())
         return false;
-    const QString base = settings.apiPath("eventitem") + segment(eventCode) + QLatin1Char('/');
-    auto pair = [&](const char *ending) {
-        const QString name = eventCode + QLatin1String(ending);
-        return ImageSource{QDir(local).filePath(name), base + segment(name)};
+    auto pair = [&](const char *suffix) {
+        return imaging::eventImageSource(settings.apiPath("eventitem"), local, eventCode,
+                                         QString::fromLatin1(suffix));
     };
     out->header = pair("-badgeheader.png");
     out->header2 = pair("-badgeheader2.png");
@@ -584,9 +535,7 @@ QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *
 {
     const QString event = fieldText(row, "event");
     const QString photo = fieldText(row, "custphoto");
-    if (event.isEmpty() || photo.isEmpty())
-        return QString();
-    return settings.apiPath("useritem") + segment(event) + QLatin1Char('/') + segment(photo);
+    return imaging::serviceFileAddress(settings.apiPath("useritem"), {event, photo});
 }
 
 QString qrCustidText(const nlohmann::ordered_json *row)
@@ -608,8 +557,9 @@ QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
     const QString custid = qrCustidText(row);
     if (!row || custid.isEmpty())
         return QString();
-    return settings.apiPath("qrimage") + segment(eventCode) + QLatin1Char('/') +
-           segment(eventCode + QStringLiteral("-Cust-") + custid + QStringLiteral(".png"));
+    return imaging::serviceFileAddress(
+        settings.apiPath("qrimage"),
+        {eventCode, eventCode + QStringLiteral("-Cust-") + custid + QStringLiteral(".png")});
 }
 
 QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)

@@ -5,6 +5,7 @@
 // the back sheets on every core, and joins each side into PDF files of at
 // most 25 pages. It shows nothing: the caller shows the final message.
 #include "modules/HomeItem/AppSettings.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/records/RecordTable.h"
 
 #include <QString>
@@ -18,10 +19,9 @@ class ZyvWindowBase;
 namespace badge
 {
 
-struct ImageSource {
-    QString localPath; // in the event-resources folder
-    QString address;   // under the service's eventitem address
-};
+// A local file in the event-resources folder and its address under the
+// service's eventitem address.
+using ImageSource = imaging::EventImageSource;
 
 // imageHeaderBadgePath, imageHeaderBadgePath2, imageFooterBadgePath,
 // imageFooterBadgePath2.
@@ -85,7 +85,7 @@ QString joinSheets(const QStringList &sheets, const QString &folder, const char 
 
 // Download addresses; each taken segment is percent-encoded, so a value
 // cannot reach another folder of the service. Empty when the row names no
-// photo (the default photo is used).
+// photo, or names "." or ".." (the default photo is used).
 QString photoAddress(const AppSettings &settings, const nlohmann::ordered_json *row);
 QString qrImageAddress(const AppSettings &settings, const QString &eventCode,
                        const nlohmann::ordered_json *row);

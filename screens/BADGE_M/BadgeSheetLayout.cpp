@@ -1,5 +1,7 @@
 #include "screens/BADGE_M/BadgeSheetLayout.h"
 
+#include "modules/pdf/PdfLots.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -69,10 +71,7 @@ SheetPlan planSheets(int entries, int perPage)
 
 std::vector<QStringList> lots(const QStringList &paths, int lot)
 {
-    std::vector<QStringList> out;
-    for (int i = 0; i < paths.size(); i += lot)
-        out.push_back(paths.mid(i, lot));
-    return out;
+    return pdf::lots(paths, lot);
 }
 
 QString firstFreePath(const QString &folder, const QString &stem)

@@ -191,6 +191,65 @@ private Q_SLOTS:
         QCOMPARE(img.pixel(15, 45), qRgb(255, 255, 255));
     }
 
+    // Composited by alpha: what shows through is the page's, mixed in the
+    // image's proportion; the opaque paste of the same image covers it.
+    void pasteOverBlendsByAlpha_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<QImage::Format>("pageFormat");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("clear on RGB") << 0 << QImage::Format_RGB32 << qRgb(255, 255, 255);
+        QTest::newRow("half on RGB") << 128 << QImage::Format_RGB32 << qRgb(255, 127, 127);
+        QTest::newRow("opaque on RGB") << 255 << QImage::Format_RGB32 << qRgb(255, 0, 0);
+        QTest::newRow("half on ARGB") << 128 << QImage::Format_ARGB32 << qRgb(255, 127, 127);
+    }
+    void pasteOverBlendsByAlpha()
+    {
+        QFETCH(int, alpha);
+        QFETCH(QImage::Format, pageFormat);
+        QFETCH(QRgb, expected);
+        QImage red(20, 10, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0, alpha));
+        RasterPage page(whitePage(60, 40, pageFormat));
+        page.pasteOver(red, 10, 10);
+        const QImage img = page.image();
+        auto near = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
+                   qAbs(qBlue(a) - qBlue(b)) <= 1;
+        };
+        for (const QPoint &inside : {QPoint(10, 10), QPoint(29, 19), QPoint(20, 15)})
+            QVERIFY2(near(img.pixel(inside), expected), qPrintable(QString::number(img.pixel(inside), 16)));
+        QCOMPARE(qAlpha(img.pixel(20, 15)), 255); // the white page stays opaque
+        for (const QPoint &outside : {QPoint(9, 10), QPoint(30, 19), QPoint(10, 20)})
+            QCOMPARE(img.pixel(outside) | 0xff000000, qRgb(255, 255, 255));
+    }
+
+    void pasteOverStretchesAndClips()
+    {
+        // A mask: left half opaque blue, right half fully transparent.
+        QImage mask(2, 1, QImage::Format_ARGB32);
+        mask.setPixel(0, 0, qRgba(0, 0, 255, 255));
+        mask.setPixel(1, 0, qRgba(0, 255, 0, 0));
+        RasterPage page(whitePage(200, 100));
+        page.pasteOver(mask, 50, 20, 80, 40);
+        QImage img = page.image();
+        QCOMPARE(img.pixel(55, 40), qRgb(0, 0, 255));
+        QCOMPARE(img.pixel(125, 40), qRgb(255, 255, 255)); // the page shows through
+        QCOMPARE(img.pixel(55, 60), qRgb(255, 255, 255));
+
+        // On a transparent page the result keeps the image's coverage.
+        QImage half(10, 10, QImage::Format_ARGB32);
+        half.fill(QColor(0, 0, 0, 128));
+        QImage clearPage(30, 30, QImage::Format_ARGB32);
+        clearPage.fill(Qt::transparent);
+        RasterPage glass(clearPage);
+        glass.pasteOver(half, -5, -5); // partly off the page
+        img = glass.image();
+        QVERIFY(qAbs(qAlpha(img.pixel(0, 0)) - 128) <= 1);
+        QVERIFY(qAbs(qAlpha(img.pixel(4, 4)) - 128) <= 1);
+        QCOMPARE(qAlpha(img.pixel(5, 5)), 0);
+    }
+
     void ellipseAndRectangle()
     {
         RasterPage page(whitePage(700, 400));

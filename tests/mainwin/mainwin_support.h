@@ -170,8 +170,8 @@ public:
 
 inline const QStringList &screenKeys()
 {
-    static const QStringList keys{"accueil",     "badge",         "activity",  "info",
-                                  "attestation", "manifestation", "ressources"};
+    static const QStringList keys{"accueil",     "badge",         "activity",   "info",
+                                  "attestation", "manifestation", "ressources", "compte"};
     return keys;
 }
 

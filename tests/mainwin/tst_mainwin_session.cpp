@@ -299,10 +299,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("opens");
         static const QList<QPair<QString, QString>> minimum{
-            {"btn_accueil", "VIEWER"},       {"btn_badge", "ADMINPLUS"},
-            {"btn_activity", "SUPERVISOR"},  {"btn_info", "SUPERVISOR"},
-            {"btn_attestation", "ADMIN"},    {"btn_manifestation", "SUPERVISOR"},
-            {"btn_ressources", "SUPERADMIN"}};
+            {"btn_accueil", "VIEWER"},        {"btn_badge", "ADMINPLUS"},
+            {"btn_activity", "SUPERVISOR"},   {"btn_info", "SUPERVISOR"},
+            {"btn_attestation", "ADMIN"},     {"btn_manifestation", "SUPERVISOR"},
+            {"btn_ressources", "SUPERADMIN"}, {"btn_compte", "VIEWER"}};
         const QStringList ranking = AppContext::USER_ROLE();
         for (const QString &role : ranking)
             for (const auto &b : minimum)
@@ -427,10 +427,10 @@ private Q_SLOTS:
         AppContext::instance().set_current_user(user);
         AppContext::instance().set_current_event(demoEvent());
 
-        // The account button does nothing at all.
+        // The account button opens its screen, as the home button does.
         w.f_btn_compte();
         QVERIFY(prompter.calls.isEmpty());
-        QVERIFY(!w.win);
+        QVERIFY(w.win);
 
         // Twice the same button: two windows, the second kept.
         w.f_btn_badge();

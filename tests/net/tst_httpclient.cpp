@@ -152,6 +152,48 @@ private Q_SLOTS:
                  (Pairs{{QStringLiteral("zeta"), kTricky}, {QStringLiteral("alpha"), kBlanks}}));
     }
 
+    // Parts given in memory go out like file parts, NUL bytes and all, beside
+    // parts read from disk; an empty one is still a part.
+    void multipartPartsFromMemory()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString onDisk = dir.filePath(QStringLiteral("disk.bin"));
+        QFile file(onDisk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes(300));
+        file.close();
+        QByteArray png = bytes(5000);
+        png[10] = '\0';
+        const QString path = QStringLiteral("/php-rest-api/api/upload.php");
+        standin.script(ordered_json{{"path", path.toStdString()}, {"body", "{\"action\":true}"}});
+        const std::vector<net::FilePart> files{
+            net::FilePart::fromBytes(QStringLiteral("image"), png, QString::fromUtf8("Cust-é.png"),
+                                     QStringLiteral("image/png")),
+            {QStringLiteral("disk"), onDisk, QString(), QString()},
+            net::FilePart::fromBytes(QStringLiteral("empty"), QByteArray(), QStringLiteral("vide.txt"))};
+        net::HttpResult r = HttpClient::postMultipart(
+            standin.url(path), {{QStringLiteral("a"), QStringLiteral("1")}}, files, {}, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const ordered_json parts = standin.journalFor(path)[0]["parts"];
+        QCOMPARE(parts.size(), size_t(4));
+        const std::vector<std::tuple<std::string, std::string, size_t>> expected{
+            {"a", "", 1}, {"image", "Cust-é.png", 5000}, {"disk", "disk.bin", 300}, {"empty", "vide.txt", 0}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(parts[i]["name"].get<std::string>(), std::get<0>(expected[i]));
+            QCOMPARE(parts[i]["filename"].get<std::string>(), std::get<1>(expected[i]));
+            QCOMPARE(parts[i]["size"].get<size_t>(), std::get<2>(expected[i]));
+        }
+
+        // A part from memory needs the name it is announced under.
+        standin.clearJournal();
+        r = HttpClient::postMultipart(standin.url(path), {},
+                                      {net::FilePart::fromBytes(QStringLiteral("image"), png, QString())}, {},
+                                      quick());
+        QCOMPARE(r.error, HttpErrorKind::Other);
+        QVERIFY(standin.journal().empty());
+    }
+
     void multipartMissingFile()
     {
         const std::vector<net::FilePart> files{

@@ -3,6 +3,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/pdf/PdfCanvas.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace
@@ -311,6 +312,54 @@ private Q_SLOTS:
         QVERIFY(pdf.output(file));
         const QString list = probe::run("pdfimages", {"-list", file});
         QVERIFY2(list.contains(QRegularExpression("\\b40\\s+20\\b")), qPrintable(list));
+    }
+
+    // Lists written at once on several threads, each thread also writing
+    // several in a row with the fonts it keeps: every file is whole, and
+    // holds its own texts only.
+    void listsWrittenOnSeveralThreadsAtOnce()
+    {
+        constexpr int kThreads = 8, kPerThread = 4;
+        QThreadPool pool;
+        pool.setMaxThreadCount(kThreads);
+        QList<QFuture<QString>> jobs;
+        for (int t = 0; t < kThreads; ++t) {
+            jobs << QtConcurrent::run(&pool, [this, t]() -> QString {
+                for (int n = 0; n < kPerThread; ++n) {
+                    Report pdf;
+                    if (!addArial(pdf))
+                        return "fonts";
+                    pdf.addPage();
+                    pdf.setFont("Arial", "", 11);
+                    for (int row = 0; row < 30; ++row)
+                        HomeItem::draw_row(pdf,
+                                           {row + 1, QString("Élève T%1D%2R%3").arg(t).arg(n).arg(row),
+                                            "Lomé, Togo — une adresse assez longue pour passer à la ligne"},
+                                           {15, 60, 60}, 6);
+                    QString error;
+                    if (!pdf.output(m_out.filePath(QString("thread-%1-%2.pdf").arg(t).arg(n)), &error))
+                        return error;
+                }
+                return QString();
+            });
+        }
+        for (QFuture<QString> &job : jobs)
+            QCOMPARE(job.result(), QString());
+        for (int t = 0; t < kThreads; ++t) {
+            for (int n = 0; n < kPerThread; ++n) {
+                const QString file = m_out.filePath(QString("thread-%1-%2.pdf").arg(t).arg(n));
+                int code = -1;
+                const QString check = probe::run("qpdf", {"--check", file}, &code);
+                QVERIFY2(code == 0, qPrintable(file + ": " + check));
+                const int pages = probe::pages(file);
+                QVERIFY2(pages >= 2, qPrintable(file));
+                const QString text = probe::text(file);
+                const QString own = QString("Élève T%1D%2R").arg(t).arg(n);
+                QCOMPARE(text.count(own), 30);
+                QCOMPARE(text.count("Élève T"), 30);
+                QVERIFY2(text.contains(QString("Page %1/%1").arg(pages)), qPrintable(text));
+            }
+        }
     }
 };
 

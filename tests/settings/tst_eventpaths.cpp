@@ -87,6 +87,22 @@ private Q_SLOTS:
                  QStringLiteral("/srv/ZYVEVENT/Desktop/ZYV-File/E1/LISTE"));
     }
 
+    // The machine's own folders carry no event segment at all.
+    void folderWithoutEvent()
+    {
+        QCOMPARE(QDir::fromNativeSeparators(
+                     EventPaths::impressionFolderWithoutEvent(m_impression, "COMPTE UTILISATION")),
+                 QStringLiteral("/home/u/Desktop/ZYV-File/COMPTE UTILISATION"));
+        const QString tpl =
+            QDir::toNativeSeparators("/srv/ZYVEVENT/Desktop/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
+        QCOMPARE(
+            QDir::fromNativeSeparators(EventPaths::impressionFolderWithoutEvent(tpl, "COMPTE UTILISATION")),
+            QStringLiteral("/srv/ZYVEVENT/Desktop/ZYV-File/COMPTE UTILISATION"));
+        QString error;
+        QCOMPARE(EventPaths::impressionFolderWithoutEvent(m_impression, "a/b", &error), QString());
+        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+    }
+
     void screenAndItemFoldersAreCheckedToo()
     {
         QString error;

@@ -11,6 +11,7 @@
 
 #include "api_attestation.h"
 #include "api_images.h"
+#include "api_manifestation.h"
 #include "api_service.h"
 #include "fixtures.h"
 
@@ -587,6 +588,7 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
                    list_read(sv, sv.fixtures().option1, q, r);
                }));
     server.Get(kApi + "cust_read.php", bind(cust_read));
+    register_manifestation_routes(server, s, dataDir);
 
     for (const std::string endpoint : {"cust_upload_qrimage.php", "event_upload_ressources.php"}) {
         server.Post(kApi + endpoint,

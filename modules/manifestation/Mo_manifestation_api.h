@@ -1,0 +1,80 @@
+#pragma once
+// Client of the service's submission actions. Each action is one form POST
+// naming itself in `raison`, and returns the reply envelope: the answer as
+// decoded (any JSON value), or on a failure in the client
+// {"action": false, "message": ..., "body": []}. Never throws for a failed
+// request; callers test `action` first. Keeps nothing between calls.
+#include "modules/net/HttpClient.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <utility>
+#include <vector>
+
+class ManifestationApi
+{
+public:
+    using Json = nlohmann::ordered_json;
+    // A form field: a text or number is sent as its text, a list as the key
+    // repeated once per element, null not at all.
+    using Params = std::vector<std::pair<QString, Json>>;
+
+    enum class Action {
+        readSubmissions,
+        readSubmissionDetail,
+        downloadSubmissionFile,
+        sendNotification,
+        sendBulkEmail,
+        readStatistics,
+        exportData,
+        readCountries,
+        readAxes,
+        readTypes,
+        readStatuses,
+        updateSubmissionStatus,
+        deleteSubmission,
+        searchSubmissions,
+        readSubmissionFile,
+    };
+
+    explicit ManifestationApi(const QString &apiUrl, const QString &appname, int timeout = 15);
+
+    const QString apiurl;
+    const QString appname;
+    const int timeout;
+
+    Json readSubmissions(const Json &eventid, const Json &event) const;
+    Json readSubmissionDetail(const Json &submission_id) const;
+    Json downloadSubmissionFile(const Json &submission_id) const;
+    Json sendNotification(const Json &submission_id, const Json &subject, const Json &message) const;
+    Json sendBulkEmail(const Json &submission_ids, const Json &subject, const Json &message) const;
+    Json readStatistics(const Json &eventid) const;
+    Json exportData(const Json &eventid, const Json &export_type) const;
+    Json readCountries(const Json &eventid) const;
+    Json readAxes(const Json &eventid) const;
+    Json readTypes(const Json &eventid) const;
+    Json readStatuses(const Json &eventid) const;
+    Json updateSubmissionStatus(const Json &submission_id, const Json &status) const;
+    Json deleteSubmission(const Json &submission_id) const;
+    Json searchSubmissions(const Json &eventid, const Json &keyword) const;
+    Json readSubmissionFile(const Json &eventid, const Json &submission_id) const;
+
+    // The body fields of `params`, in order, as they go out.
+    static net::FieldList formFields(const Params &params);
+    // The envelope of a failure in the client.
+    static Json failure(const QString &message);
+    // The message of a failed exchange: a time-out before the answer's head
+    // is "Server timeout"; a connection failure before it, or a time-out
+    // after it, "Connection error"; then the status, the JSON and the
+    // client's own text.
+    static QString failureMessage(const net::HttpResult &result);
+    // The options of every action: the client's time-out for connecting and
+    // for each wait, four times it for the whole exchange, and the JSON cap.
+    static net::RequestOptions requestOptions(int timeout);
+    static constexpr qint64 kMaxAnswerBytes = 64LL * 1024 * 1024;
+
+private:
+    Json call(Action action, std::vector<Json> values) const;
+    Json _post(const QString &endpoint, const Params &params) const;
+};

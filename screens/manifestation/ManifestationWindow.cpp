@@ -1,0 +1,244 @@
+#include "screens/manifestation/ManifestationWindow.h"
+
+#include "modules/HomeItem/EventPaths.h"
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/context/DebugTrace.h"
+#include "modules/file_exporter/FileExporter.h"
+#include "modules/listing/ListScreen.h"
+#include "modules/manifestation/Mo_manifestation_api.h"
+#include "modules/manifestation/OptionSets.h"
+#include "modules/manifestation/SubmissionsLoad.h"
+#include "modules/platform/Prompter.h"
+#include "modules/records/JsonText.h"
+#include "modules/ui/OpenInFolder.h"
+#include "modules/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <stdexcept>
+
+namespace
+{
+
+const char kTitle[] = "ZYV";
+const char kScreenFolder[] = "MANIFESTATION";
+const char kTableStyle[] = "QTableWidget {\n"
+                           "    background-color: rgb(250,250,250);\n"
+                           "    alternate-background-color: rgb(240,240,240);\n"
+                           "    gridline-color: rgb(170,170,170);}";
+
+QString eventCodeOf(const nlohmann::ordered_json &event)
+{
+    return QString::fromStdString(records::jsonText(event, "event"));
+}
+
+} // namespace
+
+ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVENTDATA_,
+                                         const QStringList &CUSTTYPE, const QStringList &GATE,
+                                         const QStringList &OPTION1, const Json &USER_PARAM_,
+                                         AppContext *context_, QWidget *parent)
+    : ManifestationView(parent)
+{
+    HomeItem::Data_(*this);
+    appname = settings.AppNameMain;
+    timeout = 15;
+    USERDATA = USERDATA_;
+    EVENTDATA = EVENTDATA_;
+    CUSTTYPEDATA = CUSTTYPE;
+    GATEDATA = GATE;
+    OPTION1DATA = OPTION1;
+    USER_PARAM = USER_PARAM_;
+    context = context_;
+    apiUrl = settings.apiPath("api");
+    exporter = std::make_unique<FileExporter>(this);
+    api = std::make_unique<ManifestationApi>(apiUrl, appname, timeout);
+    currentSubmissions = Json::array();
+    db_options = Json::object();
+    default_options = Json::object();
+
+    // The event code names a folder: one that cannot opens no screen.
+    const QString folder = screenFolder();
+    if (folder.isEmpty()) {
+        QString error;
+        EventPaths::checkEventCode(eventCodeOf(EVENTDATA), &error);
+        throw std::runtime_error(error.toStdString());
+    }
+    LOCALE_FOLDER_RESUMES = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("RESUMES")));
+    if (!QDir(LOCALE_FOLDER_RESUMES).exists() && !QDir().mkpath(LOCALE_FOLDER_RESUMES))
+        throw std::runtime_error(QStringLiteral("le dossier %1 ne peut pas être créé")
+                                     .arg(QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES))
+                                     .toStdString());
+    DATAFRAME = RecordTable();
+    initBusinessSignal();
+    showMaximized();
+}
+
+ManifestationWindow::~ManifestationWindow() = default;
+
+QString ManifestationWindow::screenFolder() const
+{
+    return EventPaths::impressionFolder(settings.folder_impression, eventCodeOf(EVENTDATA),
+                                        QString::fromLatin1(kScreenFolder));
+}
+
+void ManifestationWindow::initBusinessSignal()
+{
+    connect(btnLoad, &QPushButton::clicked, this, &ManifestationWindow::f_loadSubmissions);
+    connect(btnDownload, &QPushButton::clicked, this, &ManifestationWindow::f_downloadSubmissions);
+    connect(btnOrganize, &QPushButton::clicked, this, &ManifestationWindow::f_organizeSubmissions);
+    connect(headerSearch, &QLineEdit::textChanged, this, &ManifestationWindow::f_filter_data);
+    connect(btnHeaderSearch, &QPushButton::clicked, headerSearch, &QLineEdit::clear);
+    connect(actionQuit, &QAction::triggered, this, &ManifestationWindow::f_actionQuitter);
+    connect(actionOpen, &QAction::triggered, this, &ManifestationWindow::f_actionOuvrir);
+    connect(table, &QTableWidget::cellClicked, this, &ManifestationWindow::f_cellClicked);
+    connect(table, &QTableWidget::cellDoubleClicked, this, &ManifestationWindow::f_cellDoubleClicked);
+}
+
+void ManifestationWindow::log_debug(const QString &message) const
+{
+    if (settings.isAppInProduction)
+        return;
+    writeDebugTrace(message);
+}
+
+void ManifestationWindow::f_loadSubmissions()
+{
+    const Json reply =
+        api->readSubmissions(EVENTDATA.is_object() ? EVENTDATA.value("eventid", Json()) : Json(),
+                             EVENTDATA.is_object() ? EVENTDATA.value("event", Json()) : Json());
+    // The reply is checked whole first: a bad one changes nothing.
+    manifestation::SubmissionsLoad load = manifestation::readSubmissionsReply(reply);
+    switch (load.kind) {
+    case manifestation::SubmissionsLoad::Nothing:
+        log_debug(load.message);
+        return;
+    case manifestation::SubmissionsLoad::Invalid:
+        log_debug(QStringLiteral("Error : ") + load.message);
+        Prompter::critical(this, QString::fromLatin1(kTitle),
+                           QStringLiteral("Erreur de lecture des données"));
+        return;
+    case manifestation::SubmissionsLoad::Records:
+        break;
+    }
+    currentSubmissions = std::move(load.records);
+    db_options = std::move(load.db_options);
+    default_options = std::move(load.default_options);
+    populateTable(currentSubmissions);
+    lblTotal->setText(QStringLiteral("Total : %1").arg(currentSubmissions.size()));
+}
+
+void ManifestationWindow::f_downloadSubmissions() {}
+
+void ManifestationWindow::f_organizeSubmissions() {}
+
+bool ManifestationWindow::isHiddenField(const std::string &key)
+{
+    return QString::fromStdString(key).compare(QLatin1String("token"), Qt::CaseInsensitive) == 0 ||
+           QString::fromStdString(key).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ||
+           listing::isCredentialKey(key);
+}
+
+void ManifestationWindow::populateTable(const Json &submissions)
+{
+    WaitCursor cursor;
+    try {
+        DATAFRAME = RecordTable::fromJson(submissions);
+        RecordTable shown = DATAFRAME;
+        std::vector<std::string> hidden;
+        for (const std::string &column : shown.columns())
+            if (isHiddenField(column))
+                hidden.push_back(column);
+        shown.dropColumns(hidden);
+        if (shown.isEmpty())
+            return;
+        fillTable(shown);
+    } catch (const std::exception &e) {
+        cursor.restore();
+        const QString what = QString::fromUtf8(e.what());
+        log_debug(QStringLiteral("Error in (populateTable) : ") + what);
+        Prompter::about(this, QString::fromLatin1(kTitle),
+                        QStringLiteral("Une erreur est survenue : ") + what);
+    }
+}
+
+void ManifestationWindow::fillTable(const RecordTable &shown)
+{
+    const std::vector<std::string> &columns = shown.columns();
+    QStringList headings;
+    std::vector<const manifestation::CodedColumn *> coded;
+    for (const std::string &column : columns) {
+        const QString heading = QString::fromStdString(column).toUpper();
+        headings << heading;
+        coded.push_back(manifestation::codedColumn(heading.toStdString()));
+    }
+    table->setRowCount(static_cast<int>(shown.rowCount()));
+    table->setColumnCount(static_cast<int>(columns.size()));
+    table->setHorizontalHeaderLabels(headings);
+    for (std::size_t i = 0; i < shown.rowCount(); ++i) {
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            const Json *value = shown.cell(i, columns[j]);
+            std::string text;
+            if (coded[j])
+                text = value ? manifestation::tableLabel(*coded[j], *value, db_options, default_options)
+                             : std::string();
+            else
+                text = value ? records::jsonText(*value) : std::string();
+            table->setItem(static_cast<int>(i), static_cast<int>(j),
+                           new QTableWidgetItem(QString::fromStdString(text)));
+        }
+    }
+    table->setAlternatingRowColors(true);
+    table->setStyleSheet(QString::fromLatin1(kTableStyle));
+    table->resizeColumnsToContents();
+}
+
+void ManifestationWindow::f_filter_data(const QString &text)
+{
+    const QString needle = text.toLower();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        bool match = false;
+        for (int col = 0; col < table->columnCount() && !match; ++col) {
+            const QTableWidgetItem *item = table->item(row, col);
+            match = item && item->text().toLower().contains(needle);
+        }
+        table->setRowHidden(row, !match);
+    }
+}
+
+void ManifestationWindow::f_cellClicked(int row, int /*col*/)
+{
+    if (const QTableWidgetItem *item = table->item(row, 0))
+        lblStatus->setText(QStringLiteral("Soumission : ") + item->text());
+}
+
+void ManifestationWindow::f_cellDoubleClicked(int /*row*/, int /*col*/) {}
+
+QStringList ManifestationWindow::getColumns() const
+{
+    QStringList out;
+    for (int i = 0; i < table->columnCount(); ++i) {
+        const QTableWidgetItem *item = table->horizontalHeaderItem(i);
+        out << (item ? item->text().toLower() : QString());
+    }
+    return out;
+}
+
+void ManifestationWindow::f_actionOuvrir()
+{
+    const QString folder = screenFolder();
+    if (!openFileInFolder(this, folder))
+        Prompter::warning(this, QString::fromLatin1(kTitle),
+                          QStringLiteral("Désolé ... \nLe dossier %1 ne peut pas être créé.")
+                              .arg(QDir::toNativeSeparators(folder)));
+}
+
+void ManifestationWindow::f_actionQuitter()
+{
+    close();
+}

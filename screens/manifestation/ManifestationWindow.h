@@ -1,0 +1,76 @@
+#pragma once
+// The submissions screen of a public event: every submission read in one
+// request with the event's and the general option lists, shown in a table
+// with labels for the coded fields, a quick search and the clicked
+// submission in the status bar.
+#include "modules/HomeItem/ZyvWindowBase.h"
+#include "modules/records/RecordTable.h"
+#include "screens/manifestation/ManifestationView.h"
+
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+class AppContext;
+class FileExporter;
+class ManifestationApi;
+
+class ManifestationWindow : public ManifestationView, public ZyvWindowBase
+{
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Throws std::runtime_error when the event code cannot name a folder or
+    // the documents folder cannot be made (the main window reports it).
+    ManifestationWindow(const Json &USERDATA, const Json &EVENTDATA, const QStringList &CUSTTYPE,
+                        const QStringList &GATE, const QStringList &OPTION1, const Json &USER_PARAM,
+                        AppContext *context, QWidget *parent = nullptr);
+    ~ManifestationWindow() override;
+
+    // Kept for the screens that follow; nothing here reads them.
+    QStringList CUSTTYPEDATA;
+    QStringList GATEDATA;
+    QStringList OPTION1DATA;
+    Json USER_PARAM;
+    AppContext *context = nullptr;
+
+    QString apiUrl;
+    std::unique_ptr<FileExporter> exporter;
+    std::unique_ptr<ManifestationApi> api;
+
+    // The records and option sets of the last load that brought records:
+    // a list of objects, and maps whose digit keys are in canonical form.
+    Json currentSubmissions = Json::array();
+    Json db_options = Json::object();
+    Json default_options = Json::object();
+    // <Desktop>/ZYV-File/<event>/MANIFESTATION/RESUMES, made at construction.
+    QString LOCALE_FOLDER_RESUMES;
+    // Every record of the last table fill, every field kept.
+    RecordTable DATAFRAME;
+
+    void initBusinessSignal();
+    void log_debug(const QString &message) const;
+    // <Desktop>/ZYV-File/<event>/MANIFESTATION/
+    QString screenFolder() const;
+
+    void populateTable(const Json &submissions);
+    QStringList getColumns() const;
+
+    // Fields that never become a column: the authors' credentials.
+    static bool isHiddenField(const std::string &key);
+
+public Q_SLOTS:
+    void f_loadSubmissions();
+    void f_downloadSubmissions();
+    void f_organizeSubmissions();
+    void f_filter_data(const QString &text);
+    void f_cellClicked(int row, int col);
+    void f_cellDoubleClicked(int row, int col);
+    void f_actionOuvrir();
+    void f_actionQuitter();
+
+private:
+    void fillTable(const RecordTable &shown);
+};

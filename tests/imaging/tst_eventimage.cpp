@@ -1,0 +1,201 @@
+// The one image fetch of the service's file areas, against the stand-in:
+// addresses from data, failures of every kind giving no image, the local
+// file as the fall-back of an event image.
+#include "common/StandinProcess.h"
+#include "modules/imaging/EventImage.h"
+#include "screens/BADGE_M/BadgePrintRun.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using nlohmann::ordered_json;
+
+namespace
+{
+
+const QString kArea = QStringLiteral("/ressources/eventitem/EVT/");
+// A 2 x 2 image written as text, so that a script can serve it as a body.
+const char *const kTextImage = "P1\n2 2\n1 0\n0 1\n";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray png(int w, int h, QColor color)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class tst_eventimage : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_data;
+    std::unique_ptr<StandinProcess> m_standin;
+
+    QString address(const QString &file) const { return m_standin->url(kArea + file); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        const QString area = m_data.filePath("ressources/eventitem/EVT/");
+        QVERIFY(writeFile(area + "logo.png", png(30, 20, Qt::blue)));
+        QVERIFY(writeFile(area + "page.txt", "<html>Not found</html>"));
+        // Past the 20 MB cap by one byte, the start of a real PNG.
+        QByteArray big = png(30, 20, Qt::red);
+        big.append(QByteArray(int(imaging::kImageMaxBytes) + 1 - big.size(), '\0'));
+        QVERIFY(writeFile(area + "big.png", big));
+        StandinProcess::Options options;
+        options.dataDir = m_data.path();
+        m_standin = std::make_unique<StandinProcess>(options);
+        QVERIFY2(m_standin->start(), qPrintable(m_standin->errorString()));
+    }
+    void init()
+    {
+        m_standin->clearScripts();
+        m_standin->clearJournal();
+    }
+
+    void addressesFromData_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("expected"); // after the base; empty: no address
+        QTest::newRow("plain") << QStringList{"EVT", "logo.png"} << "EVT/logo.png";
+        QTest::newRow("accents and blanks") << QStringList{"ÉVT 1", "a b.png"} << "%C3%89VT%201/a%20b.png";
+        QTest::newRow("slash and query stay inside")
+            << QStringList{"EVT", "../x?y#z"} << "EVT/..%2Fx%3Fy%23z";
+        QTest::newRow("encoded dots stay text") << QStringList{"EVT", "%2e%2e"} << "EVT/%252e%252e";
+        QTest::newRow("three dots are a name") << QStringList{"EVT", "..."} << "EVT/...";
+        QTest::newRow("dot-dot photo") << QStringList{"EVT", ".."} << "";
+        QTest::newRow("dot photo") << QStringList{"EVT", "."} << "";
+        QTest::newRow("dot-dot event") << QStringList{"..", "logo.png"} << "";
+        QTest::newRow("empty name") << QStringList{"EVT", ""} << "";
+        QTest::newRow("no segment") << QStringList{} << "";
+    }
+    void addressesFromData()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, expected);
+        const QString base = "http://127.0.0.1:9/ressources/useritem/";
+        const QString got = imaging::serviceFileAddress(base, segments);
+        QCOMPARE(got, expected.isEmpty() ? QString() : base + expected);
+        QCOMPARE(imaging::serviceFileAddress(QString(), {"EVT", "logo.png"}), QString());
+
+        // Photos and QR images of the badge run take the same rule.
+        AppSettings settings;
+        settings.apipath["useritem"] = base.toStdString();
+        if (segments.size() == 2) {
+            const ordered_json row{{"event", segments[0].toStdString()},
+                                   {"custphoto", segments[1].toStdString()}};
+            QCOMPARE(badge::photoAddress(settings, &row), got);
+        }
+    }
+
+    // No header at all goes with an image (no token), and the image decodes,
+    // at its own size or straight at the size asked.
+    void fetchesWithoutHeaders()
+    {
+        QString error;
+        const QImage logo = imaging::fetchEventImage(address("logo.png"), 15, &error);
+        QVERIFY2(!logo.isNull(), qPrintable(error));
+        QCOMPARE(logo.size(), QSize(30, 20));
+        QCOMPARE(logo.pixel(5, 5), qRgb(0, 0, 255));
+        QCOMPARE(imaging::fetchEventImage(address("logo.png"), 15, QSize(12, 7)).size(), QSize(12, 7));
+        const ordered_json calls = m_standin->journalFor(kArea + "logo.png");
+        QCOMPARE(calls.size(), size_t(2));
+        for (const auto &call : calls)
+            for (const char *name : {"Authorization", "X-App-Token", "Cookie"})
+                QCOMPARE(StandinProcess::header(call, name), QString());
+    }
+
+    // Every failure gives a null image with a reason, in about the time-out.
+    void failuresGiveNoImage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("script"); // empty: no script
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("maxMs");
+        auto script = [](ordered_json s) { return QByteArray::fromStdString(s.dump()); };
+        auto textImage = [&](int status) {
+            return script(
+                {{"status", status}, {"body", kTextImage}, {"content_type", "image/x-portable-bitmap"}});
+        };
+        QTest::newRow("control: the text image decodes") << "t.pbm" << textImage(200) << true << 3000;
+        QTest::newRow("404 whose page is an image") << "t.pbm" << textImage(404) << false << 3000;
+        QTest::newRow("500") << "t.pbm" << textImage(500) << false << 3000;
+        QTest::newRow("missing file") << "none.png" << QByteArray() << false << 3000;
+        QTest::newRow("not an image") << "page.txt" << QByteArray() << false << 3000;
+        QTest::newRow("body past 20 MB") << "big.png" << QByteArray() << false << 8000;
+        QTest::newRow("silent past the time-out")
+            << "logo.png" << script({{"delay_ms", 3000}}) << false << 2800;
+        QTest::newRow("body trickling past four time-outs")
+            << "t.pbm"
+            << script({{"status", 200}, {"body", "P1\n2 2\n1 0 0 1 0 0 0 0 0 0 0 0"}, {"slow_body_ms", 600}})
+            << false << 6500;
+        QTest::newRow("connection closed") << "logo.png" << script({{"close", true}}) << false << 3000;
+    }
+    void failuresGiveNoImage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, script);
+        QFETCH(bool, image);
+        QFETCH(int, maxMs);
+        if (!script.isEmpty()) {
+            ordered_json s = ordered_json::parse(script.constData());
+            s["path"] = (kArea + file).toStdString();
+            m_standin->script(s);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        const QImage got = imaging::fetchEventImage(address(file), 1, &error);
+        QCOMPARE(!got.isNull(), image);
+        QVERIFY2(image || !error.isEmpty(), "a failure has a reason");
+        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Address first, then the local file; neither gives no image, and an
+    // address refused from data is never asked for.
+    void eventImageFallsBackOnTheLocalFile()
+    {
+        QTemporaryDir local;
+        const QString base = m_standin->url("/ressources/eventitem/");
+        QVERIFY(writeFile(local.filePath("EVT-badgeheader.png"), png(8, 8, Qt::green)));
+        QVERIFY(writeFile(local.filePath("EVT-logo.png"), png(8, 8, Qt::green)));
+
+        const imaging::EventImageSource header =
+            imaging::eventImageSource(base, local.path(), "EVT", "-badgeheader.png");
+        QCOMPARE(header.address, base + "EVT/EVT-badgeheader.png");
+        QCOMPARE(header.localPath, QDir(local.path()).filePath("EVT-badgeheader.png"));
+        // Not at the service (404): the local file.
+        QCOMPARE(imaging::loadEventImage(header, 5).pixel(0, 0), qRgb(0, 255, 0));
+        // At the service: the service's.
+        QVERIFY(writeFile(m_data.filePath("ressources/eventitem/EVT/EVT-logo.png"), png(4, 4, Qt::blue)));
+        const imaging::EventImageSource logo =
+            imaging::eventImageSource(base, local.path(), "EVT", "-logo.png");
+        QCOMPARE(imaging::loadEventImage(logo, 5).pixel(0, 0), qRgb(0, 0, 255));
+        // Neither.
+        QVERIFY(imaging::loadEventImage(imaging::eventImageSource(base, local.path(), "EVT", "-none.png"), 5)
+                    .isNull());
+
+        m_standin->clearJournal();
+        const imaging::EventImageSource up = imaging::eventImageSource(base, QString(), "..", "");
+        QCOMPARE(up.address, QString());
+        QVERIFY(imaging::loadEventImage(up, 5).isNull());
+        QVERIFY(m_standin->journal().empty());
+    }
+};
+
+QTEST_MAIN(tst_eventimage)
+#include "tst_eventimage.moc"
