@@ -4,12 +4,11 @@
 #include "modules/ItemAttestation/FileNames.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/net/HttpClient.h"
-#include "modules/pdf/PdfJoiner.h"
+#include "modules/pdf/PdfLots.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace attestation
 {
@@ -67,16 +66,9 @@ UploadAnswer uploadPage(const PageUpload &page)
         {QStringLiteral("custid"), page.custid},   {QStringLiteral("event"), page.event},
         {QStringLiteral("eventid"), page.eventid}, {QStringLiteral("userid"), page.userid},
         {QStringLiteral("texte"), page.texte},     {QStringLiteral("action-type"), QStringLiteral("create")}};
-    // Until the client sends parts from memory, the PNG goes through a
-    // private temporary file, removed as soon as the request is done.
-    QTemporaryFile png(QDir(QDir::tempPath()).filePath(QStringLiteral("zyv-attestation-XXXXXX.png")));
-    if (!png.open() || png.write(page.png) != page.png.size() || !png.flush()) {
-        answer.message = QStringLiteral("Désolé ...\nImpossible de préparer l'image de l'attestation.");
-        return answer;
-    }
-    const std::vector<net::FilePart> files = {{QStringLiteral("certificatfile"), png.fileName(),
-                                               QStringLiteral("attestation.png"),
-                                               QStringLiteral("image/png")}};
+    const std::vector<net::FilePart> files = {
+        net::FilePart::fromBytes(QStringLiteral("certificatfile"), page.png,
+                                 QStringLiteral("attestation.png"), QStringLiteral("image/png"))};
     net::HeaderList headers;
     try {
         headers = get_auth_headers(page.appname);
@@ -101,56 +93,29 @@ UploadAnswer uploadPage(const PageUpload &page)
     return answer;
 }
 
-namespace
-{
-
-// Lots of `size` consecutive paths; the last holds the rest.
-std::vector<QStringList> lots(const QStringList &paths, int size)
-{
-    std::vector<QStringList> out;
-    for (int i = 0; i < paths.size(); i += size)
-        out.push_back(paths.mid(i, size));
-    return out;
-}
-
-} // namespace
-
 MergeResult mergeUnitFiles(const QStringList &unitFiles, const QString &folder, const QString &type,
                            const QString &date, bool clean)
 {
     MergeResult r;
-    const std::vector<QStringList> parts = lots(unitFiles, kLotSize);
-    const QStringList targets = mergedFilePaths(folder, type, date, int(parts.size()));
-    for (size_t k = 0; k < parts.size(); ++k) {
-        PdfJoiner joiner;
-        QString error;
-        bool ok = true;
-        for (const QString &unit : parts[k])
-            if (!(ok = joiner.append(unit, &error)))
-                break;
-        if (ok)
-            ok = joiner.write(targets[int(k)], &error);
-        joiner.close();
-        if (!ok) {
-            r.ok = false;
-            r.failure = QStringLiteral("Désolé ...\nLe regroupement des attestations dans %1 a échoué :\n%2")
-                            .arg(QDir::toNativeSeparators(targets[int(k)]), error);
-            return r;
-        }
-        r.merged << targets[int(k)];
+    const pdf::LotJoin join = pdf::joinInLots(
+        unitFiles, kLotSize, [&](int count) { return mergedFilePaths(folder, type, date, count); }, clean);
+    r.merged = join.written;
+    switch (join.failure) {
+    case pdf::LotJoin::Failure::None:
+        r.removed = clean;
+        break;
+    case pdf::LotJoin::Failure::Join:
+        r.ok = false;
+        r.failure = QStringLiteral("Désolé ...\nLe regroupement des attestations dans %1 a échoué :\n%2")
+                        .arg(QDir::toNativeSeparators(join.path), join.detail);
+        break;
+    case pdf::LotJoin::Failure::Remove:
+        r.ok = false;
+        r.failure =
+            QStringLiteral("Désolé ...\nLe fichier %1 n'a pas pu être supprimé après le regroupement.")
+                .arg(QDir::toNativeSeparators(join.path));
+        break;
     }
-    if (!clean)
-        return r;
-    for (const QString &unit : unitFiles) {
-        if (!QFile::remove(unit)) {
-            r.ok = false;
-            r.failure =
-                QStringLiteral("Désolé ...\nLe fichier %1 n'a pas pu être supprimé après le regroupement.")
-                    .arg(QDir::toNativeSeparators(unit));
-            return r;
-        }
-    }
-    r.removed = true;
     return r;
 }
 

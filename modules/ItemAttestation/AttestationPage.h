@@ -67,8 +67,8 @@ struct AttestationPage {
 
 // The run's images: each address is fetched at most once per run, without
 // the service's headers, and its local file is the fallback (a dead address
-// would otherwise cost the time-out on every page). Its fetch is local for
-// now; it moves onto the drawing toolkit's shared event-image fetch.
+// would otherwise cost the time-out on every page). Fetched the one way
+// every screen fetches event images (imaging::fetchEventImage).
 class RunImages
 {
 public:
