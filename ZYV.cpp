@@ -1,6 +1,5 @@
 #include "ZYV.h"
 
-#include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
 #include "modules/context/DebugTrace.h"
@@ -12,6 +11,7 @@
 #include "modules/platform/SingleInstanceGuard.h"
 #include "modules/ui/ActivityOverlay.h"
 #include "modules/ui/FlexActionDialog.h"
+#include "modules/ui/OpenFile.h"
 #include "modules/ui/TransparentBackground.h"
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ScreenFactory.h"
@@ -25,7 +25,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -33,7 +32,6 @@
 #include <QResizeEvent>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
@@ -261,7 +259,7 @@ void window::resizeEvent(QResizeEvent *event)
 
 int window::runDialog(QDialog &dialog)
 {
-    return dialog_runner ? dialog_runner(dialog) : dialog.exec();
+    return Prompter::run(dialog);
 }
 
 // ---------------------------------------------------------------- side buttons
@@ -805,24 +803,6 @@ void window::f_actionOuvrir()
             QStringLiteral("Désolé ... \nAucun événement chargé : choisissez d'abord un événement."));
         return;
     }
-    QString error;
-    if (!EventPaths::checkEventCode(code, &error)) {
-        Prompter::warning(this, settings.AppNameMain, error);
-        return;
-    }
-    QString folder = settings.folder_impression;
-    folder.replace(QStringLiteral("ZYVITEM"), QString())
-        .replace(QStringLiteral("ZYVIMPRESSION"), QString())
-        .replace(QStringLiteral("ZYVEVENT"), code);
-    folder = QDir::cleanPath(folder);
-    if (!QDir().mkpath(folder)) {
-        Prompter::warning(this, settings.AppNameMain,
-                          QStringLiteral("Désolé ... \nImpossible de créer le dossier ") +
-                              QDir::toNativeSeparators(folder));
-        return;
-    }
-    const QString file =
-        Prompter::instance().openFileName(this, QStringLiteral("OUVRIR FICHIER"), folder, QString());
-    if (!file.isEmpty())
-        Prompter::instance().openUrl(QUrl::fromLocalFile(file));
+    // The event's own folder: the profile path around it is never rewritten.
+    openEventFile(this, settings.AppNameMain, settings, code, QString());
 }

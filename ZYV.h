@@ -40,10 +40,6 @@ public:
     // the new copy.
     static void setInstanceGuard(SingleInstanceGuard *guard);
 
-    // Runs a modal dialog of the window (event code, update prompts) and
-    // answers its result code; tests replace it to answer without blocking.
-    std::function<int(QDialog &)> dialog_runner;
-
     Ui_ZYV *const ui = this;
     AppContext *context = nullptr;
     Json USER_PARAM;

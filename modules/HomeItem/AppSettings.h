@@ -14,7 +14,8 @@ struct AppSettings {
     QString AppNameMain;
     QString dir_main;
     QString TitleWindow;
-    // c_emptyDataFrame, EVENTDATA, TABLEDATAFRAME: on ZyvWindowBase
+    // c_emptyDataFrame, EVENTDATA: on ZyvWindowBase; a list screen's shown
+    // table TABLEDATAFRAME: on ListScreen (ListState)
     QStringList STATUTDATA;
     QString c_WindowName;
     // The administrator code, from the credential store; empty when none is

@@ -110,6 +110,13 @@ QString EventPaths::impressionFolderWithoutEvent(const QString &folderTemplate, 
     return fill(folderTemplate, {{kItem, QString()}, {kImpression, screenFolder}, {kEvent, QString()}});
 }
 
+QString EventPaths::eventPrintFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
+{
+    if (!checkEventCode(eventCode, error))
+        return QString();
+    return fill(folderTemplate, {{kItem, QString()}, {kImpression, QString()}, {kEvent, eventCode}});
+}
+
 QString EventPaths::eventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
 {
     if (!checkEventCode(eventCode, error))

@@ -22,6 +22,10 @@ public:
     // ZYVIMPRESSION replaced. For files of the machine rather than of an event.
     static QString impressionFolderWithoutEvent(const QString &folderTemplate, const QString &screenFolder,
                                                 QString *error = nullptr);
+    // The event's own folder of the print tree: folder_impression with
+    // ZYVEVENT replaced and ZYVIMPRESSION and ZYVITEM dropped.
+    static QString eventPrintFolder(const QString &folderTemplate, const QString &eventCode,
+                                    QString *error = nullptr);
     // folder_event with ZYVEVENT replaced.
     static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
                                QString *error = nullptr);

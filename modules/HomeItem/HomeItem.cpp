@@ -181,7 +181,6 @@ void HomeItem::Data_(ZyvWindowBase &w)
     s.TitleWindow = QStringLiteral("Tamvero Zyv");
     w.c_emptyDataFrame = emptyTable();
     w.EVENTDATA = ordered_json::object();
-    w.TABLEDATAFRAME = w.c_emptyDataFrame;
     s.STATUTDATA =
         QStringList{QStringLiteral("-- Sélectionnez STATUT "), QStringLiteral("Attente"),
                     QStringLiteral("Valide"), QStringLiteral("Brouillon"), QStringLiteral("Corbeille")};

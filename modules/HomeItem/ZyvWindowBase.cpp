@@ -27,7 +27,6 @@ ordered_json ZyvWindowBase::settingsAsRecord() const
     r["TitleWindow"] = toJson(s.TitleWindow);
     r["c_emptyDataFrame"] = c_emptyDataFrame;
     r["EVENTDATA"] = EVENTDATA;
-    r["TABLEDATAFRAME"] = TABLEDATAFRAME;
     r["STATUTDATA"] = toJson(s.STATUTDATA);
     r["c_WindowName"] = toJson(s.c_WindowName);
     r["AdminPassword"] = !s.AdminPassword.isEmpty();

@@ -25,7 +25,6 @@ public:
     // single column named "" and no record.
     nlohmann::ordered_json c_emptyDataFrame;
     nlohmann::ordered_json EVENTDATA;
-    nlohmann::ordered_json TABLEDATAFRAME;
     nlohmann::ordered_json USERDATA;
 
     // Every setting with its value, in the order Data_ sets them; the

@@ -51,7 +51,7 @@ bool savePagePdf(const QImage &page, const QString &path, qreal dpi, QString *er
         return false;
     };
     if (page.isNull() || dpi <= 0)
-        return failWith(QStringLiteral("Désolé, page vide : %1").arg(path));
+        return failWith(QStringLiteral("Page vide : %1").arg(path));
 
     // Opaque RGB: the PDF writer then stores the page as one JPEG image
     // with no soft mask, which keeps the sheets small and quick to write.

@@ -17,7 +17,8 @@ QImage resized(const QImage &image, int w, int h);
 // One page of the image's size at `dpi` pixels per inch (the page measures
 // width / dpi by height / dpi inches), the image filling it. Transparent
 // areas come out white. Written to a temporary file renamed over `path`
-// once complete. Safe on any thread.
+// once complete. Safe on any thread. False with what failed in *error, in
+// neutral words.
 bool savePagePdf(const QImage &page, const QString &path, qreal dpi, QString *error = nullptr);
 
 } // namespace imaging

@@ -23,35 +23,87 @@ const char kNoConnection[] = "Désolé ... \nAction impossible, Pas de connexion
 const char kAllLoaded[] = "Toutes les données ont deja été chargées";
 const char kNoMore[] = "Désolé, Aucune autre donnée trouvée";
 
-bool isWholeNumber(const net::Json &v)
+constexpr long long kMaxCount = std::numeric_limits<qint32>::max();
+
+enum class Count { Ok, NotANumber, OutOfRange };
+
+// A count of the answer: a whole JSON number, or with `textAllowed` a text
+// of ASCII digits. Read without wrapping: 1e19 or 3e9 are out of range, never
+// negative or cut.
+Count readCount(const net::Json &v, bool textAllowed, long long *out)
 {
-    return v.is_number_integer() || v.is_number_unsigned() ||
-           (v.is_number_float() && std::isfinite(v.get<double>()) &&
-            v.get<double>() == std::floor(v.get<double>()));
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n > std::uint64_t(kMaxCount))
+            return Count::OutOfRange;
+        *out = static_cast<long long>(n);
+        return Count::Ok;
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n < 0 || n > kMaxCount)
+            return Count::OutOfRange;
+        *out = n;
+        return Count::Ok;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d))
+            return Count::NotANumber;
+        if (d < 0 || d > double(kMaxCount))
+            return Count::OutOfRange;
+        *out = static_cast<long long>(d);
+        return Count::Ok;
+    }
+    if (textAllowed && v.is_string()) {
+        const std::string &t = v.get_ref<const std::string &>();
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
+            return Count::NotANumber;
+        const std::size_t first = std::min(t.find_first_not_of('0'), t.size());
+        // More than ten significant digits is past the range whatever they are.
+        if (t.size() - first > 10)
+            return Count::OutOfRange;
+        const long long n = first == t.size() ? 0 : std::stoll(t.substr(first));
+        if (n > kMaxCount)
+            return Count::OutOfRange;
+        *out = n;
+        return Count::Ok;
+    }
+    return Count::NotANumber;
 }
 
-long long wholeNumber(const net::Json &v)
+QString countProblem(Count c, const char *key)
 {
-    return v.is_number_float() ? static_cast<long long>(v.get<double>()) : v.get<long long>();
+    return c == Count::NotANumber
+               ? QStringLiteral("'%1' n'est pas un nombre").arg(QLatin1String(key))
+               : QStringLiteral("'%1' hors limites (0 à %2)").arg(QLatin1String(key)).arg(kMaxCount);
 }
 
-// Checks the whole answer before anything changes. Empty text when it holds.
-QString checkAnswer(const net::Json &answer)
+struct Counts {
+    long long item = 0, all = 0;
+};
+
+QString checkAnswer(const net::Json &answer, Counts *counts)
 {
     if (!answer.is_object())
         return QStringLiteral("la réponse n'est pas un objet JSON");
     const auto item = answer.find("itemCount");
     if (item == answer.end())
         return QStringLiteral("clé manquante dans la réponse : 'itemCount'");
-    if (!isWholeNumber(*item))
-        return QStringLiteral("'itemCount' n'est pas un nombre");
-    if (wholeNumber(*item) <= 0)
+    const Count itemRead = readCount(*item, false, &counts->item);
+    // A count of 0 or less brings no record; only one past the range is refused.
+    if (itemRead == Count::OutOfRange && item->get<double>() < 0)
+        counts->item = 0;
+    else if (itemRead != Count::Ok)
+        return countProblem(itemRead, "itemCount");
+    if (counts->item == 0)
         return QString();
     const auto all = answer.find("allCount");
     if (all == answer.end())
         return QStringLiteral("clé manquante dans la réponse : 'allCount'");
-    if (!isWholeNumber(*all))
-        return QStringLiteral("'allCount' n'est pas un nombre");
+    const Count allRead = readCount(*all, true, &counts->all);
+    if (allRead != Count::Ok)
+        return countProblem(allRead, "allCount");
     const auto body = answer.find("body");
     if (body == answer.end())
         return QStringLiteral("clé manquante dans la réponse : 'body'");
@@ -64,6 +116,12 @@ QString checkAnswer(const net::Json &answer)
 }
 
 } // namespace
+
+QString checkPageAnswer(const net::Json &answer)
+{
+    Counts counts;
+    return checkAnswer(answer, &counts);
+}
 
 PageSender serviceSender(const QString &url, std::function<net::FieldList(const PageRequest &)> query,
                          std::function<net::HeaderList()> headers, int timeoutSeconds)
@@ -117,19 +175,20 @@ ListPager::LoadResult ListPager::load()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const PageReply reply = m_send(PageRequest{s.nrecord, s.page});
-        QString problem = reply.ok ? checkAnswer(reply.answer) : reply.error;
+        Counts counts;
+        QString problem = reply.ok ? checkAnswer(reply.answer, &counts) : reply.error;
         if (!reply.ok && problem.isEmpty())
             problem = QStringLiteral("échec de la requête");
         if (!problem.isEmpty()) {
             report += m_config.errorPrefix + problem;
-        } else if (wholeNumber(reply.answer["itemCount"]) > 0) {
+        } else if (counts.item > 0) {
             const net::Json &body = reply.answer["body"];
             std::vector<RecordTable::Record> records = s.TABLEDATA;
             records.insert(records.end(), body.begin(), body.end());
             RecordTable shown = shownTable(records);
             // Everything checked and built: only now does the state move.
-            s.allCount = wholeNumber(reply.answer["allCount"]);
-            s.lastrecord = int(wholeNumber(reply.answer["itemCount"]));
+            s.allCount = counts.all;
+            s.lastrecord = int(counts.item);
             s.TABLEDATA = std::move(records);
             s.TABLEDATAFRAME = std::move(shown);
             report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") +
@@ -139,6 +198,8 @@ ListPager::LoadResult ListPager::load()
         } else {
             report += QString::fromUtf8(kNoMore);
             result = LoadResult::Empty;
+            if (m_config.countAfterEmptyRead)
+                m_screen.listCountLabel()->setText(countText(s.TABLEDATA.size(), s.allCount));
         }
     } catch (const std::exception &e) {
         report += m_config.errorPrefix + QString::fromUtf8(e.what());
@@ -199,16 +260,17 @@ void ListPager::f_EffacerTable()
 
 void ListPager::f_UpdateTable()
 {
-    f_UpdateTable(m_screen);
+    f_UpdateTable(m_screen, m_config.clearedCountText);
 }
 
-void ListPager::f_UpdateTable(ListScreen &screen)
+void ListPager::f_UpdateTable(ListScreen &screen, const std::optional<QString> &countText)
 {
     TableWithPlaceholder *table = screen.listTable();
     table->clear();
     table->setRowCount(0);
     table->setColumnCount(0);
-    screen.listCountLabel()->setText(emptyCountText());
+    if (countText)
+        screen.listCountLabel()->setText(*countText);
 }
 
 } // namespace listing

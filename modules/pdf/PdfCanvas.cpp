@@ -52,7 +52,7 @@ QString registeredFamily(const QString &path, QString *error)
     const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (names.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+            *error = QStringLiteral("Police illisible : %1").arg(path);
         return QString();
     }
     families.insert(path, names.first());
@@ -99,7 +99,7 @@ std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QStr
         font->metrics.loadFromData(bytes, kMetricsPx, QFont::PreferNoHinting);
     if (!font->metrics.isValid()) {
         if (error)
-            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+            *error = QStringLiteral("Police illisible : %1").arg(path);
         return nullptr;
     }
     const QString qtFamily = registeredFamily(path, error);
@@ -124,7 +124,7 @@ bool PdfCanvas::addFont(const QString &family, const QString &style, const QStri
     QString path, why;
     if (!platform::findFontFile(fileName, &path, &why)) {
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("Désolé, police introuvable : %1").arg(fileName) : why;
+            *error = why.isEmpty() ? QStringLiteral("Police introuvable sur cet ordinateur : %1").arg(fileName) : why;
         return false;
     }
     std::shared_ptr<Font> font = threadFont(path, error);
@@ -138,7 +138,7 @@ bool PdfCanvas::setFont(const QString &family, const QString &style, qreal sizeP
 {
     const QString key = family.toLower() + style.toUpper();
     if (!m_fonts.contains(key)) {
-        fail(QStringLiteral("Désolé, police non déclarée : %1 %2").arg(family, style));
+        fail(QStringLiteral("Police non déclarée : %1 %2").arg(family, style));
         return false;
     }
     m_family = family;
@@ -312,7 +312,7 @@ void PdfCanvas::drawCell(qreal w, qreal h, const QString &text, const QString &b
     }
     if (!text.isEmpty()) {
         if (!currentFont()) {
-            fail(QStringLiteral("Désolé, aucune police choisie pour le texte : %1").arg(text));
+            fail(QStringLiteral("Aucune police choisie pour le texte : %1").arg(text));
         } else {
             qreal dx = m_cellMargin;
             const QChar a = align.toUpper();
@@ -467,7 +467,7 @@ bool PdfCanvas::image(const QString &file, qreal x, qreal y, qreal w, qreal h, Q
     const QImage img = reader.read();
     if (img.isNull()) {
         if (error)
-            *error = QStringLiteral("Désolé, image illisible : %1 (%2)").arg(file, reader.errorString());
+            *error = QStringLiteral("Image illisible : %1 (%2)").arg(file, reader.errorString());
         return false;
     }
     return image(img, x, y, w, h, error);
@@ -477,7 +477,7 @@ bool PdfCanvas::image(const QImage &img, qreal x, qreal y, qreal w, qreal h, QSt
 {
     if (img.isNull()) {
         if (error)
-            *error = QStringLiteral("Désolé, image vide.");
+            *error = QStringLiteral("Image vide.");
         return false;
     }
     Op op;

@@ -15,20 +15,20 @@ bool writePdfFile(const QString &path, const std::function<void(QPdfWriter &)> &
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     {
         // The writer finishes the document when it goes, before the rename.
         QPdfWriter writer(&file);
         setUp(writer);
         QPainter p;
         if (!p.begin(&writer))
-            return failWith(QStringLiteral("Désolé, impossible de créer le document PDF %1").arg(path));
+            return failWith(QStringLiteral("Impossible de créer le document PDF %1").arg(path));
         paint(p, writer);
         if (!p.end())
-            return failWith(QStringLiteral("Désolé, impossible de terminer le document PDF %1").arg(path));
+            return failWith(QStringLiteral("Impossible de terminer le document PDF %1").arg(path));
     }
     if (!file.commit())
         return failWith(
-            QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     return true;
 }

@@ -35,7 +35,7 @@ bool PdfJoiner::append(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Désolé, fichier PDF introuvable ou illisible : %1").arg(path);
+            *error = QStringLiteral("Fichier PDF introuvable ou illisible : %1").arg(path);
         return false;
     }
     input->bytes = file.readAll();
@@ -52,8 +52,8 @@ bool PdfJoiner::append(const QString &path, QString *error)
             throw std::runtime_error("damaged file");
     } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("Désolé, fichier PDF endommagé : %1 (%2)")
-                         .arg(path, QString::fromLocal8Bit(e.what()));
+            *error =
+                QStringLiteral("Fichier PDF endommagé : %1 (%2)").arg(path, QString::fromLocal8Bit(e.what()));
         return false;
     }
     d->inputs.push_back(std::move(input));
@@ -72,7 +72,7 @@ bool PdfJoiner::write(const QString &path, QString *error)
 {
     if (pageCount() == 0) {
         if (error)
-            *error = QStringLiteral("Désolé, aucune page PDF à joindre.");
+            *error = QStringLiteral("Aucune page PDF à joindre.");
         return false;
     }
     std::shared_ptr<Buffer> joined;
@@ -90,7 +90,7 @@ bool PdfJoiner::write(const QString &path, QString *error)
         joined = writer.getBufferSharedPointer();
     } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("Désolé, impossible de joindre les fichiers PDF : %1")
+            *error = QStringLiteral("Impossible de joindre les fichiers PDF : %1")
                          .arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
@@ -100,8 +100,7 @@ bool PdfJoiner::write(const QString &path, QString *error)
             qint64(joined->getSize()) ||
         !file.commit()) {
         if (error)
-            *error = QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2")
-                         .arg(path, file.errorString());
+            *error = QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The prompter of the running program: Qt's standard dialogs and the
-// desktop's default programs.
+// desktop's default programs. Boxes show their texts as plain text.
 #include "modules/platform/Prompter.h"
 
 class DefaultPrompter : public Prompter
@@ -16,4 +16,5 @@ public:
                          const QString &filter) override;
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     bool openUrl(const QUrl &url) override;
+    int exec(QDialog &dialog) override;
 };

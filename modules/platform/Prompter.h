@@ -1,10 +1,12 @@
 #pragma once
-// Every message box, question, file dialog and "open with the default
-// program" goes through here, so that tests can record and answer them.
+// Every message box, question, file dialog, "open with the default program"
+// and every modal dialog of the program itself goes through here, so that
+// tests can record and answer them without a window ever blocking.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+class QDialog;
 class QWidget;
 
 class Prompter
@@ -14,6 +16,7 @@ public:
     virtual ~Prompter() = default;
 
     // A message box with an OK button (Information, Warning, Critical, About).
+    // The text is always shown as plain text: it may come from the service.
     virtual void message(QWidget *parent, Kind kind, const QString &title, const QString &text) = 0;
     // A Yes/No question; true on Yes.
     virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
@@ -26,6 +29,10 @@ public:
     virtual QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
     // Opens a file or address with the desktop's default program.
     virtual bool openUrl(const QUrl &url) = 0;
+    // Runs one of the program's own modal dialogs (event code, update
+    // prompts, ...) and answers its result code (QDialog::Accepted or
+    // Rejected, or what the dialog passed to done()).
+    virtual int exec(QDialog &dialog) = 0;
 
     // The process-wide prompter: the default one unless another was installed.
     static Prompter &instance();
@@ -52,4 +59,5 @@ public:
     {
         return instance().question(parent, title, text);
     }
+    static int run(QDialog &dialog) { return instance().exec(dialog); }
 };

@@ -179,8 +179,8 @@ bool RecordTable::renameColumns(const std::vector<std::pair<std::string, std::st
             continue;
         if (index.count(rn.second)) {
             if (error)
-                *error = QStringLiteral("Désolé, la colonne « %1 » existe déjà.")
-                             .arg(QString::fromStdString(rn.second));
+                *error =
+                    QStringLiteral("La colonne « %1 » existe déjà.").arg(QString::fromStdString(rn.second));
             return false;
         }
         const std::size_t pos = it->second;
@@ -259,7 +259,7 @@ bool RecordTable::sortBy(const std::vector<SortKey> &keys, QString *error)
                 texts = true;
             } else {
                 if (error)
-                    *error = QStringLiteral("Désolé, la colonne « %1 » contient des valeurs qui ne "
+                    *error = QStringLiteral("La colonne « %1 » contient des valeurs qui ne "
                                             "peuvent pas être triées.")
                                  .arg(QString::fromStdString(keys[k].column));
                 return false;
@@ -267,7 +267,7 @@ bool RecordTable::sortBy(const std::vector<SortKey> &keys, QString *error)
         }
         if (numbers && texts) {
             if (error)
-                *error = QStringLiteral("Désolé, la colonne « %1 » mélange des nombres et des textes : "
+                *error = QStringLiteral("La colonne « %1 » mélange des nombres et des textes : "
                                         "tri impossible.")
                              .arg(QString::fromStdString(keys[k].column));
             return false;

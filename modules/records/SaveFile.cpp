@@ -10,7 +10,7 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     auto fail = [&](const char *what, const QString &why) {
         if (error)
-            *error = QStringLiteral("Désolé, impossible %1 le fichier %2 : %3")
+            *error = QStringLiteral("Impossible %1 le fichier %2 : %3")
                          .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), why);
         return false;
     };

@@ -161,12 +161,12 @@ struct XlsxReader::Impl {
     {
         const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), 0);
         if (index < 0) {
-            *error = QStringLiteral("Désolé, le classeur Excel est incomplet (partie %1 absente).").arg(part);
+            *error = QStringLiteral("Le classeur Excel est incomplet (partie %1 absente).").arg(part);
             return false;
         }
         zip_file_t *file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) {
-            *error = QStringLiteral("Désolé, le classeur Excel est illisible : %1")
+            *error = QStringLiteral("Le classeur Excel est illisible : %1")
                          .arg(QString::fromUtf8(zip_strerror(zip)));
             return false;
         }
@@ -177,7 +177,7 @@ struct XlsxReader::Impl {
             out->append(buffer, static_cast<int>(n));
         const bool ok = n == 0;
         if (!ok)
-            *error = QStringLiteral("Désolé, le classeur Excel est illisible : %1")
+            *error = QStringLiteral("Le classeur Excel est illisible : %1")
                          .arg(QString::fromUtf8(zip_file_strerror(file)));
         zip_fclose(file);
         return ok;
@@ -205,7 +205,7 @@ struct XlsxReader::Impl {
             }
         }
         if (xml.hasError()) {
-            *error = QStringLiteral("Désolé, le classeur Excel est endommagé (%1).").arg(relsPart);
+            *error = QStringLiteral("Le classeur Excel est endommagé (%1).").arg(relsPart);
             return false;
         }
         return true;
@@ -230,7 +230,7 @@ struct XlsxReader::Impl {
         }
         if (xml.hasError()) {
             shared.clear();
-            *error = QStringLiteral("Désolé, le classeur Excel est endommagé (textes partagés).");
+            *error = QStringLiteral("Le classeur Excel est endommagé (textes partagés).");
             return false;
         }
         sharedLoaded = true;
@@ -255,7 +255,7 @@ bool XlsxReader::open(const QString &path, QString *error)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        err = QStringLiteral("Désolé, impossible d'ouvrir le fichier %1 : %2")
+        err = QStringLiteral("Impossible d'ouvrir le fichier %1 : %2")
                   .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
@@ -272,7 +272,7 @@ bool XlsxReader::open(const QString &path, QString *error)
         if (source)
             zip_source_free(source);
         zip_error_fini(&zerr);
-        err = QStringLiteral("Désolé, le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
+        err = QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
                   .arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -286,7 +286,7 @@ bool XlsxReader::open(const QString &path, QString *error)
         if (rel.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = rel.target;
     if (!d->has(workbookPart)) {
-        err = QStringLiteral("Désolé, le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
+        err = QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
                   .arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -327,7 +327,7 @@ bool XlsxReader::open(const QString &path, QString *error)
     if (xml.hasError()) {
         d->names.clear();
         d->sheetParts.clear();
-        err = QStringLiteral("Désolé, le classeur Excel est endommagé (liste des feuilles).");
+        err = QStringLiteral("Le classeur Excel est endommagé (liste des feuilles).");
         return false;
     }
     return true;
@@ -339,7 +339,7 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
     QString &err = error ? *error : dummy;
     const auto it = std::find(d->names.begin(), d->names.end(), sheetName);
     if (!d->zip || it == d->names.end()) {
-        err = QStringLiteral("Désolé, la feuille « %1 » est introuvable dans le classeur.")
+        err = QStringLiteral("La feuille « %1 » est introuvable dans le classeur.")
                   .arg(QString::fromStdString(sheetName));
         return false;
     }
@@ -407,7 +407,7 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
                 bool ok = false;
                 const qulonglong idx = value.trimmed().toULongLong(&ok);
                 if (!ok || idx >= d->shared.size()) {
-                    err = QStringLiteral("Désolé, le classeur Excel est endommagé (texte partagé %1 absent).")
+                    err = QStringLiteral("Le classeur Excel est endommagé (texte partagé %1 absent).")
                               .arg(value);
                     return false;
                 }
@@ -430,7 +430,7 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
         }
     }
     if (xml.hasError()) {
-        err = QStringLiteral("Désolé, la feuille « %1 » est endommagée : %2")
+        err = QStringLiteral("La feuille « %1 » est endommagée : %2")
                   .arg(QString::fromStdString(sheetName), xml.errorString());
         return false;
     }

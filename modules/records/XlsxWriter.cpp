@@ -27,17 +27,17 @@ QByteArray nativePath(const QString &path)
 QString cellError(lxw_error err, std::size_t row, const std::string &column)
 {
     if (err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-        return QStringLiteral("Désolé, le texte de la ligne %1, colonne « %2 » dépasse les %3 caractères "
+        return QStringLiteral("Le texte de la ligne %1, colonne « %2 » dépasse les %3 caractères "
                               "qu'une cellule Excel peut contenir.")
             .arg(row)
             .arg(QString::fromStdString(column))
             .arg(32767);
     if (err == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
-        return QStringLiteral("Désolé, le tableau dépasse la taille d'une feuille Excel (%1 lignes, %2 "
+        return QStringLiteral("Le tableau dépasse la taille d'une feuille Excel (%1 lignes, %2 "
                               "colonnes au plus).")
             .arg(LXW_ROW_MAX)
             .arg(LXW_COL_MAX);
-    return QStringLiteral("Désolé, erreur d'écriture Excel ligne %1, colonne « %2 » : %3")
+    return QStringLiteral("Erreur d'écriture Excel ligne %1, colonne « %2 » : %3")
         .arg(row)
         .arg(QString::fromStdString(column), QString::fromUtf8(lxw_strerror(err)));
 }
@@ -77,8 +77,8 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     // The library writes its own file; build it aside, then save it in one step.
     QTemporaryFile staging(QDir(QDir::tempPath()).filePath(QStringLiteral("zyv-xlsx-XXXXXX.xlsx")));
     if (!staging.open())
-        return fail(QStringLiteral("Désolé, impossible de créer un fichier temporaire : %1")
-                        .arg(staging.errorString()));
+        return fail(
+            QStringLiteral("Impossible de créer un fichier temporaire : %1").arg(staging.errorString()));
     staging.close();
 
     const QByteArray stagingName = nativePath(staging.fileName());
@@ -88,16 +88,16 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     wbOptions.tmpdir = tmpDir.data();
     lxw_workbook *workbook = workbook_new_opt(stagingName.constData(), &wbOptions);
     if (!workbook)
-        return fail(QStringLiteral("Désolé, impossible de préparer le classeur Excel."));
+        return fail(QStringLiteral("Impossible de préparer le classeur Excel."));
 
     QString failure;
     if (workbook_validate_sheet_name(workbook, options.sheetName.c_str()) != LXW_NO_ERROR)
-        failure = QStringLiteral("Désolé, le nom de feuille « %1 » n'est pas accepté par Excel.")
+        failure = QStringLiteral("Le nom de feuille « %1 » n'est pas accepté par Excel.")
                       .arg(QString::fromStdString(options.sheetName));
     lxw_worksheet *sheet =
         failure.isEmpty() ? workbook_add_worksheet(workbook, options.sheetName.c_str()) : nullptr;
     if (!sheet && failure.isEmpty())
-        failure = QStringLiteral("Désolé, impossible d'ajouter la feuille au classeur Excel.");
+        failure = QStringLiteral("Impossible d'ajouter la feuille au classeur Excel.");
 
     if (sheet) {
         for (std::size_t c = 0; c < columns.size() && failure.isEmpty(); ++c) {
@@ -126,13 +126,12 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     if (!failure.isEmpty())
         return fail(failure);
     if (closed != LXW_NO_ERROR)
-        return fail(QStringLiteral("Désolé, impossible de créer le classeur Excel : %1")
+        return fail(QStringLiteral("Impossible de créer le classeur Excel : %1")
                         .arg(QString::fromUtf8(lxw_strerror(closed))));
 
     QFile built(staging.fileName());
     if (!built.open(QIODevice::ReadOnly))
-        return fail(
-            QStringLiteral("Désolé, impossible de relire le classeur Excel : %1").arg(built.errorString()));
+        return fail(QStringLiteral("Impossible de relire le classeur Excel : %1").arg(built.errorString()));
     const QByteArray bytes = built.readAll();
     built.close();
 

@@ -8,10 +8,12 @@
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
+#include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
+#include "modules/ui/OpenFile.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -46,7 +48,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
              const ordered_json &USER_PARAM_, AppContext *context_, QWidget *parent)
     : QMainWindow(parent)
 {
-    ui.setupUi(this);
+    setupUi(this);
     HomeItem::Data_(*this);
     appname = settings.AppNameMain;
     timeout = 30;
@@ -58,39 +60,40 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     context = context_;
 
     // Filled before their handlers are connected: building the screen loads nothing.
-    fillCombo(ui.select_custtype, CUSTTYPEDATA);
-    fillCombo(ui.select_statut, settings.STATUTDATA);
+    fillCombo(ui->select_custtype, CUSTTYPEDATA);
+    fillCombo(ui->select_statut, settings.STATUTDATA);
 
-    connect(ui.EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
-    connect(ui.actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
-    connect(ui.actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
-    connect(ui.actionImprimer_Badge, &QAction::triggered, this, [this] { f_actionImprimer_Badge(); });
-    connect(ui.actionCreerQrcode, &QAction::triggered, this, [this] { f_create_qrcode(); });
-    connect(ui.actionEnvoyerQrcode, &QAction::triggered, this, [this] { f_upload_qrcode(); });
-    connect(ui.actionUploadEventRessources, &QAction::triggered, this,
+    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
+    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
+    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
+    connect(ui->actionImprimer_Badge, &QAction::triggered, this, [this] { f_actionImprimer_Badge(); });
+    connect(ui->actionCreerQrcode, &QAction::triggered, this, [this] { f_create_qrcode(); });
+    connect(ui->actionEnvoyerQrcode, &QAction::triggered, this, [this] { f_upload_qrcode(); });
+    connect(ui->actionUploadEventRessources, &QAction::triggered, this,
             [this] { f_actionUploadEventRessourcesBadge(); });
-    connect(ui.actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
-    connect(ui.actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
-    connect(ui.actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
-    connect(ui.actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
-    connect(ui.actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
-    connect(ui.actionTableImprimerEXCEL, &QAction::triggered, this, [this] { f_actionTableImprimerEXCEL(); });
-    connect(ui.btn_imageFooterBadge, &QPushButton::clicked, this, [this] { f_btn_imageFooterBadge(); });
-    connect(ui.btn_imageHeaderBadge, &QPushButton::clicked, this, [this] { f_btn_imageHeaderBadge(); });
-    connect(ui.select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
-    connect(ui.select_statut, &QComboBox::currentTextChanged, this, [this] { f_select_statut(); });
+    connect(ui->actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
+    connect(ui->actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
+    connect(ui->actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    connect(ui->actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
+    connect(ui->actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
+    connect(ui->actionTableImprimerEXCEL, &QAction::triggered, this,
+            [this] { f_actionTableImprimerEXCEL(); });
+    connect(ui->btn_imageFooterBadge, &QPushButton::clicked, this, [this] { f_btn_imageFooterBadge(); });
+    connect(ui->btn_imageHeaderBadge, &QPushButton::clicked, this, [this] { f_btn_imageHeaderBadge(); });
+    connect(ui->select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
+    connect(ui->select_statut, &QComboBox::currentTextChanged, this, [this] { f_select_statut(); });
 
     c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
                                      QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
                                      QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    fillCombo(ui.cbbox_table_setting, c_tableSettingItem);
-    connect(ui.cbbox_table_setting, &QComboBox::currentTextChanged, this,
+    fillCombo(ui->cbbox_table_setting, c_tableSettingItem);
+    connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
             [this] { f_cbbox_table_setting(); });
 
     // BadgeTemplate stays empty until a sheet format is ticked.
-    connect(ui.BadgeFormat4P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat4P);
-    connect(ui.BadgeFormat10P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat10P);
-    connect(ui.checkboxBadgeLibre, &QCheckBox::stateChanged, this,
+    connect(ui->BadgeFormat4P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat4P);
+    connect(ui->BadgeFormat10P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat10P);
+    connect(ui->checkboxBadgeLibre, &QCheckBox::stateChanged, this,
             [this] { f_stateChanged_checkboxBadgeLibre(); });
     f_stateChanged_checkboxBadgeLibre();
 
@@ -105,11 +108,11 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     imageHeaderBadgePath2 = eventImagePair(QStringLiteral("-badgeheader2.png"));
     c_PhotoIDDefault = HomeItem::_ressources_intern_path_(QStringLiteral("ressources/images/PhotoID.png"));
 
-    connect(ui.table, &QTableWidget::cellDoubleClicked, this, &BADGE::f_table_cellDoubleClicked);
-    connect(ui.table, &QTableWidget::cellClicked, this, &BADGE::f_table_cellClicked);
+    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &BADGE::f_table_cellDoubleClicked);
+    connect(ui->table, &QTableWidget::cellClicked, this, &BADGE::f_table_cellClicked);
     tableCurrentCell = QStringList{QString(), QString()};
 
-    ui.table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
 
     list = ListState();
     list.nrecord = 600;
@@ -124,10 +127,10 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
             [this] { return get_auth_headers(appname); }, timeout));
 
     m_rangeValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]+$")), this);
-    ui.BadgeDE->setValidator(m_rangeValidator);
-    ui.BadgeA->setValidator(m_rangeValidator);
+    ui->BadgeDE->setValidator(m_rangeValidator);
+    ui->BadgeA->setValidator(m_rangeValidator);
     m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
-    ui.BadgeNumToPrint->setValidator(m_listValidator);
+    ui->BadgeNumToPrint->setValidator(m_listValidator);
 
     info_dialog = new InfoDialog(this);
     info_dialog->setImageFetcher(listing::httpImageFetcher());
@@ -169,13 +172,13 @@ void BADGE::message(const QString &text)
 
 void BADGE::f_stateChanged_checkboxBadgeLibre()
 {
-    const badge::FreeBadgeChange change = badge::freeBadgeChanged(ui.checkboxBadgeLibre->isChecked());
+    const badge::FreeBadgeChange change = badge::freeBadgeChanged(ui->checkboxBadgeLibre->isChecked());
     if (change.printAllChecked)
-        ui.ImprimerTous->setChecked(*change.printAllChecked);
-    ui.ImprimerTous->setEnabled(change.printAllEnabled);
+        ui->ImprimerTous->setChecked(*change.printAllChecked);
+    ui->ImprimerTous->setEnabled(change.printAllEnabled);
     if (change.clearList)
-        ui.BadgeNumToPrint->clear();
-    ui.BadgeNumToPrint->setEnabled(change.listEnabled);
+        ui->BadgeNumToPrint->clear();
+    ui->BadgeNumToPrint->setEnabled(change.listEnabled);
 }
 
 void BADGE::formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList &templates)
@@ -186,19 +189,19 @@ void BADGE::formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList
     if (change.uncheckOther)
         other->setChecked(false);
     if (change.list != badge::FormatBoxChange::List::Keep)
-        ui.BadgeTemplate->clear();
+        ui->BadgeTemplate->clear();
     if (change.list == badge::FormatBoxChange::List::Fill)
-        fillCombo(ui.BadgeTemplate, change.entries);
+        fillCombo(ui->BadgeTemplate, change.entries);
 }
 
 void BADGE::f_BadgeFormat4P(int /*state*/)
 {
-    formatBoxChanged(ui.BadgeFormat4P, ui.BadgeFormat10P, settings.c_BadgeTemplate4P);
+    formatBoxChanged(ui->BadgeFormat4P, ui->BadgeFormat10P, settings.c_BadgeTemplate4P);
 }
 
 void BADGE::f_BadgeFormat10P(int /*state*/)
 {
-    formatBoxChanged(ui.BadgeFormat10P, ui.BadgeFormat4P, settings.c_BadgeTemplate9P);
+    formatBoxChanged(ui->BadgeFormat10P, ui->BadgeFormat4P, settings.c_BadgeTemplate9P);
 }
 
 void BADGE::f_btn_imageFooterBadge()
@@ -222,37 +225,25 @@ void BADGE::f_actionImprimer_Badge()
         return;
     }
     run.table = list.TABLEDATAFRAME;
-    const int rows = ui.table->rowCount();
-    run.rowRecords.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        run.rowRecords.push_back(listing::recordIndexOfRow(ui.table, row));
-    run.freeBadge = ui.checkboxBadgeLibre->isChecked();
-    run.freeText = ui.badgeTexte1->toPlainText();
+    const int rows = ui->table->rowCount();
+    run.rowRecords = listing::shownRowRecords(ui->table);
+    run.freeBadge = ui->checkboxBadgeLibre->isChecked();
+    run.freeText = ui->badgeTexte1->toPlainText();
     run.photoDefault = c_PhotoIDDefault;
     run.timeout = timeout;
 
     badge::SelectionInputs selection;
     selection.rowCount = rows;
     selection.freeBadge = run.freeBadge;
-    selection.printAll = ui.ImprimerTous->isChecked();
-    selection.from = ui.BadgeDE->text();
-    selection.to = ui.BadgeA->text();
-    selection.list = ui.BadgeNumToPrint->text();
+    selection.printAll = ui->ImprimerTous->isChecked();
+    selection.from = ui->BadgeDE->text();
+    selection.to = ui->BadgeA->text();
+    selection.list = ui->BadgeNumToPrint->text();
     badge::OptionsInputs options;
-    options.format10P = ui.BadgeFormat10P->isChecked();
-    options.format4P = ui.BadgeFormat4P->isChecked();
-    options.templateIndex = ui.BadgeTemplate->currentIndex();
+    options.format10P = ui->BadgeFormat10P->isChecked();
+    options.format4P = ui->BadgeFormat4P->isChecked();
+    options.templateIndex = ui->BadgeTemplate->currentIndex();
     badge::f_actionImprimer_Badge(this, settings.c_WindowName, selection, options, std::move(run));
-}
-
-std::vector<int> BADGE::shownRowRecords() const
-{
-    const int rows = ui.table->rowCount();
-    std::vector<int> out;
-    out.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        out.push_back(listing::recordIndexOfRow(ui.table, row));
-    return out;
 }
 
 void BADGE::f_create_qrcode()
@@ -267,12 +258,12 @@ void BADGE::f_create_qrcode()
         return;
     }
     badge::QrSelectionInputs in;
-    in.rowCount = ui.table->rowCount();
+    in.rowCount = ui->table->rowCount();
     in.clickedRow = tableCurrentCell.value(0);
-    in.printAll = ui.ImprimerTous->isChecked();
-    in.from = ui.BadgeDE->text();
-    in.to = ui.BadgeA->text();
-    in.list = ui.BadgeNumToPrint->text();
+    in.printAll = ui->ImprimerTous->isChecked();
+    in.from = ui->BadgeDE->text();
+    in.to = ui->BadgeA->text();
+    in.list = ui->BadgeNumToPrint->text();
     const badge::QrSelection selection = badge::qrSelection(in);
     if (!selection.ok) {
         message(selection.message);
@@ -281,7 +272,8 @@ void BADGE::f_create_qrcode()
     // Positions are rows as shown; each reaches its own record even after a
     // header-click sort.
     imaging::createParticipantQrImages(
-        *this, badge::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, shownRowRecords()),
+        *this,
+        listing::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui->table)),
         selection.positions, EVENTDATA, folder, Prompter::instance(), this);
 }
 
@@ -333,12 +325,12 @@ void BADGE::f_UpdateTable()
 
 void BADGE::f_cell_changed_function()
 {
-    ui.table->resizeColumnsToContents();
+    ui->table->resizeColumnsToContents();
 }
 
 void BADGE::f_select_statut()
 {
-    const int entry = settings.STATUTDATA.indexOf(ui.select_statut->currentText());
+    const int entry = settings.STATUTDATA.indexOf(ui->select_statut->currentText());
     if (entry < 1 || entry > 4) {
         message(QString::fromUtf8(kInvalidChoice));
         return;
@@ -351,7 +343,7 @@ void BADGE::f_select_statut()
 
 void BADGE::f_select_custtype()
 {
-    const QString current = ui.select_custtype->currentText();
+    const QString current = ui->select_custtype->currentText();
     cust_custtype = !CUSTTYPEDATA.isEmpty() && current == CUSTTYPEDATA.first() ? QString() : current;
     f_EffacerTable();
     f_loadCustData();
@@ -363,14 +355,14 @@ void BADGE::f_cbbox_table_setting()
 {
     listing::TableToolTexts texts;
     texts.removed = QStringLiteral("Données Triées affichées avec succes");
-    listing::f_cbbox_table_setting(*this, ui.cbbox_table_setting->currentIndex(),
-                                   ui.TableNomColonneSetting->text(), texts);
+    listing::f_cbbox_table_setting(*this, ui->cbbox_table_setting->currentIndex(),
+                                   ui->TableNomColonneSetting->text(), texts);
 }
 
 void BADGE::f_table_cellClicked(int row, int col)
 {
     tableCurrentCell = QStringList{QString::number(row), QString::number(col)};
-    ui.BadgeNumToPrint->setText(QString::number(row + 1));
+    ui->BadgeNumToPrint->setText(QString::number(row + 1));
 }
 
 void BADGE::f_table_cellDoubleClicked(int row, int /*col*/)
@@ -397,19 +389,7 @@ void BADGE::f_actionTableImprimerPDF()
 
 void BADGE::f_actionOuvrir()
 {
-    QString error;
-    const QString folder = EventPaths::impressionFolder(settings.folder_impression, eventCode(),
-                                                        QString::fromLatin1(kBadgeFolder), QString(), &error);
-    if (folder.isEmpty()) {
-        message(error);
-        return;
-    }
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    const QString chosen =
-        Prompter::instance().openFileName(this, QStringLiteral("OUVRIR FICHIER"), folder, QString());
-    if (!chosen.isEmpty())
-        Prompter::instance().openUrl(QUrl::fromLocalFile(chosen));
+    openEventFile(this, settings.c_WindowName, settings, eventCode(), QString::fromLatin1(kBadgeFolder));
 }
 
 void BADGE::f_actionQuitter()

@@ -55,14 +55,16 @@ public:
 
     // ListScreen
     QWidget *listWindow() const override { return const_cast<BADGE *>(this); }
-    TableWithPlaceholder *listTable() const override { return ui.table; }
-    QLabel *listCountLabel() const override { return ui.in_table_now; }
+    TableWithPlaceholder *listTable() const override { return table; }
+    QLabel *listCountLabel() const override { return in_table_now; }
 
     // The query of the participant-list request for one page, in its order.
     net::FieldList custReadQuery(const listing::PageRequest &request) const;
     QString eventCode() const;
 
-    Ui_BADGE ui;
+    // The view's widgets are this window's own members; `ui->x` reads as the
+    // view's widget x, as in the main window.
+    Ui_BADGE *const ui = this;
 
     QStringList CUSTTYPEDATA;
     nlohmann::ordered_json USER_PARAM;
@@ -89,8 +91,6 @@ private:
     void message(const QString &text);
     void formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList &templates);
     QStringList eventImagePair(const QString &suffix) const;
-    // The record index each shown row carries, row by row.
-    std::vector<int> shownRowRecords() const;
 
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;

@@ -246,6 +246,15 @@ QImage Run::picture(const QFuture<Fetched> &future, const QSize &size) const
     return QImage();
 }
 
+// Writes one drawn sheet; the writer's reason comes after the run's own words.
+bool savedSheet(const QImage &page, const QString &path, QString *error)
+{
+    if (imaging::savePagePdf(page, path, kSheetDpi, error))
+        return true;
+    *error = QStringLiteral("Désolé ... \n") + *error;
+    return false;
+}
+
 SheetOutcome Run::drawFront(const SheetJob &job) const
 {
     SheetOutcome out;
@@ -278,7 +287,7 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
             return out;
         }
     }
-    out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    out.ok = savedSheet(page.image(), job.path, &out.error);
     releaseFreedMemory();
     return out;
 }
@@ -315,7 +324,7 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         }
         drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
     }
-    out.ok = imaging::savePagePdf(page.image(), job.path, kSheetDpi, &out.error);
+    out.ok = savedSheet(page.image(), job.path, &out.error);
     releaseFreedMemory();
     return out;
 }
@@ -512,19 +521,6 @@ bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString
 {
     inputs->settings = window.settings;
     inputs->event = window.EVENTDATA;
-    try {
-        const Json &frame = window.TABLEDATAFRAME;
-        if (frame.is_object() && frame.contains("records"))
-            inputs->table = RecordTable::fromJson(frame["records"]);
-        else if (frame.is_array())
-            inputs->table = RecordTable::fromJson(frame);
-        else
-            inputs->table = RecordTable();
-    } catch (const std::exception &e) {
-        if (error)
-            *error = QStringLiteral("Désolé ... \nTableau illisible : %1").arg(QString::fromUtf8(e.what()));
-        return false;
-    }
     inputs->photoDefault =
         HomeItem::_ressources_intern_path_(QStringLiteral("ressources/images/PhotoID.png"));
     return eventImageSources(window.settings, fieldText(window.EVENTDATA, "event"), &inputs->imageSources,

@@ -37,7 +37,7 @@ bool eventImageSources(const AppSettings &settings, const QString &eventCode, Ev
 struct RunInputs {
     AppSettings settings;         // apipath, folder_impression, maker's contact
     nlohmann::ordered_json event; // EVENTDATA
-    RecordTable table;            // TABLEDATAFRAME
+    RecordTable table;            // the screen's shown table (ListState::TABLEDATAFRAME)
     // Record index of each shown row (shown row n has position n - 1); empty
     // when the rows are shown in the table's own order.
     std::vector<int> rowRecords;
@@ -57,8 +57,9 @@ struct RunInputs {
     int fetchThreads = 4; // downloads at once
 };
 
-// Filled from a window: its settings, EVENTDATA, TABLEDATAFRAME, the event
-// image sources and the default photo. False with a "Désolé ..." text.
+// Filled from a window: its settings, EVENTDATA, the event image sources and
+// the default photo; the caller adds the table and its rows. False with a
+// "Désolé ..." text.
 bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString *error = nullptr);
 
 struct RunStats {

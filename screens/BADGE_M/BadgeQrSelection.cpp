@@ -1,6 +1,6 @@
 #include "screens/BADGE_M/BadgeQrSelection.h"
 
-#include "screens/BADGE_M/BadgeSelection.h"
+#include "modules/listing/RowSelection.h"
 
 #include <QStringList>
 
@@ -43,50 +43,30 @@ QrSelection accepted(std::vector<long long> positions)
     return s;
 }
 
-// Row numbers are 1-based; 0 and anything past the table are out of range
-// alike. Numbers too large to hold read as the largest value, so they are
-// out of range, never wrapped into it.
-bool inTable(quint64 number, int rowCount)
+QrSelection fromPick(listing::RowPick pick)
 {
-    return number >= 1 && number <= quint64(rowCount);
+    if (!pick.ok) {
+        QrSelection s;
+        s.message = std::move(pick.message);
+        return s;
+    }
+    return accepted(std::vector<long long>(pick.positions.begin(), pick.positions.end()));
 }
 
 QrSelection rangeForm(const QrSelectionInputs &in)
 {
-    quint64 first = 0, last = 0;
-    QString error;
-    if (!readRowNumber(in.from, &first, &error) || !readRowNumber(in.to, &last, &error))
-        return refused(qrtext::rangeUnreadable, error);
-    if (first > last || !inTable(first, in.rowCount) || !inTable(last, in.rowCount))
-        return refused(qrtext::rangeIncorrect);
-    std::vector<long long> positions;
-    positions.reserve(std::size_t(last - first + 1));
-    for (quint64 n = first; n <= last; ++n)
-        positions.push_back(static_cast<long long>(n) - 1);
-    return accepted(std::move(positions));
+    // A reversed range, a 0 and a number past the table are all "incorrect".
+    const QString incorrect = QString::fromUtf8(qrtext::rangeIncorrect);
+    const listing::RangeTexts texts{QString::fromUtf8(qrtext::rangeUnreadable), incorrect, incorrect,
+                                    incorrect};
+    return fromPick(listing::rowRange(in.from, in.to, quint64(in.rowCount), texts));
 }
 
 QrSelection listForm(const QrSelectionInputs &in)
 {
-    const QStringList pieces = in.list.split(QLatin1Char(','));
-    std::vector<quint64> numbers;
-    numbers.reserve(std::size_t(pieces.size()));
-    // Every piece is read before any is tested against the table.
-    for (int k = 0; k < pieces.size(); ++k) {
-        quint64 n = 0;
-        QString error;
-        if (!readRowNumber(pieces[k], &n, &error))
-            return refused(qrtext::listUnreadable, QStringLiteral("Element %1 : %2").arg(k + 1).arg(error));
-        numbers.push_back(n);
-    }
-    std::vector<long long> positions;
-    positions.reserve(numbers.size());
-    for (quint64 n : numbers) {
-        if (!inTable(n, in.rowCount))
-            return refused(qrtext::listIncorrect);
-        positions.push_back(static_cast<long long>(n) - 1);
-    }
-    return accepted(std::move(positions));
+    const listing::ListTexts texts{QString::fromUtf8(qrtext::listUnreadable),
+                                   QString::fromUtf8(qrtext::listIncorrect)};
+    return fromPick(listing::rowList(in.list, quint64(in.rowCount), texts));
 }
 
 } // namespace
@@ -113,19 +93,6 @@ QrSelection qrSelection(const QrSelectionInputs &in)
     bool ok = false;
     const long long row = in.clickedRow.trimmed().toLongLong(&ok);
     return accepted({ok ? row : -1});
-}
-
-RecordTable recordsAsShown(const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
-                           const std::vector<int> &rowRecords)
-{
-    RecordTable records;
-    for (const int index : rowRecords) {
-        std::size_t source = loaded.size();
-        if (index >= 0 && std::size_t(index) < shown.rowCount())
-            source = shown.sourceRow(std::size_t(index));
-        records.appendRecord(source < loaded.size() ? loaded[source] : nlohmann::ordered_json::object());
-    }
-    return records;
 }
 
 } // namespace badge

@@ -2,8 +2,6 @@
 // Which shown rows get a participant QR image: the badge screen's QR action
 // reads its selection fields into QrSelectionInputs and makes the images of
 // the positions answered. Nothing here touches a widget.
-#include "modules/records/RecordTable.h"
-
 #include <QString>
 
 #include <vector>
@@ -31,14 +29,6 @@ struct QrSelection {
 // list; the last clicked row (not compared with the row count: a row the
 // table no longer has fails when its record is looked up).
 QrSelection qrSelection(const QrSelectionInputs &in);
-
-// The participants' records as loaded, in the order the rows are shown: row i
-// of the result is the loaded record behind row rowRecords[i] of the shown
-// table (the index each shown row carries), whatever columns the table tools
-// removed from view. A row without a valid index gives an empty record, which
-// cannot make a QR text, so it is never silently replaced by another participant.
-RecordTable recordsAsShown(const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,
-                           const std::vector<int> &rowRecords);
 
 namespace qrtext
 {

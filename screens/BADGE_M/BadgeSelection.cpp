@@ -1,6 +1,8 @@
 #include "screens/BADGE_M/BadgeSelection.h"
 
-#include <limits>
+#include "modules/listing/RowSelection.h"
+
+#include <algorithm>
 
 namespace badge
 {
@@ -50,75 +52,37 @@ Selection accepted(std::vector<int> positions)
     return s;
 }
 
+Selection fromPick(listing::RowPick pick)
+{
+    if (!pick.ok) {
+        Selection s;
+        s.message = std::move(pick.message);
+        return s;
+    }
+    return accepted(std::move(pick.positions));
+}
+
 Selection rangeForm(const SelectionInputs &in)
 {
-    quint64 s = 0, e = 0;
-    QString error;
-    if (!readRowNumber(in.from, &s, &error) || !readRowNumber(in.to, &e, &error))
-        return refused(text::rangeUnreadable, error);
-    if (s > e)
-        return refused(text::rangeReversed);
-    if (s == 0)
-        return refused(text::rangeStartZero);
-    if (in.freeBadge) {
-        if (e > kMaxFreeBadgeNumber || e - s + 1 > quint64(kMaxFreeBadges))
-            return refused(text::freeRangeTooLarge);
-    } else if (e > quint64(in.rowCount)) {
-        return refused(text::rangePastTable);
-    }
-    std::vector<int> positions;
-    positions.reserve(size_t(e - s + 1));
-    for (quint64 n = s; n <= e; ++n)
-        positions.push_back(int(n - 1));
-    return accepted(std::move(positions));
+    listing::RangeTexts texts;
+    texts.unreadable = QString::fromUtf8(text::rangeUnreadable);
+    texts.reversed = QString::fromUtf8(text::rangeReversed);
+    texts.startsAtZero = QString::fromUtf8(text::rangeStartZero);
+    // Free badges are numbered, not rows: their range is capped instead.
+    texts.pastEnd = QString::fromUtf8(in.freeBadge ? text::freeRangeTooLarge : text::rangePastTable);
+    return in.freeBadge
+               ? fromPick(listing::rowRange(in.from, in.to, kMaxFreeBadgeNumber, texts, kMaxFreeBadges))
+               : fromPick(listing::rowRange(in.from, in.to, quint64(std::max(in.rowCount, 0)), texts));
 }
 
 Selection listForm(const SelectionInputs &in)
 {
-    const QStringList pieces = in.list.split(QLatin1Char(','));
-    std::vector<quint64> numbers;
-    numbers.reserve(size_t(pieces.size()));
-    for (int k = 0; k < pieces.size(); ++k) {
-        quint64 n = 0;
-        QString error;
-        if (!readRowNumber(pieces[k], &n, &error))
-            return refused(text::listUnreadable, QStringLiteral("Element %1 : %2").arg(k + 1).arg(error));
-        numbers.push_back(n);
-    }
-    std::vector<int> positions;
-    positions.reserve(numbers.size());
-    for (quint64 n : numbers) {
-        if (n < 1 || n > quint64(in.rowCount))
-            return refused(text::listOutOfTable);
-        positions.push_back(int(n - 1));
-    }
-    return accepted(std::move(positions));
+    const listing::ListTexts texts{QString::fromUtf8(text::listUnreadable),
+                                   QString::fromUtf8(text::listOutOfTable)};
+    return fromPick(listing::rowList(in.list, quint64(std::max(in.rowCount, 0)), texts));
 }
 
 } // namespace
-
-bool readRowNumber(const QString &text, quint64 *value, QString *error)
-{
-    const QString t = text.trimmed();
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (t.isEmpty())
-        return fail(text.isEmpty() ? QStringLiteral("numero vide")
-                                   : QStringLiteral("numero vide (espaces seulement)"));
-    constexpr quint64 max = std::numeric_limits<quint64>::max();
-    quint64 n = 0;
-    for (const QChar c : t) {
-        const int d = c.digitValue();
-        if (d < 0 || !c.isDigit())
-            return fail(QStringLiteral("« %1 » n'est pas un nombre entier").arg(t));
-        n = (n > (max - quint64(d)) / 10) ? max : n * 10 + quint64(d);
-    }
-    *value = n;
-    return true;
-}
 
 Selection f_selectionCustomer(const SelectionInputs &in)
 {

@@ -33,6 +33,8 @@ struct Selection {
     std::vector<int> PrintTrancheList;
 };
 
+// Row numbers are read by listing::rowRange and listing::rowList with the
+// texts below.
 Selection f_selectionCustomer(const SelectionInputs &in);
 
 struct OptionsInputs {
@@ -73,12 +75,6 @@ struct FreeBadgeChange {
 };
 
 FreeBadgeChange freeBadgeChanged(bool freeChecked);
-
-// Reads a row or badge number: white space around the digits is ignored,
-// leading zeros are allowed, and a number too large for 64 bits reads as the
-// largest value (it is then out of every range), never wrapped. False with a
-// French description when the text is not a whole number.
-bool readRowNumber(const QString &text, quint64 *value, QString *error = nullptr);
 
 // Texts shown by the selection and option checks and the disabled buttons.
 namespace text

@@ -30,7 +30,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QTRY_VERIFY(w.btn_badge->isVisible());
 
@@ -41,21 +41,21 @@ private Q_SLOTS:
         QVERIFY(badge->isVisible() && badge->isMaximized());
         QCOMPARE(badge->EVENTDATA, w.EVENTDATA);
         QCOMPARE(badge->CUSTTYPEDATA, w.CUSTTYPEDATA);
-        QCOMPARE(badge->ui.select_custtype->count(), w.CUSTTYPEDATA.size());
-        QCOMPARE(badge->ui.select_custtype->currentText(), QStringLiteral("-- Sélectionnez TYPE"));
+        QCOMPARE(badge->ui->select_custtype->count(), w.CUSTTYPEDATA.size());
+        QCOMPARE(badge->ui->select_custtype->currentText(), QStringLiteral("-- Sélectionnez TYPE"));
 
         standin->clearJournal();
         prompter.clear();
-        badge->ui.actionTableChargerListe->trigger();
+        badge->ui->actionTableChargerListe->trigger();
         QCOMPARE(countPath(standin->journal(), api("cust_read.php")), 1);
-        QVERIFY(badge->ui.table->rowCount() > 0);
+        QVERIFY(badge->ui->table->rowCount() > 0);
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("RAPPORT\nDonnées Chargées avec succes")));
 
         // Each press builds a new, empty screen.
         w.btn_badge->click();
         auto *second = qobject_cast<BADGE *>(w.win.data());
         QVERIFY(second && second != badge);
-        QCOMPARE(second->ui.table->rowCount(), 0);
+        QCOMPARE(second->ui->table->rowCount(), 0);
     }
 };
 

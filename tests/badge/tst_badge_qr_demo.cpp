@@ -68,7 +68,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QVERIFY(w.login_overlay);
         w.login_overlay->event_edit->setText(QStringLiteral("EVT2025"));
@@ -83,24 +83,24 @@ private Q_SLOTS:
         w.btn_badge->click();
         auto *badge = qobject_cast<BADGE *>(w.win.data());
         QVERIFY(badge);
-        badge->ui.actionTableChargerListe->trigger();
-        QVERIFY(badge->ui.table->rowCount() >= kRows);
+        badge->ui->actionTableChargerListe->trigger();
+        QVERIFY(badge->ui->table->rowCount() >= kRows);
 
         // QR images for rows 1 to 4, then sent to the service.
         prompter.clear();
         standin->clearJournal();
-        badge->ui.BadgeDE->setText(QStringLiteral("1"));
-        badge->ui.BadgeA->setText(QString::number(kRows));
-        badge->ui.actionCreerQrcode->trigger();
+        badge->ui->BadgeDE->setText(QStringLiteral("1"));
+        badge->ui->BadgeA->setText(QString::number(kRows));
+        badge->ui->actionCreerQrcode->trigger();
         QCOMPARE(prompter.last().text, QStringLiteral("Success\nNbre data: %1").arg(kRows));
         QStringList expected;
         for (int row = 0; row < kRows; ++row) {
-            const int index = listing::recordIndexOfRow(badge->ui.table, row);
+            const int index = listing::recordIndexOfRow(badge->ui->table, row);
             QVERIFY(index >= 0);
             expected << ParticipantQr::participantQrText(badge->list.TABLEDATAFRAME.row(std::size_t(index)),
                                                          QStringLiteral("EVT2025"));
         }
-        badge->ui.actionEnvoyerQrcode->trigger();
+        badge->ui->actionEnvoyerQrcode->trigger();
         QCOMPARE(prompter.last().text, QStringLiteral("%1/%1 Succes\n").arg(kRows));
         QCOMPARE(countPath(standin->journal(), api("cust_upload_qrimage.php")), kRows);
 
@@ -109,11 +109,11 @@ private Q_SLOTS:
         const bool fourPerPage = badge::makeFourPerPageFront(&why) != nullptr;
         if (!fourPerPage)
             qWarning("four-per-page front not available, printing ten per page: %s", qPrintable(why));
-        (fourPerPage ? badge->ui.BadgeFormat4P : badge->ui.BadgeFormat10P)->setChecked(true);
-        badge->ui.BadgeTemplate->setCurrentIndex(1);
+        (fourPerPage ? badge->ui->BadgeFormat4P : badge->ui->BadgeFormat10P)->setChecked(true);
+        badge->ui->BadgeTemplate->setCurrentIndex(1);
         prompter.clear();
         standin->clearJournal();
-        badge->ui.actionImprimer_Badge->trigger();
+        badge->ui->actionImprimer_Badge->trigger();
         QCOMPARE(prompter.last().text, QStringLiteral("Félicitations ...\n\nBADGE imprimée avec succes"));
         // The backs fetched the uploaded images from the service.
         int qrFetches = 0;

@@ -147,7 +147,7 @@ class tst_badge_qr_screen : public QObject
     std::unique_ptr<BADGE> loadedScreen(bool superAdmin)
     {
         auto s = makeScreen(superAdmin);
-        s->ui.actionTableChargerListe->trigger();
+        s->ui->actionTableChargerListe->trigger();
         m_prompter.clear();
         m_prompter.cursorUp.clear();
         m_standin.clearJournal();
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void imagesOfSortedRowsThenUpload()
     {
         auto s = loadedScreen(true);
-        QTableWidget *t = s->ui.table;
+        QTableWidget *t = s->ui->table;
         QCOMPARE(t->rowCount(), int(std::size(kPeople)));
         const int lastnameCol = s->list.TABLEDATAFRAME.columnIndex("lastname");
         QVERIFY(lastnameCol >= 0);
@@ -238,10 +238,10 @@ private Q_SLOTS:
         // Not the first three records as loaded.
         QVERIFY(shown[1]->id != 2 && shown[2]->id != 7);
 
-        s->ui.BadgeDE->setText(QStringLiteral("1"));
-        s->ui.BadgeA->setText(QStringLiteral("3"));
-        s->ui.BadgeNumToPrint->setText(QStringLiteral("8")); // the range wins
-        s->ui.actionCreerQrcode->trigger();
+        s->ui->BadgeDE->setText(QStringLiteral("1"));
+        s->ui->BadgeA->setText(QStringLiteral("3"));
+        s->ui->BadgeNumToPrint->setText(QStringLiteral("8")); // the range wins
+        s->ui->actionCreerQrcode->trigger();
         QCOMPARE(m_prompter.kinds(), QStringList({"about"}));
         QCOMPARE(m_prompter.last().title, kTitle);
         QCOMPARE(m_prompter.last().text, QStringLiteral("Success\nNbre data: 3"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         // Upload: one post per image, then the files are gone.
         m_prompter.clear();
-        s->ui.actionEnvoyerQrcode->trigger();
+        s->ui->actionEnvoyerQrcode->trigger();
         const ordered_json posts = m_standin.journalFor(kQrUpload);
         QCOMPARE(posts.size(), std::size_t(3));
         QStringList sent;
@@ -283,22 +283,22 @@ private Q_SLOTS:
     void clickedRow()
     {
         auto s = loadedScreen(true);
-        QTableWidget *t = s->ui.table;
+        QTableWidget *t = s->ui->table;
         const int lastnameCol = s->list.TABLEDATAFRAME.columnIndex("lastname");
         t->sortItems(lastnameCol, Qt::AscendingOrder);
         const Person *fifth = personByLastname(t->item(4, lastnameCol)->text());
         QVERIFY(fifth);
 
         emit t->cellClicked(4, 1);
-        QCOMPARE(s->ui.BadgeNumToPrint->text(), QStringLiteral("5"));
-        s->ui.BadgeDE->setText(QStringLiteral("2")); // a half range is no choice
-        s->ui.actionCreerQrcode->trigger();
+        QCOMPARE(s->ui->BadgeNumToPrint->text(), QStringLiteral("5"));
+        s->ui->BadgeDE->setText(QStringLiteral("2")); // a half range is no choice
+        s->ui->actionCreerQrcode->trigger();
         QCOMPARE(m_prompter.last().text, QStringLiteral("Success\nNbre data: 1"));
         QCOMPARE(filesIn(qrFolder()), QStringList({QFileInfo(qrFile(fifth->id)).fileName()}));
         QVERIFY(QFile::remove(qrFile(fifth->id)));
 
-        s->ui.BadgeNumToPrint->clear();
-        s->ui.actionCreerQrcode->trigger();
+        s->ui->BadgeNumToPrint->clear();
+        s->ui->actionCreerQrcode->trigger();
         QCOMPARE(m_prompter.last().text, QStringLiteral("Success\nNbre data: 1"));
         QCOMPARE(readBack(*s, qrFile(fifth->id)), expectedText(*fifth));
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QDir(qrFolder()).removeRecursively();
         s->tableCurrentCell = QStringList{QStringLiteral("8"), QStringLiteral("0")};
         m_prompter.cursorUp.clear();
-        s->ui.actionCreerQrcode->trigger();
+        s->ui->actionCreerQrcode->trigger();
         QVERIFY2(m_prompter.last().text.startsWith(QStringLiteral("Error\n: ")),
                  qPrintable(m_prompter.last().text));
         QVERIFY(m_prompter.last().text.contains(QStringLiteral("ligne 9")));
@@ -318,17 +318,17 @@ private Q_SLOTS:
     void refusals()
     {
         auto empty = makeScreen(true);
-        empty->ui.ImprimerTous->setChecked(true);
-        empty->ui.actionCreerQrcode->trigger();
+        empty->ui->ImprimerTous->setChecked(true);
+        empty->ui->actionCreerQrcode->trigger();
         QCOMPARE(m_prompter.last().text,
                  QStringLiteral("Désolé ... \nAction impossible, Table de données vide"));
         QCOMPARE(m_prompter.last().title, kTitle);
         QVERIFY(QDir(qrFolder()).exists());
 
         auto s = loadedScreen(true);
-        s->ui.BadgeDE->setText(QStringLiteral("0"));
-        s->ui.BadgeA->setText(QStringLiteral("3"));
-        s->ui.actionCreerQrcode->trigger();
+        s->ui->BadgeDE->setText(QStringLiteral("0"));
+        s->ui->BadgeA->setText(QStringLiteral("3"));
+        s->ui->actionCreerQrcode->trigger();
         QCOMPARE(m_prompter.last().text,
                  QStringLiteral("Désolé...\nImpression impossible. Tranche des impressions incorrecte !!!"));
         QCOMPARE(m_prompter.cursorUp, QList<bool>({false}));
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(img.save(QDir(res).filePath(QStringLiteral("EVQ-Certificat-Stage.png"))));
         QVERIFY(img.save(QDir(res).filePath(QStringLiteral("EVQ-esigne-Participation1.png"))));
 
-        s->ui.actionUploadEventRessources->trigger();
+        s->ui->actionUploadEventRessources->trigger();
         const ordered_json posts = m_standin.journalFor(kResUpload);
         QCOMPARE(posts.size(), std::size_t(1 + 9 + 1));
         QCOMPARE(partNames(posts[0]), QStringList({"event", "isdeleted", "event_ressources", "badgeitem",
@@ -378,9 +378,9 @@ private Q_SLOTS:
         QImage img(10, 10, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(s->imageHeaderBadgePath.value(0)));
-        s->ui.ImprimerTous->setChecked(true);
+        s->ui->ImprimerTous->setChecked(true);
         for (QAction *a :
-             {s->ui.actionCreerQrcode, s->ui.actionEnvoyerQrcode, s->ui.actionUploadEventRessources})
+             {s->ui->actionCreerQrcode, s->ui->actionEnvoyerQrcode, s->ui->actionUploadEventRessources})
             a->trigger();
         QVERIFY(m_prompter.calls.isEmpty());
         QVERIFY(m_standin.journal().empty());

@@ -168,26 +168,6 @@ private Q_SLOTS:
             QCOMPARE(s.message, message);
         }
     }
-
-    // Row i of the result is the loaded record behind shown row i, even when
-    // the shown table was sorted and lost columns to the table tools.
-    void recordsAsShown()
-    {
-        std::vector<RecordTable::Record> loaded;
-        for (int id : {10, 20, 30})
-            loaded.push_back({{"custid", id}, {"firstname", "f"}, {"lastname", "n"}});
-        RecordTable shown = RecordTable::fromRecords(loaded);
-        QVERIFY(shown.sortBy({{"custid", false}})); // 30, 20, 10
-        shown.dropColumns({"firstname", "custid"});
-        const RecordTable records = badge::recordsAsShown(shown, loaded, {2, 0, -1, 1, 7});
-        QCOMPARE(records.rowCount(), std::size_t(5));
-        QCOMPARE(records.row(0)["custid"].get<int>(), 10);
-        QCOMPARE(records.row(0)["firstname"].get<std::string>(), std::string("f"));
-        QCOMPARE(records.row(1)["custid"].get<int>(), 30);
-        QVERIFY(records.row(2).empty());
-        QCOMPARE(records.row(3)["custid"].get<int>(), 20);
-        QVERIFY(records.row(4).empty());
-    }
 };
 
 QTEST_MAIN(tst_badge_qrselection)

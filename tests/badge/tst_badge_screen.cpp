@@ -141,7 +141,7 @@ class tst_badge_screen : public QObject
     std::unique_ptr<BADGE> loadedScreen()
     {
         auto s = makeScreen();
-        s->ui.actionTableChargerListe->trigger();
+        s->ui->actionTableChargerListe->trigger();
         m_prompter->clear();
         m_standin.clearJournal();
         return s;
@@ -198,6 +198,10 @@ private Q_SLOTS:
         QVERIFY(m_standin.journal().empty());
         QVERIFY(m_prompter->calls.isEmpty());
         QVERIFY(s->isMaximized());
+        // One view object: the window's own members are the widgets shown.
+        QCOMPARE(static_cast<Ui_BADGE *>(s.get()), s->ui);
+        QCOMPARE(s->findChildren<TableWithPlaceholder *>().size(), 1);
+        QCOMPARE(s->findChild<TableWithPlaceholder *>(QStringLiteral("table")), s->table);
 
         auto items = [](QComboBox *c) {
             QStringList out;
@@ -205,19 +209,19 @@ private Q_SLOTS:
                 out << c->itemText(i);
             return out;
         };
-        QCOMPARE(items(s->ui.select_custtype), kTypes);
-        QCOMPARE(items(s->ui.select_statut),
+        QCOMPARE(items(s->ui->select_custtype), kTypes);
+        QCOMPARE(items(s->ui->select_statut),
                  QStringList({"-- Sélectionnez STATUT ", "Attente", "Valide", "Brouillon", "Corbeille"}));
-        QCOMPARE(items(s->ui.cbbox_table_setting),
+        QCOMPARE(items(s->ui->cbbox_table_setting),
                  QStringList({"-- Choisir un element --", "AFFICHER TOUT", "VERIFIER DOUBLONS",
                               "TRIER PAR COLONNES", "RETIRER COLONNE"}));
-        QCOMPARE(s->ui.select_custtype->currentIndex(), 0);
-        QCOMPARE(s->ui.select_statut->currentIndex(), 0);
-        QCOMPARE(s->ui.BadgeTemplate->count(), 0);
-        QCOMPARE(s->ui.in_table_now->text(), QStringLiteral("Nothing"));
-        QVERIFY(s->ui.table->placeholderLabel()->isVisible());
-        QVERIFY(s->ui.ImprimerTous->isEnabled() && s->ui.BadgeNumToPrint->isEnabled());
-        QCOMPARE(s->ui.table->horizontalHeader()->styleSheet(),
+        QCOMPARE(s->ui->select_custtype->currentIndex(), 0);
+        QCOMPARE(s->ui->select_statut->currentIndex(), 0);
+        QCOMPARE(s->ui->BadgeTemplate->count(), 0);
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Nothing"));
+        QVERIFY(s->ui->table->placeholderLabel()->isVisible());
+        QVERIFY(s->ui->ImprimerTous->isEnabled() && s->ui->BadgeNumToPrint->isEnabled());
+        QCOMPARE(s->ui->table->horizontalHeader()->styleSheet(),
                  QStringLiteral("::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}"));
         QCOMPARE(s->appname, QStringLiteral("ZYV"));
         QCOMPARE(s->timeout, 30);
@@ -259,7 +263,7 @@ private Q_SLOTS:
             QVERIFY2(found.size() == 1, name);
             QVERIFY2(found.first()->inherits(cls), name);
         }
-        QCOMPARE(menuOutline(s->ui.menubar->actions()), QString::fromUtf8(expectedBadgeMenus()));
+        QCOMPARE(menuOutline(s->ui->menubar->actions()), QString::fromUtf8(expectedBadgeMenus()));
 
         // Opening again changes nothing in an existing resources folder.
         QFile marker(resources + "/keep.txt");
@@ -301,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(edit);
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), kept);
-        QCOMPARE(s->ui.BadgeDE->validator(), s->ui.BadgeA->validator());
+        QCOMPARE(s->ui->BadgeDE->validator(), s->ui->BadgeA->validator());
     }
 
     void formatBoxesAndFreeBadge()
@@ -312,35 +316,35 @@ private Q_SLOTS:
                                  "Template 4", "Template 5", "Template 6", "Template 7"};
         auto items = [&] {
             QStringList out;
-            for (int i = 0; i < s->ui.BadgeTemplate->count(); ++i)
-                out << s->ui.BadgeTemplate->itemText(i);
+            for (int i = 0; i < s->ui->BadgeTemplate->count(); ++i)
+                out << s->ui->BadgeTemplate->itemText(i);
             return out;
         };
-        s->ui.BadgeFormat4P->setChecked(true);
+        s->ui->BadgeFormat4P->setChecked(true);
         QCOMPARE(items(), t4);
-        s->ui.BadgeFormat10P->setChecked(true);
-        QVERIFY(!s->ui.BadgeFormat4P->isChecked());
+        s->ui->BadgeFormat10P->setChecked(true);
+        QVERIFY(!s->ui->BadgeFormat4P->isChecked());
         QCOMPARE(items(), t10);
-        s->ui.BadgeFormat4P->setChecked(true);
-        QVERIFY(!s->ui.BadgeFormat10P->isChecked());
+        s->ui->BadgeFormat4P->setChecked(true);
+        QVERIFY(!s->ui->BadgeFormat10P->isChecked());
         QCOMPARE(items(), t4);
-        s->ui.BadgeFormat4P->setChecked(false);
+        s->ui->BadgeFormat4P->setChecked(false);
         QCOMPARE(items(), QStringList());
 
-        s->ui.ImprimerTous->setChecked(true);
-        s->ui.BadgeNumToPrint->setText(QStringLiteral("3"));
-        s->ui.BadgeDE->setText(QStringLiteral("1"));
-        s->ui.BadgeA->setText(QStringLiteral("5"));
-        s->ui.checkboxBadgeLibre->setChecked(true);
-        QVERIFY(!s->ui.ImprimerTous->isChecked() && !s->ui.ImprimerTous->isEnabled());
-        QVERIFY(s->ui.BadgeNumToPrint->text().isEmpty() && !s->ui.BadgeNumToPrint->isEnabled());
-        QCOMPARE(s->ui.BadgeDE->text(), QStringLiteral("1"));
-        QCOMPARE(s->ui.BadgeA->text(), QStringLiteral("5"));
-        s->ui.checkboxBadgeLibre->setChecked(false);
-        QVERIFY(s->ui.ImprimerTous->isEnabled() && s->ui.BadgeNumToPrint->isEnabled());
+        s->ui->ImprimerTous->setChecked(true);
+        s->ui->BadgeNumToPrint->setText(QStringLiteral("3"));
+        s->ui->BadgeDE->setText(QStringLiteral("1"));
+        s->ui->BadgeA->setText(QStringLiteral("5"));
+        s->ui->checkboxBadgeLibre->setChecked(true);
+        QVERIFY(!s->ui->ImprimerTous->isChecked() && !s->ui->ImprimerTous->isEnabled());
+        QVERIFY(s->ui->BadgeNumToPrint->text().isEmpty() && !s->ui->BadgeNumToPrint->isEnabled());
+        QCOMPARE(s->ui->BadgeDE->text(), QStringLiteral("1"));
+        QCOMPARE(s->ui->BadgeA->text(), QStringLiteral("5"));
+        s->ui->checkboxBadgeLibre->setChecked(false);
+        QVERIFY(s->ui->ImprimerTous->isEnabled() && s->ui->BadgeNumToPrint->isEnabled());
 
-        s->ui.btn_imageHeaderBadge->click();
-        s->ui.btn_imageFooterBadge->click();
+        s->ui->btn_imageHeaderBadge->click();
+        s->ui->btn_imageFooterBadge->click();
         QCOMPARE(m_prompter->count("about"), 2);
         QCOMPARE(m_prompter->last().title, QStringLiteral("Tamvero Zyv"));
         QCOMPARE(m_prompter->last().text, QStringLiteral("Désolé, Bouton déactivé"));
@@ -364,7 +368,7 @@ private Q_SLOTS:
         QFETCH(int, isvalidated);
         auto s = loadedScreen();
         s->list.page = 3; // a fresh load starts again at page 1
-        s->ui.select_statut->setCurrentIndex(entry);
+        s->ui->select_statut->setCurrentIndex(entry);
         const ordered_json calls = m_standin.journalFor(kCustRead);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(queryOf(calls[0]), expectedQuery(600, 1, QString(), isvalidated, isdeleted));
@@ -374,42 +378,42 @@ private Q_SLOTS:
         const bool valid = entry == 2;
         QCOMPARE(m_prompter->last().text,
                  valid ? kLoaded600 : QStringLiteral("RAPPORT\nDésolé, Aucune autre donnée trouvée"));
-        QCOMPARE(s->ui.table->rowCount(), valid ? 600 : 0);
-        QCOMPARE(s->ui.in_table_now->text(), valid ? QStringLiteral("Total Affiché : 600 / 1500")
-                                                   : QStringLiteral("Total Affiché :  0 / 0 "));
+        QCOMPARE(s->ui->table->rowCount(), valid ? 600 : 0);
+        QCOMPARE(s->ui->in_table_now->text(), valid ? QStringLiteral("Total Affiché : 600 / 1500")
+                                                    : QStringLiteral("Total Affiché :  0 / 0 "));
 
         // Back to the prompt: refused, nothing changes.
         m_prompter->clear();
         m_standin.clearJournal();
-        const int rows = s->ui.table->rowCount();
-        s->ui.select_statut->setCurrentIndex(0);
+        const int rows = s->ui->table->rowCount();
+        s->ui->select_statut->setCurrentIndex(0);
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QCOMPARE(m_prompter->last().text, QStringLiteral("Désolé, sélection invalide"));
         QCOMPARE(m_prompter->last().title, QStringLiteral("Tamvero Zyv"));
         QVERIFY(m_standin.journal().empty());
-        QCOMPARE(s->ui.table->rowCount(), rows);
+        QCOMPARE(s->ui->table->rowCount(), rows);
         QCOMPARE(s->cust_isdeleted, isdeleted);
-        QCOMPARE(s->ui.select_statut->currentIndex(), 0);
+        QCOMPARE(s->ui->select_statut->currentIndex(), 0);
     }
 
     void typeFilter()
     {
         auto s = loadedScreen();
-        s->ui.select_custtype->setCurrentText(QStringLiteral("VIP"));
+        s->ui->select_custtype->setCurrentText(QStringLiteral("VIP"));
         ordered_json calls = m_standin.journalFor(kCustRead);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(queryOf(calls[0]), expectedQuery(600, 1, QStringLiteral("VIP"), 1, 0));
-        QCOMPARE(s->ui.table->rowCount(), 500);
+        QCOMPARE(s->ui->table->rowCount(), 500);
         for (std::size_t r = 0; r < s->list.TABLEDATAFRAME.rowCount(); ++r)
             QCOMPARE(s->list.TABLEDATAFRAME.text(r, "custtype"), std::string("VIP"));
 
         // The prompt means every type: sent as an empty value, list reloaded.
         m_standin.clearJournal();
-        s->ui.select_custtype->setCurrentIndex(0);
+        s->ui->select_custtype->setCurrentIndex(0);
         calls = m_standin.journalFor(kCustRead);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(queryOf(calls[0]), expectedQuery(600, 1, QString(), 1, 0));
-        QCOMPARE(s->ui.table->rowCount(), 600);
+        QCOMPARE(s->ui->table->rowCount(), 600);
         QVERIFY(s->cust_custtype.isEmpty());
     }
 
@@ -417,8 +421,8 @@ private Q_SLOTS:
     {
         auto s = makeScreen();
         // Nothing loaded yet: both refused, nothing sent.
-        s->ui.actionTableChargerPlus->trigger();
-        s->ui.actionTableChargerTout->trigger();
+        s->ui->actionTableChargerPlus->trigger();
+        s->ui->actionTableChargerTout->trigger();
         QCOMPARE(m_prompter->count("about"), 2);
         QCOMPARE(m_prompter->last().text, QStringLiteral("Toutes les données ont deja été chargées"));
         QVERIFY(m_standin.journal().empty());
@@ -429,9 +433,9 @@ private Q_SLOTS:
             QString report;
         };
         const QList<Step> steps = {
-            {s->ui.actionTableChargerListe, 1, 600, 600, kLoaded600},
-            {s->ui.actionTableChargerPlus, 2, 1200, 600, kLoaded600},
-            {s->ui.actionTableChargerPlus, 3, 1500, 300,
+            {s->ui->actionTableChargerListe, 1, 600, 600, kLoaded600},
+            {s->ui->actionTableChargerPlus, 2, 1200, 600, kLoaded600},
+            {s->ui->actionTableChargerPlus, 3, 1500, 300,
              QStringLiteral("RAPPORT\nDonnées Chargées avec succes\n\n Nombre Data: 300")},
         };
         for (const Step &step : steps) {
@@ -448,26 +452,26 @@ private Q_SLOTS:
             QVERIFY(bearer);
             QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
             QCOMPARE(m_prompter->last().text, step.report);
-            QCOMPARE(s->ui.table->rowCount(), step.rows);
+            QCOMPARE(s->ui->table->rowCount(), step.rows);
             QCOMPARE(s->list.lastrecord, step.lastrecord);
-            QCOMPARE(s->ui.in_table_now->text(), QStringLiteral("Total Affiché : %1 / 1500").arg(step.rows));
+            QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : %1 / 1500").arg(step.rows));
         }
         m_prompter->clear();
         m_standin.clearJournal();
-        s->ui.actionTableChargerPlus->trigger();
+        s->ui->actionTableChargerPlus->trigger();
         QCOMPARE(m_prompter->last().text, QStringLiteral("Toutes les données ont deja été chargées"));
         QVERIFY(m_standin.journalFor(kCustRead).empty());
 
         // Clear: empty table, placeholder, "Charger Plus" refused, "Charger Liste" reads page 1.
-        s->ui.EffacerTable->click();
-        QCOMPARE(s->ui.in_table_now->text(), QStringLiteral("Total Affiché :  0 / 0 "));
-        QCOMPARE(s->ui.table->rowCount(), 0);
-        QCOMPARE(s->ui.table->columnCount(), 0);
-        QVERIFY(s->ui.table->placeholderLabel()->isVisible());
+        s->ui->EffacerTable->click();
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché :  0 / 0 "));
+        QCOMPARE(s->ui->table->rowCount(), 0);
+        QCOMPARE(s->ui->table->columnCount(), 0);
+        QVERIFY(s->ui->table->placeholderLabel()->isVisible());
         QVERIFY(s->list.TABLEDATA.empty());
-        s->ui.actionTableChargerPlus->trigger();
+        s->ui->actionTableChargerPlus->trigger();
         QVERIFY(m_standin.journalFor(kCustRead).empty());
-        s->ui.actionTableChargerListe->trigger();
+        s->ui->actionTableChargerListe->trigger();
         const ordered_json calls = m_standin.journalFor(kCustRead);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(queryOf(calls[0]), expectedQuery(600, 1, QString(), 1, 0));
@@ -476,12 +480,12 @@ private Q_SLOTS:
     void chargerTout()
     {
         auto s = loadedScreen();
-        s->ui.actionTableChargerTout->trigger();
+        s->ui->actionTableChargerTout->trigger();
         const ordered_json calls = m_standin.journalFor(kCustRead);
         QCOMPARE(calls.size(), size_t(1));
         QCOMPARE(queryOf(calls[0]), expectedQuery(1500, 1, QString(), 1, 0));
         QCOMPARE(s->list.nrecord, 600);
-        QCOMPARE(s->ui.table->rowCount(), 1500);
+        QCOMPARE(s->ui->table->rowCount(), 1500);
         QCOMPARE(s->list.TABLEDATA.size(), size_t(1500));
         QSet<QString> ids;
         for (std::size_t r = 0; r < s->list.TABLEDATAFRAME.rowCount(); ++r)
@@ -489,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 1500);
         QCOMPARE(m_prompter->last().text,
                  QStringLiteral("RAPPORT\nDonnées Chargées avec succes\n\n Nombre Data: 1500"));
-        QCOMPARE(s->ui.in_table_now->text(), QStringLiteral("Total Affiché : 1500 / 1500"));
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 1500 / 1500"));
 
         // Credential keys never become columns, whatever their case; the
         // records keep them.
@@ -497,8 +501,8 @@ private Q_SLOTS:
             const QString lower = QString::fromStdString(c).toLower();
             QVERIFY2(lower != "password" && lower != "usertoken" && lower != "apptoken", c.c_str());
         }
-        for (int c = 0; c < s->ui.table->columnCount(); ++c)
-            QVERIFY(!s->ui.table->horizontalHeaderItem(c)->text().contains(QStringLiteral("TOKEN")));
+        for (int c = 0; c < s->ui->table->columnCount(); ++c)
+            QVERIFY(!s->ui->table->horizontalHeaderItem(c)->text().contains(QStringLiteral("TOKEN")));
         QVERIFY(s->list.TABLEDATA[0].contains("Apptoken"));
     }
 
@@ -507,21 +511,21 @@ private Q_SLOTS:
         auto s = loadedScreen();
         const QByteArray probe = qgetenv("ZYV_PROBE_URL");
         qputenv("ZYV_PROBE_URL", "http://127.0.0.1:9/");
-        s->ui.actionTableChargerListe->trigger();
+        s->ui->actionTableChargerListe->trigger();
         qputenv("ZYV_PROBE_URL", probe);
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QCOMPARE(m_prompter->last().text,
                  QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible"));
         QVERIFY(m_standin.journalFor(kCustRead).empty());
-        QCOMPARE(s->ui.table->rowCount(), 0);
+        QCOMPARE(s->ui->table->rowCount(), 0);
     }
 
     void rowClickAndDetails()
     {
         auto s = loadedScreen();
-        QTableWidget *t = s->ui.table;
+        QTableWidget *t = s->ui->table;
         s->f_table_cellClicked(2, 4);
-        QCOMPARE(s->ui.BadgeNumToPrint->text(), QStringLiteral("3"));
+        QCOMPARE(s->ui->BadgeNumToPrint->text(), QStringLiteral("3"));
         QCOMPARE(s->tableCurrentCell, QStringList({"2", "4"}));
 
         // Record 0: photo, location, a hidden key in capitals, a credential.
@@ -565,22 +569,22 @@ private Q_SLOTS:
     void tableTools()
     {
         auto empty = makeScreen();
-        empty->ui.cbbox_table_setting->setCurrentIndex(1);
+        empty->ui->cbbox_table_setting->setCurrentIndex(1);
         QCOMPARE(m_prompter->last().text, QStringLiteral("Désolé, Pas de données disponible"));
 
         auto s = loadedScreen();
-        s->ui.TableNomColonneSetting->setText(QStringLiteral(" Email , CITY"));
-        s->ui.cbbox_table_setting->setCurrentIndex(4);
+        s->ui->TableNomColonneSetting->setText(QStringLiteral(" Email , CITY"));
+        s->ui->cbbox_table_setting->setCurrentIndex(4);
         QCOMPARE(m_prompter->last().text, QStringLiteral("Données Triées affichées avec succes"));
         QVERIFY(!s->list.TABLEDATAFRAME.hasColumn("email") && !s->list.TABLEDATAFRAME.hasColumn("city"));
-        QCOMPARE(s->ui.table->columnCount(), int(s->list.TABLEDATAFRAME.columnCount()));
-        s->ui.TableNomColonneSetting->setText(QStringLiteral("custid,"));
-        s->ui.cbbox_table_setting->setCurrentIndex(3);
+        QCOMPARE(s->ui->table->columnCount(), int(s->list.TABLEDATAFRAME.columnCount()));
+        s->ui->TableNomColonneSetting->setText(QStringLiteral("custid,"));
+        s->ui->cbbox_table_setting->setCurrentIndex(3);
         QCOMPARE(m_prompter->last().text, QStringLiteral("Désolé, un nom de colonne donné est invalide"));
-        s->ui.cbbox_table_setting->setCurrentIndex(1);
+        s->ui->cbbox_table_setting->setCurrentIndex(1);
         QCOMPARE(m_prompter->last().text, QStringLiteral("Données affichées avec succes"));
         QVERIFY(s->list.TABLEDATAFRAME.hasColumn("email"));
-        QCOMPARE(s->ui.in_table_now->text(), QStringLiteral("Total Affiché : 600 / 1500"));
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 600 / 1500"));
         QCOMPARE(m_prompter->last().title, QStringLiteral("Tamvero Zyv"));
     }
 
@@ -590,8 +594,8 @@ private Q_SLOTS:
         QDir(folder).removeRecursively();
 
         auto empty = makeScreen();
-        for (QAction *a : {empty->ui.actionTableImprimerCSV, empty->ui.actionTableImprimerEXCEL,
-                           empty->ui.actionTableImprimerPDF}) {
+        for (QAction *a : {empty->ui->actionTableImprimerCSV, empty->ui->actionTableImprimerEXCEL,
+                           empty->ui->actionTableImprimerPDF}) {
             m_prompter->clear();
             a->trigger();
             QCOMPARE(m_prompter->last().text, QStringLiteral("Désolé, Aucune donnée disponible à imprimer"));
@@ -600,17 +604,17 @@ private Q_SLOTS:
         QVERIFY(QDir(folder).isEmpty());
 
         auto s = loadedScreen();
-        s->ui.TableNomColonneSetting->setText(QStringLiteral("matricule"));
-        s->ui.cbbox_table_setting->setCurrentIndex(4); // exports write the shown table
+        s->ui->TableNomColonneSetting->setText(QStringLiteral("matricule"));
+        s->ui->cbbox_table_setting->setCurrentIndex(4); // exports write the shown table
         const std::vector<std::string> columns = s->list.TABLEDATAFRAME.columns();
 
         const QList<QPair<QAction *, QString>> runs = {
-            {s->ui.actionTableImprimerCSV, "E26  Liste.csv"},
-            {s->ui.actionTableImprimerCSV, "E26 Liste-1.csv"},
-            {s->ui.actionTableImprimerEXCEL, "E26  Liste.xlsx"},
-            {s->ui.actionTableImprimerCSV, "E26 Liste-2.csv"},
-            {s->ui.actionTableImprimerPDF, "E26  Liste Simple.pdf"},
-            {s->ui.actionTableImprimerPDF, "E26 Liste Simple1.pdf"},
+            {s->ui->actionTableImprimerCSV, "E26  Liste.csv"},
+            {s->ui->actionTableImprimerCSV, "E26 Liste-1.csv"},
+            {s->ui->actionTableImprimerEXCEL, "E26  Liste.xlsx"},
+            {s->ui->actionTableImprimerCSV, "E26 Liste-2.csv"},
+            {s->ui->actionTableImprimerPDF, "E26  Liste Simple.pdf"},
+            {s->ui->actionTableImprimerPDF, "E26 Liste Simple1.pdf"},
         };
         for (const auto &[action, name] : runs) {
             m_prompter->clear();
@@ -664,7 +668,7 @@ private Q_SLOTS:
         const QString folder = QDir(desktop()).filePath(QStringLiteral("BADGE"));
         QDir(folder).removeRecursively();
         auto s = makeScreen();
-        s->ui.actionOuvrir->trigger();
+        s->ui->actionOuvrir->trigger();
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(m_prompter->kinds(), QStringList({"openFileName"}));
         QCOMPARE(m_prompter->last().title, QStringLiteral("OUVRIR FICHIER"));
@@ -673,11 +677,11 @@ private Q_SLOTS:
 
         const QString file = QDir(folder).filePath(QStringLiteral("a.pdf"));
         m_prompter->fileAnswers.enqueue(file);
-        s->ui.actionOuvrir->trigger();
+        s->ui->actionOuvrir->trigger();
         QCOMPARE(m_prompter->openedUrls, QList<QUrl>({QUrl::fromLocalFile(file)}));
 
         QVERIFY(s->isVisible());
-        s->ui.actionQuitter->trigger();
+        s->ui->actionQuitter->trigger();
         QVERIFY(!s->isVisible());
         QCOMPARE(m_prompter->count("question"), 0);
     }

@@ -359,6 +359,8 @@ void TestBadgeRun::failedJoinKeepsTheSheets()
     QStringList joined;
     const QString error = joinSheets(sheets, folder.path(), frontJoinedStem, &joined);
     QVERIFY2(error.startsWith("Désolé"), qPrintable(error));
+    QVERIFY2(error.count("Désolé") == 1, qPrintable(error)); // said once, with the joiner's reason
+    QVERIFY2(error.contains("Fichier PDF endommagé"), qPrintable(error));
     QVERIFY(joined.isEmpty());
     QCOMPARE(pdfs(folder.path()), (QStringList{" badge-r-1.pdf", " badge-r-2.pdf", " badge-r-3.pdf"}));
 }
@@ -369,14 +371,9 @@ void TestBadgeRun::inputsFromWindow()
     ZyvWindowBase w;
     w.settings = fx.inputs().settings;
     w.EVENTDATA = fx.event();
-    w.TABLEDATAFRAME = nlohmann::ordered_json{
-        {"columns", {"custid", "lastname"}},
-        {"records", {{{"custid", 1}, {"lastname", "A"}}, {{"custid", 2}, {"lastname", "B"}}}}};
     RunInputs in;
     QString error;
     QVERIFY2(runInputsFromWindow(w, &in, &error), qPrintable(error));
-    QCOMPARE(int(in.table.rowCount()), 2);
-    QCOMPARE(in.table.text(1, "lastname"), std::string("B"));
     QVERIFY(
         in.imageSources.header2.address.endsWith("/ressources/eventitem/EVT2025/EVT2025-badgeheader2.png"));
     QCOMPARE(QDir::fromNativeSeparators(in.imageSources.footer.localPath),

@@ -34,8 +34,6 @@ private slots:
     void selection_data();
     void selection();
     void listReadingFailureNamesThePiece();
-    void numbers_data();
-    void numbers();
     void options_data();
     void options();
     void formatBoxes();
@@ -217,37 +215,6 @@ void TestBadgeSelection::listReadingFailureNamesThePiece()
              head + QStringLiteral("Element 1 : « 1 2 » n'est pas un nombre entier"));
     // No number is checked against the table once one piece is unreadable.
     QVERIFY(f_selectionCustomer({5, false, false, "", "", "9,x"}).message.startsWith(head));
-}
-
-void TestBadgeSelection::numbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<quint64>("value");
-    QTest::newRow("plain") << "42" << true << quint64(42);
-    QTest::newRow("blanks around") << " \t7 " << true << quint64(7);
-    QTest::newRow("leading zeros") << "0007" << true << quint64(7);
-    QTest::newRow("largest 64-bit") << "18446744073709551615" << true << quint64(18446744073709551615ULL);
-    QTest::newRow("one more saturates") << "18446744073709551616" << true << quint64(18446744073709551615ULL);
-    QTest::newRow("20 nines saturate") << "99999999999999999999" << true << quint64(18446744073709551615ULL);
-    QTest::newRow("empty") << "" << false << quint64(0);
-    QTest::newRow("sign") << "+3" << false << quint64(0);
-    QTest::newRow("minus") << "-3" << false << quint64(0);
-    QTest::newRow("inner blank") << "1 2" << false << quint64(0);
-}
-
-void TestBadgeSelection::numbers()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    QFETCH(quint64, value);
-    quint64 v = 0;
-    QString error;
-    QCOMPARE(readRowNumber(text, &v, &error), ok);
-    if (ok)
-        QCOMPARE(v, value);
-    else
-        QVERIFY(!error.isEmpty());
 }
 
 void TestBadgeSelection::options_data()

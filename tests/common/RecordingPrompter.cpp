@@ -1,5 +1,7 @@
 #include "RecordingPrompter.h"
 
+#include <QDialog>
+
 namespace
 {
 QString kindName(Prompter::Kind kind)
@@ -69,6 +71,14 @@ bool RecordingPrompter::openUrl(const QUrl &url)
     return openUrlResult;
 }
 
+int RecordingPrompter::exec(QDialog &dialog)
+{
+    dialogTitles.append(dialog.windowTitle());
+    if (onDialog)
+        return onDialog(dialog);
+    return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.dequeue();
+}
+
 QStringList RecordingPrompter::kinds() const
 {
     QStringList out;
@@ -89,6 +99,7 @@ void RecordingPrompter::clear()
 {
     calls.clear();
     openedUrls.clear();
+    dialogTitles.clear();
 }
 
 PrompterGuard::PrompterGuard(Prompter *prompter) : m_previous(&Prompter::instance())

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QDialog;
+
 class RecordingPrompter : public Prompter
 {
 public:
@@ -26,6 +30,13 @@ public:
     QQueue<QStringList> fileListAnswers; // openFileNames; then an empty list (cancel)
     QList<QUrl> openedUrls;
     bool openUrlResult = true;
+    // exec(): each dialog run is kept apart from the boxes above, as its
+    // window title; the dialog is handed to onDialog when set (it may fill
+    // the dialog's fields or click its buttons, and answers the result code),
+    // otherwise the answer is the next of dialogAnswers, then QDialog::Rejected.
+    QStringList dialogTitles;
+    std::function<int(QDialog &)> onDialog;
+    QQueue<int> dialogAnswers;
 
     void message(QWidget *parent, Kind kind, const QString &title, const QString &text) override;
     bool question(QWidget *parent, const QString &title, const QString &text) override;
@@ -37,6 +48,7 @@ public:
                          const QString &filter) override;
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     bool openUrl(const QUrl &url) override;
+    int exec(QDialog &dialog) override;
 
     QStringList kinds() const;
     int count(const QString &kind) const;

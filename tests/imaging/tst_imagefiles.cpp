@@ -117,7 +117,8 @@ private Q_SLOTS:
         QString error;
         const QString file = m_dir.filePath("missing/folder/page.pdf");
         QVERIFY(!imaging::savePagePdf(page, file, 100, &error));
-        QVERIFY(error.startsWith("Désolé") && error.contains("page.pdf"));
+        QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))) &&
+                error.contains("page.pdf"));
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(!imaging::savePagePdf(QImage(), m_dir.filePath("null.pdf"), 100, &error));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("null.pdf")));

@@ -146,16 +146,23 @@ private slots:
                                   {"P", kAllLoaded, none, "0", kCleared}};
         QTest::newRow("answers refused whole")
             << 1500
-            << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
-                                  {"fault:{\"itemCount\": 3, \"allCount\": 9}",
-                                   "RAPPORT\nError \n\nclé manquante dans la réponse : 'body'", "600/2",
-                                   "600", footer(600, 1500)},
-                                  {"fault:{\"itemCount\": \"3\"}",
-                                   "RAPPORT\nError \n\n'itemCount' n'est pas un nombre", "600/2", "600",
-                                   footer(600, 1500)},
-                                  {"fault:<html>", "RAPPORT\nError \n\n", "600/2", "600", footer(600, 1500)},
-                                  // nothing moved: the same page comes next, with the old counts
-                                  {"P", loaded(600), "600/2", "1200", footer(1200, 1500)}};
+            << QList<QStringList>{
+                   {"L", loaded(600), "600/1", "600", footer(600, 1500)},
+                   {"fault:{\"itemCount\": 3, \"allCount\": 9}",
+                    "RAPPORT\nError \n\nclé manquante dans la réponse : 'body'", "600/2", "600",
+                    footer(600, 1500)},
+                   {"fault:{\"itemCount\": \"3\"}", "RAPPORT\nError \n\n'itemCount' n'est pas un nombre",
+                    "600/2", "600", footer(600, 1500)},
+                   {"fault:<html>", "RAPPORT\nError \n\n", "600/2", "600", footer(600, 1500)},
+                   // counts that do not fit: never wrapped, never "loaded"
+                   {"fault:{\"itemCount\": 3e9, \"allCount\": 9, \"body\": [{\"custid\": 1}]}",
+                    "RAPPORT\nError \n\n'itemCount' hors limites (0 à 2147483647)", "600/2", "600",
+                    footer(600, 1500)},
+                   {"fault:{\"itemCount\": 1, \"allCount\": 1e19, \"body\": [{\"custid\": 1}]}",
+                    "RAPPORT\nError \n\n'allCount' hors limites (0 à 2147483647)", "600/2", "600",
+                    footer(600, 1500)},
+                   // nothing moved: the same page comes next, with the old counts
+                   {"P", loaded(600), "600/2", "1200", footer(1200, 1500)}};
         QTest::newRow("clear") << 1500
                                << QList<QStringList>{{"L", loaded(600), "600/1", "600", footer(600, 1500)},
                                                      {"E", none, none, "0", kCleared},
@@ -269,6 +276,123 @@ private slots:
         QCOMPARE(w.list.TABLEDATAFRAME.text(0, "custid"), records::jsonText(w.list.TABLEDATA[0]["custid"]));
         QCOMPARE(w.list.TABLEDATAFRAME.text(1499, "custid"),
                  records::jsonText(w.list.TABLEDATA[1499]["custid"]));
+    }
+
+    // The counts of an answer, read without wrapping; allCount may come as a
+    // text of digits. Empty: the answer is taken.
+    void answerCounts_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("problem");
+        const QString body = QStringLiteral(", \"body\": [{\"custid\": 1}]");
+        const QString itemOut = QStringLiteral("'itemCount' hors limites (0 à 2147483647)");
+        const QString allOut = QStringLiteral("'allCount' hors limites (0 à 2147483647)");
+        const QString allNaN = QStringLiteral("'allCount' n'est pas un nombre");
+        QTest::newRow("largest counts") << "{\"itemCount\": 2147483647, \"allCount\": 2147483647" + body + "}"
+                                        << "";
+        QTest::newRow("allCount as digits") << "{\"itemCount\": 1, \"allCount\": \"0001500\"" + body + "}"
+                                            << "";
+        QTest::newRow("allCount largest digits")
+            << "{\"itemCount\": 1, \"allCount\": \"2147483647\"" + body + "}"
+            << "";
+        QTest::newRow("whole float") << "{\"itemCount\": 1.0, \"allCount\": 3.0" + body + "}"
+                                     << "";
+        QTest::newRow("no record, no other key") << "{\"itemCount\": 0}"
+                                                 << "";
+        QTest::newRow("below zero brings no record") << "{\"itemCount\": -4}"
+                                                     << "";
+        QTest::newRow("itemCount 2^31")
+            << "{\"itemCount\": 2147483648, \"allCount\": 1" + body + "}" << itemOut;
+        QTest::newRow("itemCount 3e9") << "{\"itemCount\": 3e9, \"allCount\": 1" + body + "}" << itemOut;
+        QTest::newRow("itemCount 2^64 - 1")
+            << "{\"itemCount\": 18446744073709551615, \"allCount\": 1" + body + "}" << itemOut;
+        QTest::newRow("itemCount as digits") << "{\"itemCount\": \"3\"}"
+                                             << "'itemCount' n'est pas un nombre";
+        QTest::newRow("allCount 1e19") << "{\"itemCount\": 1, \"allCount\": 1e19" + body + "}" << allOut;
+        QTest::newRow("allCount 10^19 whole")
+            << "{\"itemCount\": 1, \"allCount\": 10000000000000000000" + body + "}" << allOut;
+        QTest::newRow("allCount below zero") << "{\"itemCount\": 1, \"allCount\": -1" + body + "}" << allOut;
+        QTest::newRow("allCount digits 2^31")
+            << "{\"itemCount\": 1, \"allCount\": \"2147483648\"" + body + "}" << allOut;
+        QTest::newRow("allCount 30 digits")
+            << "{\"itemCount\": 1, \"allCount\": \"000123456789012345678901234567890\"" + body + "}"
+            << allOut;
+        QTest::newRow("allCount signed text")
+            << "{\"itemCount\": 1, \"allCount\": \"+3\"" + body + "}" << allNaN;
+        QTest::newRow("allCount blank text")
+            << "{\"itemCount\": 1, \"allCount\": \" 3\"" + body + "}" << allNaN;
+        QTest::newRow("allCount empty text")
+            << "{\"itemCount\": 1, \"allCount\": \"\"" + body + "}" << allNaN;
+        QTest::newRow("allCount 2.5") << "{\"itemCount\": 1, \"allCount\": 2.5" + body + "}" << allNaN;
+    }
+
+    void answerCounts()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, problem);
+        QCOMPARE(listing::checkPageAnswer(net::Json::parse(answer.toStdString())), problem);
+    }
+
+    // Off (badge screen): a read without records leaves the label alone; on
+    // (attestation screen): it writes loaded records / allCount. The clear's
+    // label text comes from the configuration, nullopt leaving it as it is.
+    void countLabelOptions_data()
+    {
+        QTest::addColumn<bool>("countAfterEmptyRead");
+        QTest::addColumn<bool>("clearWritesLabel");
+        QTest::addColumn<QString>("afterEmptyRead");
+        QTest::addColumn<QString>("afterClear");
+        QTest::newRow("off, badge clear") << false << true << "mine" << kCleared;
+        QTest::newRow("on, clear leaves the label") << true << false << footer(602, 1500) << "mine";
+    }
+
+    void countLabelOptions()
+    {
+        QFETCH(bool, countAfterEmptyRead);
+        QFETCH(bool, clearWritesLabel);
+        QFETCH(QString, afterEmptyRead);
+        QFETCH(QString, afterClear);
+        const QString path = QStringLiteral("/php-rest-api/api/cust_read.php");
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.list.nrecord = 600;
+        listing::PagerConfig config;
+        config.countAfterEmptyRead = countAfterEmptyRead;
+        if (!clearWritesLabel)
+            config.clearedCountText.reset();
+        listing::ListPager pager(
+            w, [] { return true; },
+            listing::serviceSender(
+                s1500->url(path), badgeQuery,
+                [] {
+                    return net::HeaderList{{"Authorization", "Bearer tok-liste"}};
+                },
+                30),
+            config);
+
+        pager.f_actionTableChargerListe();
+        QCOMPARE(w.in_table_now->text(), footer(600, 1500));
+        // A full page whose total comes as a text of digits.
+        s1500->script(
+            {{"path", path.toStdString()},
+             {"status", 200},
+             {"body", R"({"itemCount": 2, "allCount": "1500", "body": [{"custid": 1}, {"custid": 2}]})"}});
+        pager.load();
+        QCOMPARE(w.list.allCount, 1500LL);
+        QCOMPARE(w.in_table_now->text(), footer(602, 1500));
+
+        w.in_table_now->setText("mine");
+        s1500->script({{"path", path.toStdString()}, {"status", 200}, {"body", R"({"itemCount": 0})"}});
+        QCOMPARE(pager.load(), listing::ListPager::LoadResult::Empty);
+        QCOMPARE(prompter.last().text, kNoMore);
+        QCOMPARE(w.in_table_now->text(), afterEmptyRead);
+        QCOMPARE(int(w.list.TABLEDATA.size()), 602);
+
+        w.in_table_now->setText("mine");
+        pager.f_EffacerTable();
+        QCOMPARE(w.table->rowCount(), 0);
+        QCOMPARE(w.list.allCount, 0LL);
+        QCOMPARE(w.in_table_now->text(), afterClear);
     }
 
     void failedRequestIsReported()

@@ -114,6 +114,8 @@ private slots:
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.last().title, QStringLiteral("ZYV - Liste"));
         QVERIFY2(prompter.last().text.startsWith(message), qPrintable(prompter.last().text));
+        // The screen's words come once, whatever the table said.
+        QVERIFY2(prompter.last().text.count(QStringLiteral("Désolé")) <= 1, qPrintable(prompter.last().text));
         QCOMPARE(shownRows(w.table), before);
         QCOMPARE(w.in_table_now->text(), footerBefore);
         QVERIFY(w.list.TABLEDATAFRAME.columns() == columnsBefore);

@@ -23,11 +23,11 @@ class tst_mainwin_exit : public MainWindowTest
 
 private:
     // Signed in as the demo's ADMINPLUS with EVT2025 loaded.
-    void signIn(window &w, DialogScript &dialogs)
+    void signIn(window &w, DialogScript &dialogs, RecordingPrompter &prompter)
     {
         storeDemoSession(*store);
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QTRY_VERIFY(w.btn_badge->isVisible());
         QTRY_VERIFY(w.user_status_checker->user_status_timer->isActive() &&
@@ -61,7 +61,7 @@ private Q_SLOTS:
         ScopedRecordingPrompter prompter;
         window w;
         DialogScript dialogs;
-        signIn(w, dialogs);
+        signIn(w, dialogs, prompter);
         const QString user = w.statubar_lbl_user->text();
         const QPointer<LoginOverlay> overlay = w.login_overlay;
         prompter.questionAnswers << false;
@@ -83,7 +83,7 @@ private Q_SLOTS:
         ScopedRecordingPrompter prompter;
         window w;
         DialogScript dialogs;
-        signIn(w, dialogs);
+        signIn(w, dialogs, prompter);
         const Json event = w.EVENTDATA;
         const QPointer<LoginOverlay> overlay = w.login_overlay;
         standin->clearJournal();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         ScopedRecordingPrompter prompter;
         window w;
         DialogScript dialogs;
-        signIn(w, dialogs);
+        signIn(w, dialogs, prompter);
         prompter.clear();
         w.on_user_revoked(QStringLiteral("Session expirée"));
         QCOMPARE(prompter.kinds(), QStringList({"warning"}));

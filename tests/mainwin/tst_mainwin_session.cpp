@@ -59,7 +59,7 @@ private Q_SLOTS:
         DialogScript dialogs;
         Json eventInDialog;
         dialogs.eventCode = [&](inputDialogFlex &) { return QStringLiteral("  EVT2025 "); };
-        w.dialog_runner = [&](QDialog &d) {
+        prompter.onDialog = [&](QDialog &d) {
             const int r = dialogs(d);
             eventInDialog = AppContext::instance().current_event();
             return r;
@@ -137,7 +137,7 @@ private Q_SLOTS:
             d.select_suggestion(d.list_suggestions->item(1));
             return d.get_value();
         };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QCOMPARE(buttonAfterFailure, QStringList({"🔄 Charger mes événements associés", "enabled"}));
         QCOMPARE(listed, QStringList({"EVT2025", "PRIV2025"}));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         dialogs.eventCode = [&](inputDialogFlex &) {
             return codes.isEmpty() ? QString() : codes.takeFirst();
         };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QTRY_COMPARE(prompter.count("question"), 1);
         QCOMPARE(prompter.calls.first().title, QStringLiteral("ZYV"));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("NOPE"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         const QPointer<LoginOverlay> first = w.login_overlay;
         QTRY_COMPARE(prompter.count("question"), 1);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         prompter.questionAnswers << true;
         window w;
         DialogScript dialogs;
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.on_eventdata_loader_error(QStringLiteral("Utilisateur non connecté"));
         QVERIFY(w.login_overlay);
         QVERIFY(dialogs.seen.isEmpty());
@@ -461,7 +461,7 @@ private Q_SLOTS:
         w.manage_showHide_menuBoutons(true);
         AppContext::instance().set_current_user(nullptr);
         DialogScript dialogs;
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.on_eventdata_loader_error("x");
         QVERIFY(w.btn_accueil->isVisible());
         QVERIFY(w.btn_badge->isHidden() && w.btn_compte->isHidden());

@@ -109,7 +109,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay(); // automatic sign-in, event dialog, load
         QCOMPARE(dialogs.seen.size(), 1);
         QTRY_VERIFY(w.btn_badge->isVisible());

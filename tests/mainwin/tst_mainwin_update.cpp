@@ -81,7 +81,7 @@ private Q_SLOTS:
         connect(w.app_update_manager.get(), &AppManageUpdate::progress, this,
                 [&] { progressTexts << w.statubar_lbl_appupdate->text(); });
         bool timerDuringDownload = true;
-        w.dialog_runner = [&](QDialog &d) {
+        prompter.onDialog = [&](QDialog &d) {
             if (dialogs.seen.size() == 1)
                 timerDuringDownload = w.update_checker->update_timer->isActive();
             return dialogs(d);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         w.show();
         settle(w);
         DialogScript dialogs;
-        w.dialog_runner = [&](QDialog &d) {
+        prompter.onDialog = [&](QDialog &d) {
             if (answer == "escape") {
                 dialogs.flexAnswers << false; // record what was shown
                 dialogs(d);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         w.show();
         settle(w);
         DialogScript dialogs;
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         const QString json =
             value.isEmpty()
                 ? QStringLiteral(R"({"isMandatoryMaintenance": false})")
@@ -246,7 +246,7 @@ private Q_SLOTS:
         DialogScript dialogs;
         dialogs.flexDefault = accept;
         Qt::TextFormat format = Qt::PlainText;
-        w.dialog_runner = [&](QDialog &d) {
+        prompter.onDialog = [&](QDialog &d) {
             format = static_cast<FlexActionDialog &>(d).label_text->textFormat();
             return dialogs(d);
         };
@@ -306,7 +306,7 @@ private Q_SLOTS:
         w.statubar_lbl_appupdate->setText("dernier");
         DialogScript dialogs;
         dialogs.flexDefault = true;
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.on_update_download_finished(home->filePath("tmp/absent.exe"));
         QCOMPARE(prompter.kinds(), QStringList({"critical"}));
         QCOMPARE(prompter.last().title, QStringLiteral("Erreur"));

@@ -266,7 +266,7 @@ private Q_SLOTS:
         {
             PdfCanvas pdf;
             QVERIFY(!pdf.addFont("Arial", "", "absente-xyz.ttf", &error));
-            QVERIFY(error.startsWith("Désolé"));
+            QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))));
         }
         {
             PdfCanvas pdf;
@@ -282,7 +282,7 @@ private Q_SLOTS:
             PdfCanvas pdf;
             QVERIFY(addArial(pdf));
             QVERIFY(!pdf.image(m_out.filePath("absent.png"), 0, 0, 10, 10, &error));
-            QVERIFY(error.startsWith("Désolé"));
+            QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))));
             QVERIFY(pdf.ok()); // a missing image is the caller's choice to ignore
             const QString file = m_out.filePath("missing-dir/sub/out.pdf");
             QVERIFY(!pdf.output(file, &error));
@@ -296,7 +296,7 @@ private Q_SLOTS:
         PdfCanvas pdf;
         QVERIFY(addArial(pdf));
         QVERIFY(!pdf.output(m_out.filePath("plain/x.pdf"), &error));
-        QVERIFY(error.startsWith("Désolé"));
+        QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))));
     }
 
     void imagesAreDrawn()

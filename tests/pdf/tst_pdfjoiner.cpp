@@ -90,7 +90,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY(joiner.append(good, &error));
         QVERIFY(!joiner.append(bad, &error));
-        QVERIFY(error.startsWith("Désolé"));
+        // Neutral words: the screen that shows them adds its "Désolé ...".
+        QVERIFY2(error.startsWith("Fichier PDF ") && !error.contains("Désolé"), qPrintable(error));
         QVERIFY(error.contains("bad.pdf"));
         QCOMPARE(joiner.pageCount(), 2); // the bad file added nothing
     }

@@ -122,7 +122,7 @@ private Q_SLOTS:
         for (const QString &path : targets) {
             QString error;
             QVERIFY2(!records::writeCsv(fixture(), path, CsvOptions(), &error), qPrintable(path));
-            QVERIFY2(error.startsWith(QStringLiteral("Désolé")), qPrintable(error));
+            QVERIFY2((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))), qPrintable(error));
         }
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("taken.csv"))).isDir());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -176,7 +176,8 @@ private Q_SLOTS:
         const std::string before = snapshot(t);
         QString error;
         QVERIFY(!t.sortBy({{"t", true}, {"v", true}}, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("Désolé")) && error.contains(QStringLiteral("« v »")),
+        QVERIFY2((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))) &&
+                     error.contains(QStringLiteral("« v »")),
                  qPrintable(error));
         QCOMPARE(snapshot(t), before);
     }

@@ -68,35 +68,16 @@ private Q_SLOTS:
         QStringList keys;
         for (auto it = r.begin(); it != r.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"isAppInProduction",
-                                    "deskversion",
-                                    "deskversioncode",
-                                    "AppNameMain",
-                                    "dir_main",
-                                    "TitleWindow",
-                                    "c_emptyDataFrame",
-                                    "EVENTDATA",
-                                    "TABLEDATAFRAME",
-                                    "STATUTDATA",
-                                    "c_WindowName",
-                                    "AdminPassword",
-                                    "c_CompteType",
-                                    "database",
-                                    "c_baseItem_value",
-                                    "c_CertificatType",
-                                    "liste_alpha_low",
-                                    "liste_alpha_up",
-                                    "liste_autre",
-                                    "liste_num",
-                                    "alpha_num",
-                                    "folder_impression",
-                                    "folder_event",
-                                    "c_BadgeTemplate9P",
-                                    "c_BadgeTemplate4P",
-                                    "apipath",
-                                    "USERDATA",
-                                    "URL_INSTALLATEUR",
-                                    "NOM_FICHIER_INSTALLATEUR"}));
+        QCOMPARE(
+            keys,
+            (QStringList{
+                "isAppInProduction", "deskversion",      "deskversioncode",   "AppNameMain",
+                "dir_main",          "TitleWindow",      "c_emptyDataFrame",  "EVENTDATA",
+                "STATUTDATA",        "c_WindowName",     "AdminPassword",     "c_CompteType",
+                "database",          "c_baseItem_value", "c_CertificatType",  "liste_alpha_low",
+                "liste_alpha_up",    "liste_autre",      "liste_num",         "alpha_num",
+                "folder_impression", "folder_event",     "c_BadgeTemplate9P", "c_BadgeTemplate4P",
+                "apipath",           "USERDATA",         "URL_INSTALLATEUR",  "NOM_FICHIER_INSTALLATEUR"}));
 
         const AppSettings &s = w.settings;
         QCOMPARE(s.isAppInProduction, true);
@@ -134,7 +115,6 @@ private Q_SLOTS:
         QCOMPARE(w.EVENTDATA, ordered_json::object());
         const ordered_json emptyTable = {{"columns", {""}}, {"records", ordered_json::array()}};
         QCOMPARE(w.c_emptyDataFrame, emptyTable);
-        QCOMPARE(w.TABLEDATAFRAME, emptyTable);
         QCOMPARE(w.USERDATA.dump(),
                  std::string(R"({"firstname":"","lastname":"","username":"","usercode":0,"userphoto":"",)"
                              R"("event":"","eventcode":"","email":"","phone":"","city":"","country":"",)"

@@ -2,11 +2,7 @@
 
 #include "modules/ui/Icons.h"
 
-#include <QApplication>
 #include <QFont>
-#include <QPalette>
-
-#include <utility>
 
 const char *const BADGE_STYLESHEET =
     "QGroupBox { background-color: rgb(207, 214, 255); border: 1px solid blue; }\n"
@@ -69,7 +65,7 @@ QLabel *placedLabel(QWidget *parent, const char *name, const QRect &geometry, co
 }
 
 // Action name and icon, in the order of the menus.
-const std::pair<const char *, const char *> icones_par_action[] = {
+const view::MenuIcons icones_par_action = {
     {"actionOuvrir", "folder-open"},
     {"actionQuitter", "sign-out-alt"},
     {"actionImprimer_Badge", "id-badge"},
@@ -84,51 +80,6 @@ const std::pair<const char *, const char *> icones_par_action[] = {
     {"actionTableImprimerCSV", "file-csv"},
 };
 } // namespace
-
-QFont badgeWindowFont()
-{
-    // The fixed positions of the left column and the filters were measured
-    // with the 8-point Windows dialog font; elsewhere the wider desktop
-    // default would cut their texts, so its metric twin stands in.
-    QFont font;
-#ifndef Q_OS_WIN
-    font.setFamily(QStringLiteral("Liberation Sans"));
-#endif
-    font.setPointSize(8);
-    return font;
-}
-
-void appliquer_police(QWidget *window, const QFont &police)
-{
-    // A window with a style sheet does not pass its font on to its
-    // children, so each widget gets it. What a widget set itself stays: its
-    // weight and slant, and a size other than the platform's default.
-    const auto apply = [&police](QWidget *w) {
-        const QFont own = w->font();
-        QFont font = police;
-        font.setWeight(own.weight());
-        font.setItalic(own.italic());
-        if (!qFuzzyCompare(own.pointSizeF(), QApplication::font(w).pointSizeF()))
-            font.setPointSizeF(own.pointSizeF());
-        w->setFont(font);
-    };
-    apply(window);
-    for (QWidget *w : window->findChildren<QWidget *>())
-        apply(w);
-}
-
-QColor defaultPlaceholderColour()
-{
-    static const QColor grey(110, 110, 110);
-    return grey;
-}
-
-void appliquer_couleur_placeholder(QLineEdit *champ, const QColor &couleur)
-{
-    QPalette palette = champ->palette();
-    palette.setColor(QPalette::All, QPalette::PlaceholderText, couleur);
-    champ->setPalette(palette);
-}
 
 void Ui_BADGE::setupUi(QMainWindow *BADGE)
 {
@@ -151,11 +102,7 @@ void Ui_BADGE::setupUi(QMainWindow *BADGE)
     main_layout->setStretch(0, 0);
     main_layout->setStretch(1, 1);
 
-    QObject::connect(search_table, &QLineEdit::textChanged, table, &TableWithPlaceholder::filter_rows);
-    QLineEdit *search = search_table;
-    TableWithPlaceholder *target = table;
-    QObject::connect(btn_search_table, &QPushButton::clicked, table,
-                     [search, target] { target->filter_rows(search->text()); });
+    view::connectSearchBar({search_bar_frame, search_bar_layout, search_table, btn_search_table}, table);
 
     BADGE->setCentralWidget(central_widget);
     _setup_menu(BADGE);
@@ -165,39 +112,20 @@ void Ui_BADGE::setupUi(QMainWindow *BADGE)
 
 void Ui_BADGE::_setup_top_bar()
 {
-    top_bar_widget = new QWidget(central_widget);
-    top_bar_widget->setObjectName(QStringLiteral("top_bar_widget"));
-    top_bar_widget->setFixedHeight(60);
-    top_bar_layout = new QHBoxLayout(top_bar_widget);
-    top_bar_layout->setObjectName(QStringLiteral("top_bar_layout"));
-    top_bar_layout->setContentsMargins(15, 10, 15, 10);
-    top_bar_layout->setSpacing(12);
-    top_bar_layout->addStretch(1);
+    const view::TopBar bar = view::makeTopBar(central_widget);
+    top_bar_widget = bar.top_bar_widget;
+    top_bar_layout = bar.top_bar_layout;
     _setup_search_bar();
-    top_bar_layout->addWidget(search_bar_frame);
+    view::addSearchBarAtEnd(bar, {search_bar_frame, search_bar_layout, search_table, btn_search_table});
 }
 
 void Ui_BADGE::_setup_search_bar()
 {
-    search_bar_frame = new QFrame(top_bar_widget);
-    search_bar_frame->setObjectName(QStringLiteral("search_bar_frame"));
-    search_bar_frame->setFixedHeight(40);
-    search_bar_frame->setMinimumWidth(420);
-    search_bar_layout = new QHBoxLayout(search_bar_frame);
-    search_bar_layout->setObjectName(QStringLiteral("search_bar_layout"));
-    search_bar_layout->setContentsMargins(0, 0, 0, 0);
-    search_bar_layout->setSpacing(0);
-
-    search_table = new QLineEdit(search_bar_frame);
-    search_table->setObjectName(QStringLiteral("search_table"));
-    search_table->setPlaceholderText(QStringLiteral("Recherche rapide..."));
-    search_bar_layout->addWidget(search_table);
-
-    btn_search_table = new QPushButton(search_bar_frame);
-    btn_search_table->setObjectName(QStringLiteral("btn_search_table"));
-    btn_search_table->setIcon(Icons::require(QStringLiteral("search"), QColor(Qt::white)));
-    btn_search_table->setFixedHeight(30);
-    search_bar_layout->addWidget(btn_search_table);
+    const view::SearchBar search = view::makeSearchBar(top_bar_widget);
+    search_bar_frame = search.search_bar_frame;
+    search_bar_layout = search.search_bar_layout;
+    search_table = search.search_table;
+    btn_search_table = search.btn_search_table;
 }
 
 void Ui_BADGE::_setup_body()
@@ -479,32 +407,14 @@ void Ui_BADGE::_setup_menu(QMainWindow *BADGE)
 
 void Ui_BADGE::_appliquer_icones_menu(QMainWindow * /*BADGE*/)
 {
-    QAction *const actions[] = {actionOuvrir,
-                                actionQuitter,
-                                actionImprimer_Badge,
-                                actionCreerQrcode,
-                                actionEnvoyerQrcode,
-                                actionUploadEventRessources,
-                                actionTableChargerListe,
-                                actionTableChargerPlus,
-                                actionTableChargerTout,
-                                actionTableImprimerPDF,
-                                actionTableImprimerEXCEL,
-                                actionTableImprimerCSV};
-    for (const auto &[actionName, iconName] : icones_par_action) {
-        QAction *target = nullptr;
-        for (QAction *a : actions)
-            if (a->objectName() == QLatin1String(actionName))
-                target = a;
-        if (!target)
-            throw UnknownIconError(std::string("no action named ") + actionName);
-        target->setIcon(Icons::require(QString::fromLatin1(iconName)));
-    }
+    view::appliquer_icones_menu({actionOuvrir, actionQuitter, actionImprimer_Badge, actionCreerQrcode,
+                                 actionEnvoyerQrcode, actionUploadEventRessources, actionTableChargerListe,
+                                 actionTableChargerPlus, actionTableChargerTout, actionTableImprimerPDF,
+                                 actionTableImprimerEXCEL, actionTableImprimerCSV},
+                                icones_par_action);
 }
 
 void Ui_BADGE::_setup_statusbar(QMainWindow *BADGE)
 {
-    statusbar = new QStatusBar(BADGE);
-    statusbar->setObjectName(QStringLiteral("statusbar"));
-    BADGE->setStatusBar(statusbar);
+    statusbar = view::makeStatusBar(BADGE);
 }

@@ -21,23 +21,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "modules/ui/ScreenView.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
 // Style sheet of the badge window, set before any child exists so that it
 // also reaches every dialog made with the window as parent.
 extern const char *const BADGE_STYLESHEET;
-
-// Font of the badge window, whose fixed geometries assume 8-point text.
-QFont badgeWindowFont();
-// Gives the window and every widget under it that font, except for the
-// attributes a widget sets itself (a bold field stays bold).
-void appliquer_police(QWidget *window, const QFont &police = badgeWindowFont());
-
-// Grey of the placeholder texts.
-QColor defaultPlaceholderColour();
-
-// Style sheets cannot colour a placeholder text; the palette can.
-void appliquer_couleur_placeholder(QLineEdit *champ, const QColor &couleur = defaultPlaceholderColour());
 
 class Ui_BADGE
 {

@@ -1,0 +1,194 @@
+// Row numbers typed in a list screen's selection fields, and the records
+// behind the rows as shown.
+#include "common/ListScreenFixture.h"
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/listing/RowSelection.h"
+#include "modules/ui/TableWithPlaceholder.h"
+
+#include <QtTest>
+
+using Positions = std::vector<int>;
+Q_DECLARE_METATYPE(Positions)
+
+namespace
+{
+
+const listing::RangeTexts kRange{"illisible: ", "inverse", "zero", "au-dela"};
+const listing::ListTexts kList{"liste illisible: ", "hors tableau"};
+
+} // namespace
+
+class tst_rowselection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<quint64>("value");
+        QTest::newRow("plain") << "42" << true << quint64(42);
+        QTest::newRow("blanks around") << " \t7 " << true << quint64(7);
+        QTest::newRow("leading zeros") << "0007" << true << quint64(7);
+        QTest::newRow("largest 64-bit") << "18446744073709551615" << true << quint64(18446744073709551615ULL);
+        QTest::newRow("one more saturates")
+            << "18446744073709551616" << true << quint64(18446744073709551615ULL);
+        QTest::newRow("20 nines saturate")
+            << "99999999999999999999" << true << quint64(18446744073709551615ULL);
+        QTest::newRow("empty") << "" << false << quint64(0);
+        QTest::newRow("sign") << "+3" << false << quint64(0);
+        QTest::newRow("minus") << "-3" << false << quint64(0);
+        QTest::newRow("inner blank") << "1 2" << false << quint64(0);
+        QTest::newRow("superscript") << QString::fromUtf8("\u00b2") << false << quint64(0);
+    }
+
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(quint64, value);
+        quint64 v = 0;
+        QString error;
+        QCOMPARE(listing::readRowNumber(text, &v, &error), ok);
+        if (ok)
+            QCOMPARE(v, value);
+        else
+            QVERIFY(!error.isEmpty());
+    }
+
+    // Ranges and lists against the last allowed number; the screen's texts
+    // come back as given, reading failures after them.
+    void picks_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("list"); // used when from and to are empty
+        QTest::addColumn<quint64>("lastAllowed");
+        QTest::addColumn<quint64>("maxCount");
+        QTest::addColumn<Positions>("positions");
+        QTest::addColumn<QString>("message"); // exact, or the start when it ends with ": "
+        const Positions none;
+        QTest::newRow("range 2-4") << "2"
+                                   << "4"
+                                   << "" << quint64(5) << quint64(0) << Positions{1, 2, 3} << "";
+        QTest::newRow("range up to the last") << "5"
+                                              << "005"
+                                              << "" << quint64(5) << quint64(0) << Positions{4} << "";
+        QTest::newRow("range reversed before zero") << "3"
+                                                    << "0"
+                                                    << "" << quint64(5) << quint64(0) << none << "inverse";
+        QTest::newRow("range from zero") << "0"
+                                         << "2"
+                                         << "" << quint64(5) << quint64(0) << none << "zero";
+        QTest::newRow("range past the end") << "1"
+                                            << "6"
+                                            << "" << quint64(5) << quint64(0) << none << "au-dela";
+        QTest::newRow("range 20 digits") << "1"
+                                         << "99999999999999999999"
+                                         << "" << quint64(5) << quint64(0) << none << "au-dela";
+        QTest::newRow("range unreadable") << "1"
+                                          << "x"
+                                          << "" << quint64(5) << quint64(0) << none << "illisible: ";
+        QTest::newRow("range at the cap")
+            << "11"
+            << "20"
+            << "" << quint64(999) << quint64(10) << Positions{10, 11, 12, 13, 14, 15, 16, 17, 18, 19} << "";
+        QTest::newRow("range over the cap") << "11"
+                                            << "21"
+                                            << "" << quint64(999) << quint64(10) << none << "au-dela";
+        QTest::newRow("range of an empty table") << "1"
+                                                 << "1"
+                                                 << "" << quint64(0) << quint64(0) << none << "au-dela";
+        QTest::newRow("list repeats kept")
+            << ""
+            << ""
+            << "2, 4,2" << quint64(5) << quint64(0) << Positions{1, 3, 1} << "";
+        QTest::newRow("list 0") << ""
+                                << ""
+                                << "1,0" << quint64(5) << quint64(0) << none << "hors tableau";
+        QTest::newRow("list past the end") << ""
+                                           << ""
+                                           << "6" << quint64(5) << quint64(0) << none << "hors tableau";
+        QTest::newRow("list read whole first")
+            << ""
+            << ""
+            << "9, ,1" << quint64(5) << quint64(0) << none
+            << "liste illisible: Element 2 : numero vide (espaces seulement)";
+        QTest::newRow("list final comma")
+            << ""
+            << ""
+            << "1,2," << quint64(5) << quint64(0) << none << "liste illisible: Element 3 : numero vide";
+    }
+
+    void picks()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, list);
+        QFETCH(quint64, lastAllowed);
+        QFETCH(quint64, maxCount);
+        QFETCH(Positions, positions);
+        QFETCH(QString, message);
+        const listing::RowPick pick = from.isEmpty()
+                                          ? listing::rowList(list, lastAllowed, kList)
+                                          : listing::rowRange(from, to, lastAllowed, kRange, maxCount);
+        if (message.isEmpty()) {
+            QVERIFY2(pick.ok, qPrintable(pick.message));
+            QCOMPARE(pick.positions, positions);
+            return;
+        }
+        QVERIFY(!pick.ok);
+        QVERIFY(pick.positions.empty());
+        if (message.endsWith(QLatin1String(": ")))
+            QVERIFY2(pick.message.startsWith(message) && pick.message.size() > message.size(),
+                     qPrintable(pick.message));
+        else
+            QCOMPARE(pick.message, message);
+    }
+
+    // Row i of the result is the loaded record behind shown row i, even when
+    // the shown table was sorted and lost columns to the table tools.
+    void recordsAsShown()
+    {
+        std::vector<RecordTable::Record> loaded;
+        for (int id : {10, 20, 30})
+            loaded.push_back({{"custid", id}, {"firstname", "f"}, {"lastname", "n"}});
+        RecordTable shown = RecordTable::fromRecords(loaded);
+        QVERIFY(shown.sortBy({{"custid", false}})); // 30, 20, 10
+        shown.dropColumns({"firstname", "custid"});
+        const RecordTable records = listing::recordsAsShown(shown, loaded, {2, 0, -1, 1, 7});
+        QCOMPARE(records.rowCount(), std::size_t(5));
+        QCOMPARE(records.row(0)["custid"].get<int>(), 10);
+        QCOMPARE(records.row(0)["firstname"].get<std::string>(), std::string("f"));
+        QCOMPARE(records.row(1)["custid"].get<int>(), 30);
+        QVERIFY(records.row(2).empty());
+        QCOMPARE(records.row(3)["custid"].get<int>(), 20);
+        QVERIFY(records.row(4).empty());
+    }
+
+    // After a header click the widget shows the rows in another order: each
+    // shown row still reaches its own record.
+    void shownRowsAfterAHeaderSort()
+    {
+        TestListWindow w;
+        std::vector<RecordTable::Record> loaded;
+        for (const char *name : {"Bah", "Diallo", "Awa"})
+            loaded.push_back({{"custid", loaded.size() + 1}, {"lastname", name}});
+        w.list.TABLEDATA = loaded;
+        w.list.TABLEDATAFRAME = listing::shownTable(loaded);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        w.table->sortByColumn(1, Qt::AscendingOrder); // LASTNAME: Awa, Bah, Diallo
+        const std::vector<int> rows = listing::shownRowRecords(w.table);
+        QCOMPARE(rows, (std::vector<int>{2, 0, 1}));
+        const RecordTable records = listing::recordsAsShown(w.list.TABLEDATAFRAME, w.list.TABLEDATA, rows);
+        const listing::RowPick pick = listing::rowList("1,3", records.rowCount(), kList);
+        QVERIFY(pick.ok);
+        QCOMPARE(records.text(std::size_t(pick.positions[0]), "lastname"), std::string("Awa"));
+        QCOMPARE(records.text(std::size_t(pick.positions[1]), "lastname"), std::string("Diallo"));
+        QVERIFY(listing::shownRowRecords(nullptr).empty());
+    }
+};
+
+QTEST_MAIN(tst_rowselection)
+#include "tst_rowselection.moc"
