@@ -5,6 +5,7 @@
 #include "modules/ItemAttestation/CertificatSettings.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,12 @@ constexpr qreal kUnitPpi = 100; // unit files: 24 x 16.97 inches
 // "Désolé ..." text when the event code cannot name a folder.
 QString attestationFolder(const QString &folder_impression, const QString &eventCode,
                           QString *error = nullptr);
+
+// The page as a one-page PDF at 100 pixels per inch: 24 x 16.97 inches,
+// 1728 x 1221.84 points exactly (the PDF writer only gives whole points, so
+// its page box is set and its content scaled to the exact size afterwards).
+// Written to a temporary file renamed over `path` once complete.
+bool saveUnitFile(const QImage &page, const QString &path, QString *error = nullptr);
 
 // "attest-" + cleaned identity + ".pdf", else with 2, 3, ... before ".pdf":
 // the first name neither in the folder nor in `taken` (names this run has

@@ -63,7 +63,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
     done.typeText = page.typeText;
     done.bonus_pixel = page.bonus_pixel;
     QString error;
-    if (!imaging::savePagePdf(page.image, job.path, kUnitPpi, &error)) {
+    if (!saveUnitFile(page.image, job.path, &error)) {
         done.error = QStringLiteral("Désolé ...\nImpossible d'enregistrer l'attestation %1 :\n%2")
                          .arg(QDir::toNativeSeparators(job.path), error);
         return done;
@@ -85,12 +85,6 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
 QString textAt(const QStringList &list, int i)
 {
     return i >= 0 && i < list.size() ? list.at(i) : QString();
-}
-
-// Swapped for Prompter::run once the Prompter runs the program's dialogs.
-int execDialog(QDialog &dialog)
-{
-    return dialog.exec();
 }
 
 RunOutcome failed(const QString &message)
@@ -115,7 +109,7 @@ std::optional<SignatoryChoice> choisir_signataires(Json &signataires, const Desc
 {
     DialogChoixSignataires dialog(signataires, texts.description0, texts.description1, texts.description2,
                                   texts.description_date, parent);
-    if (execDialog(dialog) != QDialog::Accepted)
+    if (Prompter::run(dialog) != QDialog::Accepted)
         return std::nullopt;
     SignatoryChoice choice;
     choice.chosen = dialog.get_choices();
