@@ -19,6 +19,10 @@
 
 #include <deque>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace attestation
 {
 
@@ -42,6 +46,15 @@ struct PageDone {
     int bonus_pixel = 0;
     qint64 drawMs = 0, pdfMs = 0, pngMs = 0;
 };
+
+// A page's large buffers are freed on several threads; glibc keeps such
+// memory in per-thread arenas unless asked to hand it back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
 {
@@ -228,8 +241,11 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     auto submit = [&] {
         while (submitted < count && int(pending.size()) < window) {
             const PageJob *job = &jobs[size_t(submitted++)];
-            pending.push_back(
-                QtConcurrent::run(&pool, [&setup, &images, job] { return makePage(setup, images, *job); }));
+            pending.push_back(QtConcurrent::run(&pool, [&setup, &images, job] {
+                PageDone done = makePage(setup, images, *job);
+                releaseFreedMemory();
+                return done;
+            }));
         }
     };
     // After a failure: the pages already started end, and their files go.
