@@ -95,7 +95,9 @@ Json registerToken(const Config &c)
         if (!r.ok())
             return actionFailure(callFailureText(r, QStringLiteral("Timeout error")));
         if (net::isTrue(answer, "action", false) && net::isTrue(answer, "token", false)) {
-            const QString token = QString::fromStdString(records::jsonText(answer, "token"));
+            if (!answer["token"].is_string())
+                return actionFailure(QStringLiteral("the answer's token is not a text"));
+            const QString token = QString::fromStdString(answer["token"].get<std::string>());
             QString error;
             if (!CredentialStore::instance().set(c.appname, apptokenKey, token, &error))
                 return actionFailure(error);

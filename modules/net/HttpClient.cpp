@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +69,18 @@ HttpErrorKind kindOf(CURLcode code)
     }
 }
 
+// What a call does with its answer decides the limits it gets by default.
+enum class CallKind {
+    Answer,   // the answer is read in memory
+    Upload,   // a multipart body goes out, the answer is read in memory
+    Download, // the answer goes to a file
+};
+
+bool isSuccess(long status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // One easy handle and everything it points at, released together.
 class Transfer
 {
@@ -87,7 +101,8 @@ public:
     CURL *handle() const { return curl_; }
 
     // Common set-up; false (with result() filled) when the call cannot be made.
-    bool prepare(const QString &url, const HeaderList &headers, const RequestOptions &options)
+    bool prepare(const QString &url, const HeaderList &headers, const RequestOptions &options,
+                 CallKind kind = CallKind::Answer)
     {
         if (!curl_)
             return fail(HttpErrorKind::Other, QStringLiteral("the HTTP client could not be initialised"));
@@ -130,9 +145,16 @@ public:
             curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
             curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
         }
-        if (options.totalTimeoutMs > 0)
-            curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
+        // A body that trickles in never stays silent long enough for the
+        // inactivity limit: an answer read in memory also has a deadline.
+        long totalMs = options.totalTimeoutMs;
+        if (totalMs == RequestOptions::kUnset)
+            totalMs = kind == CallKind::Answer ? 4L * std::max(0, options.inactivityTimeoutMs) : 0;
+        if (totalMs > 0)
+            curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, totalMs);
         maxBody_ = options.maxBodyBytes;
+        if (maxBody_ == RequestOptions::kUnset)
+            maxBody_ = kind == CallKind::Download ? 0 : RequestOptions::kDefaultMaxBodyBytes;
         if (maxBody_ > 0)
             curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
 
@@ -196,6 +218,8 @@ public:
         downloading_ = true;
         chunk_ = download.chunkBytes > 0 ? download.chunkBytes : 1048576;
         progress_ = download.progress;
+        // Every encoding curl can decode; the file gets the decoded bytes.
+        curl_easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "");
     }
 
     HttpResult run()
@@ -216,7 +240,7 @@ public:
             finishFile(code == CURLE_OK);
 
         if (statusRefused_) {
-            result_.failOnStatus();
+            failOnDownloadStatus();
         } else if (!fileError_.isEmpty()) {
             fail(HttpErrorKind::File, fileError_);
         } else if (aborted_) {
@@ -229,6 +253,8 @@ public:
         } else if (code != CURLE_OK) {
             const QString text = QString::fromUtf8(errorBuffer_).trimmed();
             fail(kindOf(code), text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : text);
+        } else if (!shortBody_.isEmpty()) {
+            fail(HttpErrorKind::Connection, shortBody_);
         }
         return result_;
     }
@@ -306,6 +332,18 @@ private:
         return n;
     }
 
+    // A download takes a 2xx answer only.
+    void failOnDownloadStatus()
+    {
+        if (result_.failOnStatus())
+            fail(HttpErrorKind::HttpStatus, QStringLiteral("%1 %2: %3 for url: %4")
+                                                .arg(result_.status)
+                                                .arg(result_.status >= 300 && result_.status <= 399
+                                                         ? QStringLiteral("Redirect not followed")
+                                                         : QStringLiteral("Unexpected status"),
+                                                     result_.reason, result_.url));
+    }
+
     long currentStatus() const
     {
         long status = 0;
@@ -315,8 +353,8 @@ private:
 
     bool openFile()
     {
-        file_ = std::make_unique<QFile>(downloadPath_);
-        if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file_ = std::make_unique<QSaveFile>(downloadPath_);
+        if (!file_->open(QIODevice::WriteOnly)) {
             fileError_ = QStringLiteral("cannot create %1: %2").arg(downloadPath_, file_->errorString());
             file_.reset();
             return false;
@@ -344,9 +382,8 @@ private:
     bool toFile(const char *data, size_t n)
     {
         if (!file_) {
-            const long status = currentStatus();
-            if (status >= 400 && status <= 599) {
-                statusRefused_ = true; // no file for an error answer
+            if (!isSuccess(currentStatus())) {
+                statusRefused_ = true; // no file for any other answer
                 return false;
             }
             if (!openFile())
@@ -366,22 +403,41 @@ private:
         return true;
     }
 
-    void finishFile(bool complete)
+    // Bytes received against the announced length, before any decoding.
+    bool wholeBody()
+    {
+        curl_off_t length = -1, received = 0;
+        curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl_easy_getinfo(curl_, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        if (length < 0 || received == length)
+            return true;
+        shortBody_ = QStringLiteral("the transfer ended after %1 of %2 bytes").arg(received).arg(length);
+        return false;
+    }
+
+    // The temporary file replaces the target only after a whole 2xx body;
+    // otherwise it goes (QSaveFile removes it unless committed).
+    void finishFile(bool transferred)
     {
         const long status = currentStatus();
-        if (!statusRefused_ && status >= 400 && status <= 599) {
-            statusRefused_ = true; // an error answer without a body
-            return;
-        }
-        // An answer came but no body: the file is still made, empty.
-        if (!file_ && !statusRefused_ && status > 0 && fileError_.isEmpty())
-            openFile();
+        if (!statusRefused_ && status > 0 && !isSuccess(status))
+            statusRefused_ = true; // an answer without a body
+        const bool complete = transferred && !statusRefused_ && status > 0 && fileError_.isEmpty() &&
+                              !aborted_ && !tooLarge_ && wholeBody();
+        if (complete && !file_)
+            openFile(); // an empty body still makes a file, empty
+        if (file_ && complete && !pending_.isEmpty())
+            writeChunk(pending_, true);
+        pending_.clear();
         if (!file_)
             return;
-        if (!pending_.isEmpty() && fileError_.isEmpty() && !aborted_)
-            writeChunk(pending_, complete);
-        pending_.clear();
-        file_->close();
+        if (complete && fileError_.isEmpty() && !aborted_) {
+            if (!file_->commit())
+                fileError_ = QStringLiteral("cannot write %1: %2").arg(downloadPath_, file_->errorString());
+        } else {
+            file_->cancelWriting();
+        }
+        file_.reset();
     }
 
     CURL *curl_ = nullptr;
@@ -402,7 +458,8 @@ private:
     QString downloadPath_;
     qint64 chunk_ = 1048576;
     ProgressFn progress_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<QSaveFile> file_;
+    QString shortBody_;
     QByteArray pending_;
     qint64 written_ = 0;
     qint64 total_ = -1;
@@ -485,7 +542,7 @@ HttpResult HttpClient::postMultipart(const QString &url, const FieldList &fields
 {
     globalInit();
     Transfer t;
-    if (!t.prepare(url, headers, options) || !t.setMultipart(fields, files))
+    if (!t.prepare(url, headers, options, CallKind::Upload) || !t.setMultipart(fields, files))
         return t.result();
     return t.run();
 }
@@ -507,7 +564,7 @@ HttpResult HttpClient::download(const QString &url, const HeaderList &headers, c
 {
     globalInit();
     Transfer t;
-    if (!t.prepare(url, headers, options))
+    if (!t.prepare(url, headers, options, CallKind::Download))
         return t.result();
     curl_easy_setopt(t.handle(), CURLOPT_HTTPGET, 1L);
     t.setDownload(filePath, download);

@@ -40,13 +40,22 @@ enum class HttpErrorKind {
 };
 
 struct RequestOptions {
+    // Cap on an answer read in memory when the caller sets none.
+    static constexpr qint64 kDefaultMaxBodyBytes = 64LL * 1024 * 1024;
+    static constexpr int kUnset = -1;
+
     int connectTimeoutMs = 15000;
     // Longest wait for more data once connected (answer headers or body), not
     // a limit on the whole transfer; watched about once a second. 0 for none.
     int inactivityTimeoutMs = 15000;
-    int totalTimeoutMs = 0; // 0 for none
+    // Longest whole call; 0 for none. Unset: four times the inactivity limit
+    // for calls whose answer is read in memory (get, postForm, head), none
+    // for uploads and downloads, which may send or receive for long.
+    int totalTimeoutMs = kUnset;
     bool followRedirects = false;
-    qint64 maxBodyBytes = 0; // 0 for no cap
+    // Largest answer body; 0 for no cap. Unset: kDefaultMaxBodyBytes for
+    // answers read in memory, none for downloads.
+    qint64 maxBodyBytes = kUnset;
 
     static RequestOptions seconds(int timeout)
     {
@@ -119,10 +128,13 @@ public:
     // Never follows a redirect.
     static HttpResult head(const QString &url, const HeaderList &headers,
                            const RequestOptions &options = RequestOptions());
-    // GET streamed to a file. On a 400-599 status no file is made (and the
-    // result is HttpStatus); otherwise the file is created (emptied if it was
-    // there) once the answer's headers are in, and closed in every case. The
-    // body of the result stays empty.
+    // GET streamed to a temporary file beside filePath, which replaces
+    // filePath only once a whole 2xx body is in (its Content-Length, when
+    // given, counted on the bytes received). On any failure the temporary file
+    // goes and a file already at filePath stays as it was. Any status but 2xx
+    // is a failure (HttpStatus), a redirect that is not followed too.
+    // Compressed bodies are asked for and written decoded. The body of the
+    // result stays empty.
     static HttpResult download(const QString &url, const HeaderList &headers, const QString &filePath,
                                const DownloadOptions &download,
                                const RequestOptions &options = RequestOptions());

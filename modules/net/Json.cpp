@@ -1,11 +1,51 @@
 #include "modules/net/Json.h"
 
+#include <algorithm>
+
 namespace net
 {
+
+namespace
+{
+
+// Depth of the deepest array or object, counted on the text before the reader
+// builds anything: copying, printing or walking a value is recursive, and a
+// hostile answer nested a hundred thousand times deep would overflow the stack.
+// Stops counting past `limit`. Exact for valid JSON, which is all that matters.
+int nestingDepth(const QByteArray &text, int limit)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
 
 JsonParse parseJson(const QByteArray &text)
 {
     JsonParse result;
+    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        result.status = JsonParse::NotJson;
+        result.error = QStringLiteral("the answer is nested deeper than %1 levels").arg(kMaxJsonDepth);
+        return result;
+    }
     try {
         result.value = Json::parse(text.constBegin(), text.constEnd());
         result.status = JsonParse::Ok;

@@ -18,6 +18,9 @@ struct JsonParse {
     bool ok() const { return status == Ok; }
 };
 
+// Arrays and objects nested deeper than this are refused as NotJson.
+constexpr int kMaxJsonDepth = 512;
+
 // Any JSON value; NotJson with the reader's description otherwise.
 JsonParse parseJson(const QByteArray &text);
 // As parseJson, and NotObject for valid JSON that is not an object.

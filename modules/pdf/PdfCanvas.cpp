@@ -121,10 +121,10 @@ std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QStr
 
 bool PdfCanvas::addFont(const QString &family, const QString &style, const QString &fileName, QString *error)
 {
-    QString path, why;
-    if (!platform::findFontFile(fileName, &path, &why)) {
+    QString path;
+    if (!platform::findFontFile(fileName, &path)) {
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("Police introuvable sur cet ordinateur : %1").arg(fileName) : why;
+            *error = QStringLiteral("Police introuvable sur cet ordinateur : %1").arg(fileName);
         return false;
     }
     std::shared_ptr<Font> font = threadFont(path, error);

@@ -38,11 +38,17 @@ double itemCount(const LoadEventData::Json &answer, double absent)
     return it->get<double>();
 }
 
+// The answer's list of records; the main window reads a field of each.
 const LoadEventData::Json &bodyOf(const LoadEventData::Json &answer)
 {
     const auto it = answer.find("body");
     if (it == answer.end())
         throw ReadFailure("the answer has no \"body\"");
+    if (!it->is_array())
+        throw ReadFailure("the answer's \"body\" is not a list");
+    for (const auto &record : *it)
+        if (!record.is_object())
+            throw ReadFailure("the answer's \"body\" holds an entry that is not a record");
     return *it;
 }
 
@@ -116,7 +122,7 @@ LoadEventData::ReadOutcome LoadEventData::_get_event_data(const QString &event, 
         if (!(itemCount(answer, 0) > 0))
             return {Json::object(), QStringLiteral("Failed to read Event Data"), false};
         const Json &body = bodyOf(answer);
-        if (!body.is_array() || body.empty())
+        if (body.empty())
             throw ReadFailure("the answer's \"body\" holds no event record");
         return {body.front(), QString(), true};
     } catch (const std::exception &e) {

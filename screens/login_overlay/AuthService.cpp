@@ -41,6 +41,14 @@ void removeEntry(const QString &service, const char *key)
         throw StoreFailure(error.toStdString());
 }
 
+// The answer's `user` is a record, or empty (absent, null, "", 0, [] ...),
+// which stands for an empty record.
+bool userRecordShape(const Json &answer)
+{
+    const auto it = answer.find("user");
+    return it == answer.end() || it->is_object() || !net::isTrue(*it);
+}
+
 // Sign-in request and its answer; runs on a pool thread with copies only.
 Json runLogin(const QString &apiurl, const QString &appname, int timeout, const QString &event,
               const QString &username, const QString &password)
@@ -58,6 +66,8 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
             postServiceForm(apiurl + QStringLiteral("api_user.php"), form, appname, timeout, answer);
         if (!r.ok())
             return actionFailure(callFailureText(r, QStringLiteral("Server timeout")));
+        if (!userRecordShape(answer))
+            return actionFailure(QStringLiteral("the answer's user is not a record"));
         Json result = Json::object();
         result["action"] = net::isTrue(answer, "action", false);
         result["message"] = records::jsonText(answer, "message");
@@ -238,7 +248,7 @@ OnlineOutcome checkOnline(const QString &apiurl, const QString &appname, int tim
             return out;
         }
         writeEntry(appname, AuthService::kLastOnlineValidation, validationTime);
-        if (!answer.contains("user")) {
+        if (!answer.contains("user") || !answer["user"].is_object()) {
             out.failure = QStringLiteral("the answer carries no user record");
             return out;
         }

@@ -130,6 +130,14 @@ private Q_SLOTS:
                                   << false << "Invalid JSON response";
         QTest::newRow("json list") << R"({"status": 200, "body": "[1, 2]"})" << false
                                    << "the answer is JSON but not an object (array)";
+        QTest::newRow("connection closed") << R"({"close": true})" << false << "Connection error";
+        // An accepted answer whose user is no record signs nobody in.
+        QTest::newRow("user a text") << R"({"body": {"action": true, "user": "awa", "usertoken": "t"}})"
+                                     << false << "the answer's user is not a record";
+        QTest::newRow("user a number") << R"({"body": {"action": true, "user": 7, "usertoken": "t"}})"
+                                       << false << "the answer's user is not a record";
+        QTest::newRow("user a list") << R"({"body": {"action": true, "user": [{"id": 7}], "usertoken": "t"}})"
+                                     << false << "the answer's user is not a record";
     }
 
     void loginFailures()
@@ -236,6 +244,12 @@ private Q_SLOTS:
         QTest::newRow("html answer, 1 h") << "lua"
                                           << "1" << user << "html"
                                           << "offline" << 1;
+        QTest::newRow("connection closed, 1 h") << "lua"
+                                                << "1" << user << "close"
+                                                << "offline" << 1;
+        QTest::newRow("valid with a text as user, 1 h") << "lua"
+                                                        << "1" << user << "textuser"
+                                                        << "offline" << 1;
         QTest::newRow("valid without user, 1 h") << "lua"
                                                  << "1" << user << "nouser"
                                                  << "offline" << 1;
@@ -313,6 +327,10 @@ private Q_SLOTS:
                 {{"path", path}, {"body", "<html>proxy</html>"}, {"content_type", "text/html"}});
         else if (server == "nouser")
             m_standin->script({{"path", path}, {"body", R"({"action": true})"}});
+        else if (server == "textuser")
+            m_standin->script({{"path", path}, {"body", R"({"action": true, "user": "awa"})"}});
+        else if (server == "close")
+            m_standin->script({{"path", path}, {"close", true}});
         else if (server == "slow")
             m_standin->script({{"path", path}, {"delay_ms", 3500}});
 
@@ -342,8 +360,9 @@ private Q_SLOTS:
                     return u;
                 }());
                 // An accepted check renews the date before the missing user makes it fail.
-                QCOMPARE(entry("last_online_validation"),
-                         server == "nouser" ? AuthService::formatValidationTime(kNow) : storedValidation);
+                QCOMPARE(entry("last_online_validation"), server == "nouser" || server == "textuser"
+                                                              ? AuthService::formatValidationTime(kNow)
+                                                              : storedValidation);
             } else {
                 QVERIFY(!user.contains("offline"));
                 QCOMPARE(user.value("firstname", ""), std::string("Awa")); // the service's record

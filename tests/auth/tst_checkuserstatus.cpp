@@ -89,6 +89,9 @@ private Q_SLOTS:
             << ""
             << "down" << QStringList{failed, "error Connection error - Pas d'internet ou serveur éteint"}
             << 0;
+        QTest::newRow("connection closed")
+            << R"({"close": true})"
+            << "" << QStringList{failed, "error Connection error - Pas d'internet ou serveur éteint"} << 1;
         QTest::newRow("http 500") << R"({"status": 500, "body": {"action": false}})"
                                   << "" << QStringList{failed, "error HTTP Error - Problème serveur"} << 1;
         QTest::newRow("http 401") << R"({"status": 401, "body": {"action": false}})"

@@ -137,6 +137,10 @@ private Q_SLOTS:
         QTest::newRow("check a list") << "app-1"
                                       << R"({"body": "[true]"})"
                                       << "-Network error while checking app token" << QStringList{"check"};
+        QTest::newRow("check connection closed")
+            << "app-1"
+            << R"({"close": true})"
+            << "-Network error while checking app token" << QStringList{"check"};
         QTest::newRow("check action null") << "app-1"
                                            << R"({"body": {"action": null}})"
                                            << "+new" << QStringList{"check", "create"};
@@ -189,8 +193,15 @@ private Q_SLOTS:
                                   << "-Invalid JSON response";
         QTest::newRow("time-out") << R"({"delay_ms": 3500})"
                                   << "-Timeout error";
-        QTest::newRow("numeric token") << R"({"body": {"action": 1, "token": 12345}})"
-                                       << "+12345";
+        QTest::newRow("connection closed") << R"({"close": true})"
+                                           << "-Connection error";
+        // A token is a text: anything else is no token to store.
+        QTest::newRow("token true") << R"({"body": {"action": true, "token": true}})"
+                                    << "-the answer's token is not a text";
+        QTest::newRow("token a list") << R"({"body": {"action": true, "token": [1]}})"
+                                      << "-the answer's token is not a text";
+        QTest::newRow("token a number") << R"({"body": {"action": 1, "token": 12345}})"
+                                        << "-the answer's token is not a text";
     }
 
     void creationAnswers()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ private slots:
     void downloadsWithoutHeaders();
     void localEventImageWhenTheAddressFails();
     void noNetwork();
+    void pictureFaults_data();
+    void pictureFaults();
     void actionMessagesAndCursor();
     void missingTemplate();
     void unreadableFont();
@@ -256,6 +259,68 @@ void TestBadgeRun::noNetwork()
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(pageCount(r.frontFiles.value(0)), 1);
     QCOMPARE(pageCount(r.backFiles.value(0)), 1);
+}
+
+// The participant's photo and QR image under scripted faults: the run ends
+// in bounded time and draws the default picture in their places, as for a
+// missing file.
+void TestBadgeRun::pictureFaults_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("time-out") << QByteArray(R"({"delay_ms": 2500})");
+    QTest::newRow("connection closed") << QByteArray(R"({"close": true})");
+    QTest::newRow("html page, status 200")
+        << QByteArray(R"({"status": 200, "body": "<html>Maintenance</html>", "content_type": "text/html"})");
+    QTest::newRow("html page, status 404")
+        << QByteArray(R"({"status": 404, "body": "<html>Introuvable</html>", "content_type": "text/html"})");
+    QTest::newRow("picture cut after N bytes") << QByteArray(R"({"cut_after": 600})");
+    // A byte every 100 ms: stopped at four times the time-out.
+    QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 100})");
+}
+
+void TestBadgeRun::pictureFaults()
+{
+    QFETCH(QByteArray, script);
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 1;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.timeout = 1;
+    const QString photo = "/ressources/useritem/EVT2025/photo-1001.jpg";
+    const QString qr = "/ressources/qrimage/EVT2025/EVT2025-Cust-1001.png";
+    QTemporaryDir dir;
+
+    // The pictures drawn when both files are missing.
+    for (const QString &path : {photo, qr})
+        fx.standin().script({{"path", path.toStdString()}, {"status", 404}, {"body", ""}});
+    RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    const QImage missingFront = rendered(r.frontFiles.value(0), 1, dir.path());
+    const QImage missingBack = rendered(r.backFiles.value(0), 1, dir.path());
+    QVERIFY(!missingFront.isNull() && !missingBack.isNull());
+    QDir(fx.badgeFolder()).removeRecursively();
+    fx.standin().clearJournal();
+
+    for (const QString &path : {photo, qr}) {
+        nlohmann::ordered_json s = nlohmann::ordered_json::parse(script.constData());
+        s["path"] = path.toStdString();
+        fx.standin().script(s);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    r = runPrint(in);
+    const qint64 spent = timer.elapsed();
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(spent < 4 * 1000 + 3000, qPrintable(QString::number(spent)));
+    QCOMPARE(int(fx.standin().journalFor(photo).size()), 1);
+    const QImage front = rendered(r.frontFiles.value(0), 1, dir.path());
+    const QImage back = rendered(r.backFiles.value(0), 1, dir.path());
+    for (const QPoint &at :
+         {QPoint(108 + 120, 36 + 190), QPoint(108 + 60, 36 + 120), QPoint(108 + 180, 36 + 250)})
+        QVERIFY(near(QColor(front.pixel(at)), QColor(missingFront.pixel(at)), 12));
+    for (const QPoint &at : {QPoint(883 + 50, 36 + 185), QPoint(883 + 30 + 20, 36 + 165 + 20)})
+        QVERIFY(near(QColor(back.pixel(at)), QColor(missingBack.pixel(at)), 12));
 }
 
 void TestBadgeRun::actionMessagesAndCursor()

@@ -38,7 +38,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QTRY_VERIFY(w.btn_manifestation->isVisible());
         QCOMPARE(QString::fromStdString(w.USERDATA.value("userrole", std::string())),
@@ -78,7 +78,7 @@ private Q_SLOTS:
         window w;
         DialogScript dialogs;
         dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("PRIV2025"); };
-        w.dialog_runner = std::ref(dialogs);
+        prompter.onDialog = std::ref(dialogs);
         w.create_login_overlay();
         QTRY_VERIFY(w.btn_manifestation->isVisible());
         prompter.clear();

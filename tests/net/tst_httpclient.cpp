@@ -4,6 +4,7 @@
 #include "modules/net/FormEncoding.h"
 #include "modules/net/HttpClient.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -297,6 +298,9 @@ private Q_SLOTS:
                                << HttpErrorKind::InvalidJson;
         QTest::newRow("array, not an object")
             << QByteArray("[1,2]") << QByteArray("application/json") << HttpErrorKind::Other;
+        QTest::newRow("nested 100,000 levels deep")
+            << QByteArray(100000, '[') + QByteArray(100000, ']') << QByteArray("application/json")
+            << HttpErrorKind::InvalidJson;
     }
     void answerThatIsNotJson()
     {
@@ -427,7 +431,7 @@ private Q_SLOTS:
         standin.script(ordered_json{{"path", "/missing.exe"}, {"status", 404}, {"body", "not here"}});
         standin.script(ordered_json{{"path", "/empty.exe"}, {"status", 200}, {"body", ""}});
 
-        // The caller stops after the first chunk: what came so far stays on disk.
+        // The caller stops after the first chunk: nothing of it stays on disk.
         net::DownloadOptions dl;
         dl.chunkBytes = 100000;
         int calls = 0;
@@ -437,7 +441,7 @@ private Q_SLOTS:
             HttpClient::download(standin.url(QStringLiteral("/big")), {}, stopped, dl, quick());
         QCOMPARE(r.error, HttpErrorKind::Aborted);
         QCOMPARE(calls, 1);
-        QCOMPARE(QFileInfo(stopped).size(), qint64(100000));
+        QVERIFY(!QFile::exists(stopped));
 
         // Size cap.
         net::RequestOptions capped = quick();
@@ -445,6 +449,7 @@ private Q_SLOTS:
         r = HttpClient::download(standin.url(QStringLiteral("/big")), {},
                                  dir.filePath(QStringLiteral("capped")), {}, capped);
         QCOMPARE(r.error, HttpErrorKind::TooLarge);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("capped"))));
 
         // An error answer makes no file.
         const QString missing = dir.filePath(QStringLiteral("missing.exe"));
@@ -467,6 +472,215 @@ private Q_SLOTS:
         r = HttpClient::download(standin.url(QStringLiteral("/big")), {},
                                  dir.filePath(QStringLiteral("no/such/folder/f")), {}, quick());
         QCOMPARE(r.error, HttpErrorKind::File);
+    }
+
+    // A failed download leaves the target as it was (absent, or the older
+    // good file) and no temporary file beside it.
+    void downloadFailureKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<net::HttpErrorKind>("kind");
+        QTest::addColumn<QString>("message"); // start of the failure's text; empty: not checked
+        QTest::newRow("body cut after N bytes")
+            << QByteArray(R"({"cut_after": 100000})") << HttpErrorKind::Connection << QString();
+        QTest::newRow("chunked body cut after N bytes")
+            << QByteArray(R"({"chunked": true, "cut_after": 100000})") << HttpErrorKind::Connection
+            << QString();
+        QTest::newRow("compressed body cut after N bytes")
+            << QByteArray(R"({"gzip": true, "cut_after": 300})") << HttpErrorKind::Connection << QString();
+        QTest::newRow("cut after the headers")
+            << QByteArray(R"({"cut_after": 0})") << HttpErrorKind::Connection << QString();
+        QTest::newRow("302 not followed")
+            << QByteArray(R"({"status": 302, "headers": {"Location": "/elsewhere"}})")
+            << HttpErrorKind::HttpStatus << QStringLiteral("302 Redirect not followed: Found for url: ");
+        QTest::newRow("302 without a body")
+            << QByteArray(R"({"status": 302, "body": "", "headers": {"Location": "/elsewhere"}})")
+            << HttpErrorKind::HttpStatus << QStringLiteral("302 Redirect not followed: Found for url: ");
+        QTest::newRow("404 page") << QByteArray(R"({"status": 404})") << HttpErrorKind::HttpStatus
+                                  << QStringLiteral("404 Client Error: Not Found for url: ");
+        QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 1500})") << HttpErrorKind::Timeout
+                                   << QStringLiteral("Read timed out");
+        QTest::newRow("connection closed")
+            << QByteArray(R"({"close": true})") << HttpErrorKind::Connection << QString();
+    }
+    void downloadFailureKeepsTheOldFile()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(net::HttpErrorKind, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ordered_json s = ordered_json::parse(script.constData());
+        s["path"] = "/dl";
+        s["count"] = 2;
+        if (!s.contains("status"))
+            s["status"] = 200;
+        if (!s.contains("body"))
+            s["body"] = bytes(300000).toStdString();
+        s["content_type"] = "application/octet-stream"; // the stand-in compresses only when asked
+        standin.script(s);
+        const QString target = dir.filePath(QStringLiteral("setup.exe"));
+        net::DownloadOptions dl;
+        dl.chunkBytes = 50000;
+
+        for (const bool older : {false, true}) {
+            if (older) {
+                QFile old(target);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("older good file");
+            }
+            const net::HttpResult r =
+                HttpClient::download(standin.url(QStringLiteral("/dl")), {}, target, dl, quick());
+            QVERIFY2(r.error == kind, qPrintable(QStringLiteral("%1: %2").arg(int(r.error)).arg(r.message)));
+            QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     older ? QStringList{QStringLiteral("setup.exe")} : QStringList());
+            if (older) {
+                QFile kept(target);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("older good file"));
+            }
+        }
+    }
+
+    // A whole 2xx body replaces the target, however it came.
+    void downloadCompleteBodies_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("with its length") << QByteArray("{}") << 300000 << false;
+        QTest::newRow("chunked, no length") << QByteArray(R"({"chunked": true})") << 300000 << false;
+        QTest::newRow("compressed, with its length") << QByteArray(R"({"gzip": true})") << 300000 << false;
+        QTest::newRow("compressed and chunked")
+            << QByteArray(R"({"gzip": true, "chunked": true})") << 300000 << false;
+        QTest::newRow("redirect followed when asked") << QByteArray(R"({"redirect": true})") << 1000 << true;
+        // No deadline for a download: about three seconds, for an inactivity limit of half a second.
+        QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 150})") << 20 << false;
+    }
+    void downloadCompleteBodies()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, size);
+        QFETCH(bool, follow);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray content = bytes(size);
+        ordered_json s = ordered_json::parse(script.constData());
+        const bool redirect = s.value("redirect", false);
+        s.erase("redirect");
+        s["path"] = "/dl";
+        s["status"] = 200;
+        s["body"] = content.toStdString();
+        s["content_type"] = "application/octet-stream"; // the stand-in compresses only when asked
+        if (redirect) {
+            s["path"] = "/target";
+            standin.script(ordered_json{
+                {"path", "/dl"}, {"status", 302}, {"body", "moved"}, {"headers", {{"Location", "/target"}}}});
+        }
+        standin.script(s);
+        const QString target = dir.filePath(QStringLiteral("setup.exe"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+        old.close();
+
+        qint64 last = 0;
+        net::DownloadOptions dl;
+        dl.progress = [&](qint64 received, qint64) {
+            last = received;
+            return true;
+        };
+        net::RequestOptions options = quick(500);
+        options.followRedirects = follow;
+        const net::HttpResult r =
+            HttpClient::download(standin.url(QStringLiteral("/dl")), {}, target, dl, options);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(last, qint64(size)); // counted decoded
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("setup.exe")});
+        // Compressed bodies are asked for.
+        QVERIFY(
+            StandinProcess::header(standin.journal()[0], QStringLiteral("Accept-Encoding")).contains("gzip"));
+    }
+
+    // An answer read in memory must be whole within four times the inactivity
+    // limit, even when no silence ever lasts that long; an upload has no such
+    // deadline.
+    void answerDeadline_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("ok");
+        // One byte every 200 ms, inactivity limit 500 ms.
+        QTest::newRow("get, trickling body") << "get" << 60 << false;
+        QTest::newRow("form post, trickling body") << "post" << 60 << false;
+        QTest::newRow("upload, slow answer") << "upload" << 15 << true;
+    }
+    void answerDeadline()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, ok);
+        const QString path = QStringLiteral("/php-rest-api/api/slow.php");
+        standin.script(ordered_json{{"path", path.toStdString()},
+                                    {"status", 200},
+                                    {"body", "[" + std::string(size_t(bodyBytes - 2), ' ') + "]"},
+                                    {"slow_body_ms", 200}});
+        QElapsedTimer timer;
+        timer.start();
+        const net::RequestOptions options = quick(500);
+        net::HttpResult r;
+        if (call == "get")
+            r = HttpClient::get(standin.url(path), {}, {}, options);
+        else if (call == "post")
+            r = HttpClient::postForm(standin.url(path), {{QStringLiteral("a"), QStringLiteral("1")}}, {},
+                                     options);
+        else
+            r = HttpClient::postMultipart(standin.url(path), {{QStringLiteral("a"), QStringLiteral("1")}}, {},
+                                          {}, options);
+        const qint64 spent = timer.elapsed();
+        if (ok) {
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            QCOMPARE(r.body.size(), bodyBytes);
+            QVERIFY2(spent > 2500, qPrintable(QString::number(spent)));
+        } else {
+            QVERIFY2(r.error == HttpErrorKind::Timeout, qPrintable(r.message));
+            QVERIFY2(spent >= 1900 && spent < 3500, qPrintable(QString::number(spent)));
+        }
+    }
+
+    // Answers read in memory stop at 64 MiB unless the call allows more;
+    // downloads have no cap of their own.
+    void defaultSizeCap()
+    {
+        const qint64 cap = net::RequestOptions::kDefaultMaxBodyBytes;
+        QCOMPARE(cap, qint64(64) * 1024 * 1024);
+        standin.script(ordered_json{{"path", "/huge"},
+                                    {"count", 3},
+                                    {"status", 200},
+                                    {"body", "0123456789abcdef"},
+                                    {"content_type", "application/octet-stream"},
+                                    {"repeat", cap / 16 + 1}});
+        net::HttpResult r = HttpClient::get(standin.url(QStringLiteral("/huge")), {}, {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::TooLarge);
+        QVERIFY(r.body.size() <= cap);
+
+        net::RequestOptions more = quick();
+        more.maxBodyBytes = cap + 16;
+        r = HttpClient::get(standin.url(QStringLiteral("/huge")), {}, {}, more);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(qint64(r.body.size()), cap + 16);
+        r = net::HttpResult();
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("huge.bin"));
+        r = HttpClient::download(standin.url(QStringLiteral("/huge")), {}, target, {}, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(QFileInfo(target).size(), cap + 16);
     }
 
     void fetchWithSizeCap()

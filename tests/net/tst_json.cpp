@@ -28,6 +28,27 @@ private Q_SLOTS:
                                << int(net::JsonParse::NotJson);
         QTest::newRow("truncated") << QByteArray(R"({"a":)") << int(net::JsonParse::NotJson)
                                    << int(net::JsonParse::NotJson);
+        // Nesting: refused past 512 levels before anything is built (100,000
+        // levels used to overflow the stack once the value was copied).
+        const auto nested = [](int depth, const QByteArray &inner = QByteArray()) {
+            QByteArray text = "{\"a\":";
+            for (int i = 1; i < depth; ++i)
+                text += '[';
+            text += inner.isEmpty() ? QByteArray("0") : inner;
+            for (int i = 1; i < depth; ++i)
+                text += ']';
+            return text + '}';
+        };
+        QTest::newRow("512 levels") << nested(512) << int(net::JsonParse::Ok) << int(net::JsonParse::Ok);
+        QTest::newRow("513 levels") << nested(513) << int(net::JsonParse::NotJson)
+                                    << int(net::JsonParse::NotJson);
+        QTest::newRow("100,000 levels")
+            << nested(100000) << int(net::JsonParse::NotJson) << int(net::JsonParse::NotJson);
+        QTest::newRow("brackets inside texts do not count")
+            << nested(500, QByteArray("\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\\\"{{{{{{{{{{{{{{{{{\""))
+            << int(net::JsonParse::Ok) << int(net::JsonParse::Ok);
+        QTest::newRow("unclosed deep text is still refused")
+            << QByteArray(100000, '[') << int(net::JsonParse::NotJson) << int(net::JsonParse::NotJson);
     }
     void parse()
     {
@@ -39,6 +60,11 @@ private Q_SLOTS:
         QCOMPARE(int(o.status), object);
         QCOMPARE(a.error.isEmpty(), a.ok());
         QCOMPARE(o.error.isEmpty(), o.ok());
+        if (QByteArray(QTest::currentDataTag()).contains("levels") && !a.ok())
+            QCOMPARE(a.error, QStringLiteral("the answer is nested deeper than 512 levels"));
+        // A parsed value can be copied and printed whole.
+        if (a.ok())
+            QVERIFY(!Json(a.value).dump().empty());
     }
 
     void keyOrderKept()

@@ -179,6 +179,35 @@ private Q_SLOTS:
         QTest::newRow("option1 connection dropped")
             << QByteArray(R"([{"path": "option1_read.php", "close": true}])")
             << QStringLiteral("Error When reading Option1 data : ");
+        // Answers of the wrong shape: the main window reads a field of every record.
+        QTest::newRow("event record a text")
+            << QByteArray(R"([{"path": "event_read.php", "body": {"itemCount": 1, "body": ["EVT2025"]}}])")
+            << QStringLiteral("Error When reading Event data : the answer's \"body\" holds an entry that is "
+                              "not a record");
+        QTest::newRow("event body an object")
+            << QByteArray(
+                   R"([{"path": "event_read.php", "body": {"itemCount": 1, "body": {"event": "EVT2025"}}}])")
+            << QStringLiteral("Error When reading Event data : the answer's \"body\" is not a list");
+        QTest::newRow("custtype body a text")
+            << QByteArray(R"([{"path": "custtype_read.php", "body": {"itemCount": 1, "body": "VIP"}}])")
+            << QStringLiteral("Error When reading CustType data : the answer's \"body\" is not a list");
+        QTest::newRow("gate body an object")
+            << QByteArray(R"([{"path": "gate_read.php", "body": {"itemCount": 1, "body": {"gate": "A"}}}])")
+            << QStringLiteral("Error When reading Gate data : the answer's \"body\" is not a list");
+        QTest::newRow("option1 body null")
+            << QByteArray(R"([{"path": "option1_read.php", "body": {"itemCount": 0, "body": null}}])")
+            << QStringLiteral("Error When reading Option1 data : the answer's \"body\" is not a list");
+        QTest::newRow("option1 entries not records")
+            << QByteArray(R"([{"path": "option1_read.php", "body": {"itemCount": 2, "body": ["A", 2]}}])")
+            << QStringLiteral("Error When reading Option1 data : the answer's \"body\" holds an entry that "
+                              "is not a record");
+        QTest::newRow("event nested too deep")
+            << QByteArray::fromStdString(
+                   ordered_json::array({{{"path", "event_read.php"},
+                                         {"body", "{\"itemCount\": 1, \"body\": " + std::string(600, '[') +
+                                                      std::string(600, ']') + "}"}}})
+                       .dump())
+            << QStringLiteral("Error When reading Event data : the answer is nested deeper than 512 levels");
     }
 
     void failureTextPrecedence()

@@ -82,6 +82,54 @@ Reply request(const QString &url, const QByteArray &bearer = {}, const Fields *f
     return r;
 }
 
+// The body as it came off the wire (never decoded), whatever came before a
+// cut, and the answer's headers.
+struct RawReply {
+    CURLcode code = CURLE_OK;
+    QByteArray body;
+    QByteArray headers;
+    qint64 contentLength = -1;
+};
+
+RawReply rawGet(const QString &url, const char *acceptEncoding)
+{
+    RawReply r;
+    CURL *c = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    curl_slist *headers = curl_slist_append(nullptr, acceptEncoding);
+    curl_easy_setopt(c, CURLOPT_URL, u.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.headers);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+    r.code = curl_easy_perform(c);
+    curl_off_t len = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
+    r.contentLength = len;
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+    return r;
+}
+
+void postScript(const QString &url, const QByteArray &json)
+{
+    CURL *c = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    QByteArray sink;
+    curl_easy_setopt(c, CURLOPT_URL, u.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, json.constData());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    QCOMPARE(curl_easy_perform(c), CURLE_OK);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    QCOMPARE(status, 200L);
+    curl_easy_cleanup(c);
+}
+
 void write_file(const QString &path, const QByteArray &text)
 {
     QFile f(path);
@@ -110,6 +158,8 @@ private slots:
     void installerDigestMatchesServedFile();
     void picturesAreRealImages_data();
     void picturesAreRealImages();
+    void scriptedBodies_data();
+    void scriptedBodies();
 
 private:
     QString api(const QString &endpoint) const { return m_base + "/php-rest-api/api/" + endpoint; }
@@ -441,6 +491,55 @@ void tst_standin::picturesAreRealImages()
     QVERIFY(img.width() > 10 && img.height() > 10);
     // Drawn the same way each time.
     QCOMPARE(request(m_base + "/ressources/" + path).body, r.body);
+}
+
+// The scripted faults the client's tests rely on, seen on the wire.
+void tst_standin::scriptedBodies_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("acceptEncoding");
+    QTest::addColumn<int>("code");      // CURLcode of the transfer
+    QTest::addColumn<int>("received");  // body bytes off the wire; -1: not checked
+    QTest::addColumn<int>("announced"); // Content-Length; -1: none
+    QTest::addColumn<bool>("gzip");
+    // The body is "0123456789" unless the script says otherwise.
+    QTest::newRow("cut after N bytes") << QByteArray(R"({"cut_after": 4})") << QByteArray("Accept-Encoding:")
+                                       << int(CURLE_PARTIAL_FILE) << 4 << 10 << false;
+    QTest::newRow("chunked, cut") << QByteArray(R"({"chunked": true, "cut_after": 4})")
+                                  << QByteArray("Accept-Encoding:") << int(CURLE_PARTIAL_FILE) << 4 << -1
+                                  << false;
+    QTest::newRow("repeated") << QByteArray(R"({"repeat": 1000})") << QByteArray("Accept-Encoding:")
+                              << int(CURLE_OK) << 10000 << 10000 << false;
+    QTest::newRow("compressed") << QByteArray(R"({"repeat": 1000, "gzip": true})")
+                                << QByteArray("Accept-Encoding: gzip") << int(CURLE_OK) << -1 << -2 << true;
+}
+
+void tst_standin::scriptedBodies()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, acceptEncoding);
+    QFETCH(int, code);
+    QFETCH(int, received);
+    QFETCH(int, announced);
+    QFETCH(bool, gzip);
+    QJsonObject s = QJsonDocument::fromJson(script).object();
+    s["path"] = "/scripted";
+    s["status"] = 200;
+    s["body"] = "0123456789";
+    s["content_type"] = "application/octet-stream";
+    postScript(m_base + "/__script", QJsonDocument(s).toJson());
+    const RawReply r = rawGet(m_base + "/scripted", acceptEncoding.constData());
+    QCOMPARE(int(r.code), code);
+    if (received >= 0)
+        QCOMPARE(r.body.size(), received);
+    if (announced >= -1)
+        QCOMPARE(r.contentLength, qint64(announced));
+    QCOMPARE(r.headers.toLower().contains("content-encoding: gzip"), gzip);
+    if (gzip) {
+        QVERIFY(r.body.startsWith("\x1f\x8b")); // a gzip member, much smaller than the 10,000 bytes
+        QVERIFY(r.body.size() < 1000);
+        QCOMPARE(r.contentLength, qint64(r.body.size()));
+    }
 }
 
 QTEST_MAIN(tst_standin)

@@ -213,6 +213,15 @@ private Q_SLOTS:
                              << QStringLiteral("Erreur téléchargement : ") << -1;
         QTest::newRow("connection dropped") << QStringLiteral("Three.exe") << QByteArray(R"({"close": true})")
                                             << QStringLiteral("Erreur téléchargement : ") << -1;
+        // Nothing of a cut or redirected installer is kept under its name.
+        QTest::newRow("cut after N bytes")
+            << QStringLiteral("Three.exe") << QByteArray(R"({"cut_after": 500000})")
+            << QStringLiteral("Erreur téléchargement : ") << -1;
+        QTest::newRow("redirect") << QStringLiteral("Three.exe")
+                                  << QByteArray(R"({"status": 302, "body": "<html>moved</html>",
+                                                   "headers": {"Location": "/elsewhere"}})")
+                                  << QStringLiteral("Erreur téléchargement : 302 Redirect not followed")
+                                  << -1;
         QTest::newRow("empty body") << QStringLiteral("Empty.exe") << QByteArray()
                                     << QStringLiteral("Fichier téléchargé invalide") << 0;
         QTest::newRow("empty chunked body")

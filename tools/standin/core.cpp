@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +35,11 @@ struct Script {
     int delayMs = 0;
     int slowBodyMs = 0;
     bool close = false;
-    bool chunked = false; // body in chunked encoding, without Content-Length
-    Pairs headers; // added to the scripted answer, e.g. Location
+    bool chunked = false;    // body in chunked encoding, without Content-Length
+    long long cutAfter = -1; // >= 0: the connection closes after that many body bytes
+    bool gzip = false;       // body sent gzip-compressed, with Content-Encoding
+    long long repeat = 1;    // the scripted body this many times over (large answers)
+    Pairs headers;           // added to the scripted answer, e.g. Location
 };
 
 struct InFlight {
@@ -109,6 +113,22 @@ void sleepMs(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+std::string gzipped(const std::string &data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return data;
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 } // namespace
 
 struct Core::Impl {
@@ -159,6 +179,9 @@ struct Core::Impl {
             s->slowBodyMs = item.value("slow_body_ms", 0);
             s->close = item.value("close", false);
             s->chunked = item.value("chunked", false);
+            s->cutAfter = item.value("cut_after", -1LL);
+            s->gzip = item.value("gzip", false);
+            s->repeat = std::max(1LL, item.value("repeat", 1LL));
             // [[name, value], ...], or {name: value, ...}
             if (item.contains("headers") && item["headers"].is_array()) {
                 for (const auto &h : item["headers"])
@@ -299,13 +322,24 @@ struct Core::Impl {
         }
         if (script && (script->status > 0 || script->hasBody)) {
             res.status = script->status > 0 ? script->status : 200;
-            res.set_content(script->body,
+            std::string body;
+            body.reserve(script->body.size() * static_cast<size_t>(script->repeat));
+            for (long long i = 0; i < script->repeat; ++i)
+                body += script->body;
+            res.set_content(body,
                             script->contentType.empty() ? "application/json" : script->contentType.c_str());
             for (const auto &h : script->headers)
                 res.set_header(h.first.c_str(), h.second);
         } else {
             forward(req, flight, res);
         }
+        if (script && script->gzip) {
+            res.body = gzipped(res.body);
+            res.set_header("Content-Encoding", "gzip");
+        }
+        // The body bytes sent before the connection closes (all by default).
+        const size_t limit =
+            script && script->cutAfter >= 0 ? static_cast<size_t>(script->cutAfter) : std::string::npos;
         if (script && script->chunked) {
             // The length is not announced: the client learns the end from the last chunk.
             auto body = std::make_shared<std::string>(std::move(res.body));
@@ -315,8 +349,10 @@ struct Core::Impl {
             res.headers.erase("Content-Type");
             res.set_chunked_content_provider(
                 type.empty() ? "application/octet-stream" : type.c_str(),
-                [body](size_t offset, httplib::DataSink &sink) {
-                    const size_t n = std::min<size_t>(65536, body->size() - offset);
+                [body, limit](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= limit && offset < body->size())
+                        return false; // closed before the last chunk
+                    const size_t n = std::min<size_t>({65536, body->size() - offset, limit - offset});
                     if (n == 0) {
                         sink.done();
                         return true;
@@ -325,18 +361,24 @@ struct Core::Impl {
                 });
             return;
         }
-        if (script && script->slowBodyMs > 0 && !res.body.empty()) {
-            // One byte at a time, so that the client's inactivity limit runs out.
+        const int pause = script ? script->slowBodyMs : 0;
+        if ((pause > 0 || limit != std::string::npos) && !res.body.empty()) {
+            // The whole length is announced; a slow body goes one byte at a
+            // time, so that the client's inactivity limit runs out, and a cut
+            // one stops short of its end.
             auto body = std::make_shared<std::string>(std::move(res.body));
             res.body.clear();
             std::string type = res.get_header_value("Content-Type");
             res.headers.erase("Content-Type");
-            const int pause = script->slowBodyMs;
-            res.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type.c_str(),
-                                     [body, pause](size_t offset, size_t, httplib::DataSink &sink) {
-                                         sleepMs(pause);
-                                         return sink.write(body->data() + offset, 1);
-                                     });
+            res.set_content_provider(
+                body->size(), type.empty() ? "application/octet-stream" : type.c_str(),
+                [body, pause, limit](size_t offset, size_t length, httplib::DataSink &sink) {
+                    if (offset >= limit)
+                        return false;
+                    sleepMs(pause);
+                    const size_t n = pause > 0 ? 1 : std::min(length, limit - offset);
+                    return sink.write(body->data() + offset, n);
+                });
         }
     }
 };
