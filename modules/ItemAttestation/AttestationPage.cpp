@@ -52,6 +52,7 @@ bool lineFault(const QString &text, const char *name, QString *error)
 RunImages::Result RunImages::image(const ResourcePair &pair)
 {
     const QString key = pair.address + QLatin1Char('\n') + pair.localPath;
+    QMutexLocker lock(&m_mutex);
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return *it;

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 
 #include <array>
@@ -85,6 +86,7 @@ private:
     int m_timeout;
     int m_downloads = 0;
     QHash<QString, Result> m_cache;
+    QMutex m_mutex; // pages of one run may be drawn on several threads
 };
 
 // The checks made before the first page: a template, and a heading,

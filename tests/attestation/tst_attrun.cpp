@@ -435,6 +435,31 @@ private Q_SLOTS:
         QCOMPARE(int(uploads().size()), 1);
     }
 
+    // The stand-in's own refusals: signed out (401) or an event the user may
+    // not see (403), both with JSON: every page refused, the run goes on.
+    void serviceRefusesTheUser_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("no token") << false << kEvent;
+        QTest::newRow("event not allowed") << true << QStringLiteral("AUTRE");
+    }
+    void serviceRefusesTheUser()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, event);
+        if (!signedIn)
+            QVERIFY(store->remove("ZYV", "usertoken"));
+        RunInputs in = inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}});
+        in.EVENTDATA["event"] = event.toStdString();
+        const RunOutcome out = f_attestation_manager(in);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.refused, (QStringList{"DIOP Awa", "FALL Omar"}));
+        QCOMPARE(int(uploads().size()), 2);
+        QCOMPARE(out.mergedFiles.size(), 1);
+        QDir(QFileInfo(out.folder).path()).removeRecursively();
+    }
+
     // The service unreachable: the first numeric person ends the run; the
     // pages before are done, its own file stays, no later file, no merge.
     void serviceUnreachable()
