@@ -250,8 +250,9 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     };
     // After a failure: the pages already started end, and their files go.
     auto stopAt = [&](int failedIndex) {
+        pool.clear(); // pages not started yet are dropped
         pool.waitForDone();
-        for (int j = failedIndex + 1; j < submitted; ++j)
+        for (int j = failedIndex + 1; j < submitted; ++j) // absent for the dropped ones
             QFile::remove(jobs[size_t(j)].path);
     };
 
