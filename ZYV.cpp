@@ -23,6 +23,7 @@
 #include "modules/ressources/load_eventdata.h"
 #include "screens/login_overlay/LoginOverlay.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,9 +34,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <initializer_list>
+
 namespace
 {
 SingleInstanceGuard *g_instanceGuard = nullptr;
+QStringList g_commandLine;
+bool g_commandLineKept = false;
 
 const char *const kServiceName = "ZYV";
 
@@ -110,6 +115,34 @@ const char *const kOptionalLeft = "Ignorer ce message";
 void window::setInstanceGuard(SingleInstanceGuard *guard)
 {
     g_instanceGuard = guard;
+}
+
+void window::setCommandLine(const QStringList &arguments)
+{
+    g_commandLine = arguments;
+    g_commandLineKept = true;
+}
+
+QStringList window::commandLine()
+{
+    return g_commandLineKept ? g_commandLine : QCoreApplication::arguments();
+}
+
+int window::runProgram(const std::function<void(window &)> &prepare)
+{
+    window w;
+    w.m_runsProgram = true;
+    // The installer's start ends the program the same orderly way.
+    w.app_update_manager->setExitHook([&w](int code) { w.endProgram(code); });
+    w.showMaximized();
+    if (prepare)
+        prepare(w);
+    w.create_login_overlay();
+    // The automatic sign-in opens the event-code dialog before the loop
+    // runs; a forced close answered inside it ends the run here.
+    if (w.m_programEnded)
+        return w.m_exitCode;
+    return QApplication::exec();
 }
 
 window::window() : QMainWindow(nullptr)
@@ -187,6 +220,10 @@ window::window() : QMainWindow(nullptr)
             &window::on_update_download_finished);
     connect(app_update_manager.get(), &AppManageUpdate::error, this, &window::on_update_download_error);
     user_status_checker = std::make_unique<CheckUserStatus>(threadpool, api, context, appname);
+    for (ServiceObject *service : std::initializer_list<ServiceObject *>{
+             eventdata_loader.get(), register_token_worker.get(), update_checker.get(),
+             app_update_manager.get(), user_status_checker.get()})
+        service->setCancelFlag(m_closing);
     connect(user_status_checker.get(), &CheckUserStatus::user_valid, this, &window::on_user_valid);
     connect(user_status_checker.get(), &CheckUserStatus::user_revoked, this, &window::on_user_revoked);
     connect(user_status_checker.get(), &CheckUserStatus::error, this, &window::on_user_status_error);
@@ -207,7 +244,9 @@ window::window() : QMainWindow(nullptr)
 
 window::~window()
 {
-    // Background tasks call into the service objects: let them end first.
+    // Background tasks call into the service objects: let them end first,
+    // which they do within about a second once their requests are aborted.
+    abortBackgroundWork();
     if (threadpool)
         threadpool->waitForDone();
     user_status_checker.reset();
@@ -380,6 +419,8 @@ void window::create_login_overlay()
         login_overlay->deleteLater();
     login_overlay = new LoginOverlay(settings.apiPath("api"), settings.AppNameMain, threadpool,
                                      settings.isAppInProduction, this);
+    if (login_overlay->auth)
+        login_overlay->auth->cancel = m_closing;
     login_overlay->move(0, 0);
     login_overlay->resize(size());
     login_overlay->raise();
@@ -408,7 +449,8 @@ void window::on_login_success(const nlohmann::ordered_json &user_data)
         startSessionChecks();
     statubar_lbl_user->setText(QStringLiteral(" | Connecté : ") + text(user_data, "firstname") + " " +
                                text(user_data, "lastname") + " - ACCES: " + text(user_data, "userrole"));
-    get_selected_event();
+    if (!get_selected_event() && m_programEnded)
+        return; // a forced close came while the dialog was open
     activity_overlay->show_activity(QStringLiteral("Chargement des ressources en cours..."));
     eventdata_loader->load_eventdata_once();
 }
@@ -539,6 +581,8 @@ void window::on_eventdata_loader_error(const QString &message)
             "Echec d'initialisation\n\nImpossible de charger les ressources necessaires.\n\nRéessayer "
             "?\n\nCliquez sur YES pour Réessayer le Chargement | sur NO pour Annuler et vous "
             "Déconnecter"));
+    if (m_programEnded)
+        return; // the question was cut by a forced close: no answer, no logout
     if (retry) {
         const Json user = context->current_user();
         if (user.is_object() && !user.empty())
@@ -601,6 +645,24 @@ void window::forcedClose()
 {
     windows_force_close = true;
     close();
+    endProgram(0);
+}
+
+void window::endProgram(int code)
+{
+    abortBackgroundWork();
+    if (!m_runsProgram)
+        return;
+    m_programEnded = true;
+    m_exitCode = code;
+    // Ends every loop that runs, the dialogs' included; before the
+    // application's own loop, runProgram sees m_programEnded instead.
+    QCoreApplication::exit(code);
+}
+
+void window::abortBackgroundWork()
+{
+    m_closing->cancel();
 }
 
 void window::on_update_available(const nlohmann::ordered_json &reply)
@@ -755,6 +817,7 @@ void window::closeEvent(QCloseEvent *event)
                       QStringLiteral("Cette action Fermera Le Logiciel. Continuer ?\n\nCliquez sur YES pour "
                                      "continuer | sur NO pour annuler"))) {
         f_stopAllBackgroundTasksTimer();
+        abortBackgroundWork();
         event->accept();
     } else {
         event->ignore();
@@ -775,7 +838,7 @@ void window::f_actionRestart()
         return;
     f_stopAllBackgroundTasksTimer();
     const QString program = QCoreApplication::applicationFilePath();
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList args = commandLine().mid(1);
     log_debug(QStringLiteral("[Restart] Commande de redémarrage : ") +
               (QStringList{program} + args).join(' '));
     if (g_instanceGuard)

@@ -3,6 +3,7 @@
 // records the screens receive, the thread pool, the overlays, the background
 // services and the status bar; its side buttons open the screens.
 #include "modules/HomeItem/ZyvWindowBase.h"
+#include "modules/net/CancelFlag.h"
 #include "ui/ZYV/Ui_ZYV.h"
 
 #include <QDialog>
@@ -39,6 +40,18 @@ public:
     // The guard that main() holds; the restart releases it before it starts
     // the new copy.
     static void setInstanceGuard(SingleInstanceGuard *guard);
+    // The command line as it was given (Qt takes its own options out of
+    // arguments()): the restart repeats it. main() keeps it before the
+    // application object exists.
+    static void setCommandLine(const QStringList &arguments);
+    static QStringList commandLine();
+
+    // The program's run, once the application object exists: the window,
+    // the login overlay, then the event loop; answers the exit code. A
+    // forced close ends it in every phase, also while the start-up dialogs
+    // run before the loop. `prepare` runs on the shown window before the
+    // login overlay (tests answer its dialogs there).
+    static int runProgram(const std::function<void(window &)> &prepare = {});
 
     Ui_ZYV *const ui = this;
     AppContext *context = nullptr;
@@ -90,6 +103,10 @@ public:
 
     void f_stopAllBackgroundTasksTimer();
 
+    // Raised when the window closes for good: the background requests in
+    // flight give up, so the process ends at once.
+    net::CancelToken closingFlag() const { return m_closing; }
+
 public Q_SLOTS:
     void f_btn_accueil();
     void f_btn_compte();
@@ -128,6 +145,9 @@ protected:
 private:
     int runDialog(QDialog &dialog);
     void forcedClose();
+    // Ends the program's run with `code` (see runProgram); nothing outside it.
+    void endProgram(int code);
+    void abortBackgroundWork();
     void startSessionChecks();
     // Empties the session's user, event and events, as a logout does.
     void clearSession();
@@ -138,4 +158,8 @@ private:
     bool m_settingsPlaced = false;
     bool m_asyncTasksStarted = false;
     bool m_checksStopped = false;
+    std::shared_ptr<net::CancelFlag> m_closing = net::CancelFlag::make();
+    bool m_runsProgram = false;  // built by runProgram
+    bool m_programEnded = false; // endProgram was called
+    int m_exitCode = 0;
 };

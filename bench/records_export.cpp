@@ -2,6 +2,7 @@
 #include "bench_common.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/RecordTable.h"
+#include "modules/records/XlsxReader.h"
 #include "modules/records/XlsxWriter.h"
 
 #include <QElapsedTimer>
@@ -52,5 +53,12 @@ int main()
     std::printf("xlsx %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
                 static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(xlsx).size()),
                 bench::peakKiB());
+
+    // Part of the export: the check that the written workbook opens again.
+    timer.restart();
+    XlsxReader check(XlsxLimits::sheetSize());
+    ok = check.open(xlsx, &error) && check.readSheet("Sheet1", nullptr, &error);
+    std::printf("xlsx check alone %s %lld ms, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
+                static_cast<long long>(timer.elapsed()), bench::peakKiB());
     return 0;
 }

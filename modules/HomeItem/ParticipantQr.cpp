@@ -211,6 +211,7 @@ ParticipantQr::CipherAnswer shift(const QString &alphabet, const ordered_json &k
             const QString ch = (c < 0x20 || c == 0x7f)
                                    ? code
                                    : QStringLiteral("'%1' (%2)").arg(QString::fromUcs4(&c, 1), code);
+            a.refused = c;
             return fail(
                 QStringLiteral("character %1 at position %2 is not in the alphabet").arg(ch).arg(i + 1));
         }

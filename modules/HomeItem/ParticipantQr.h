@@ -40,6 +40,8 @@ public:
         QString message;
         bool ok = false;
         QString error;
+        // The first character outside the alphabet, when that is why it failed; 0 otherwise.
+        uint refused = 0;
     };
 
     // One participant's QR text with the id it carries.

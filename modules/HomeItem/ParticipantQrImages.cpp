@@ -75,8 +75,36 @@ QString participant(const Job &job)
 
 // Everything up to the files: texts, cipher, codes. An empty result means
 // success; otherwise the reason, and nothing has been written.
+QString nameOf(const ordered_json &record)
+{
+    const auto part = [&record](const char *key) {
+        const auto it = record.find(key);
+        return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                     : QString();
+    };
+    return part("firstname") + QLatin1Char(' ') + part("lastname");
+}
+
+// A character as the report shows it; invisible ones by their code.
+QString shownCharacter(uint c)
+{
+    const QString code = QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || QChar::isSpace(c))
+        return code;
+    return QStringLiteral("« %1 »").arg(QString::fromUcs4(&c, 1));
+}
+
+QString oneLine(QString s)
+{
+    for (QChar &c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QChar(0xfffd);
+    return s;
+}
+
 QString prepare(const ZyvWindowBase &w, const RecordTable &table, const std::vector<long long> &positions,
-                const ordered_json &eventRecord, QString *event, std::vector<Job> *jobs)
+                const ordered_json &eventRecord, QString *event, std::vector<Job> *jobs,
+                std::vector<ParticipantQrRun::Refused> *refused)
 {
     const auto eventValue = eventRecord.is_object() ? eventRecord.find("event") : eventRecord.end();
     if (eventValue == eventRecord.end() || !eventValue->is_string())
@@ -101,16 +129,23 @@ QString prepare(const ZyvWindowBase &w, const RecordTable &table, const std::vec
     if (!ParticipantQr::keyShift(key, std::max(1, w.settings.alpha_num.size()), &shift))
         return QStringLiteral("la clé de chiffrement de l'événement (ekey) n'est pas un nombre entier");
 
-    jobs->resize(entries.size());
+    jobs->reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Job &job = (*jobs)[i];
+        Job job;
         job.position = positions[i];
         job.custid = entries[i].custid;
         const ParticipantQr::CipherAnswer a = ParticipantQr::_encryptCaesarCipher_(w, key, entries[i].text);
+        if (!a.ok && a.refused != 0) {
+            // The alphabet is shared with the service and the readers: this
+            // participant is left out, the others still get their image.
+            refused->push_back({job.position + 1, nameOf(table.row(std::size_t(job.position))), a.refused});
+            continue;
+        }
         if (!a.ok)
             return participant(job) +
                    QStringLiteral("le texte du code QR ne peut pas être chiffré (%1)").arg(a.error);
         job.data = a.text.toUtf8();
+        jobs->push_back(std::move(job));
     }
 
     QtConcurrent::blockingMap(*jobs, [](Job &job) {
@@ -178,12 +213,24 @@ ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordT
     WaitCursor cursor;
     QString event;
     std::vector<Job> jobs;
-    QString error = prepare(w, table, positions, eventRecord, &event, &jobs);
+    QString error = prepare(w, table, positions, eventRecord, &event, &jobs, &run.refused);
     if (error.isEmpty())
         error = write(jobs, QDir(outputFolder), event, &run);
     run.ok = error.isEmpty();
-    run.message = run.ok ? QStringLiteral("Success\nNbre data: %1").arg(run.count)
-                         : QStringLiteral("Error\n: ") + error;
+    if (!run.ok) {
+        run.message = QStringLiteral("Error\n: ") + error;
+        run.refused.clear();
+    } else {
+        run.message = QStringLiteral("Success\nNbre data: %1").arg(run.count);
+        if (!run.refused.empty()) {
+            run.message += QStringLiteral("\nImages non créées : %1 (caractère refusé par le chiffrement)")
+                               .arg(run.refused.size());
+            for (const auto &r : run.refused)
+                run.message += QStringLiteral("\nligne %1, %2 : %3")
+                                   .arg(r.row)
+                                   .arg(oneLine(r.name), shownCharacter(r.character));
+        }
+    }
     cursor.restore();
     prompter.message(parent, Prompter::Kind::About, w.settings.c_WindowName, run.message);
     return run;

@@ -18,8 +18,15 @@ namespace imaging
 {
 
 struct ParticipantQrRun {
+    // A participant whose text the cipher refuses: no image, a line in the report.
+    struct Refused {
+        long long row = 0; // 1-based, as shown
+        QString name;      // first name, a blank, last name
+        uint character = 0;
+    };
     bool ok = false;
-    int count = 0;     // texts whose image was written; a row chosen twice counts twice
+    int count = 0; // texts whose image was written; a row chosen twice counts twice
+    std::vector<Refused> refused;
     QStringList files; // paths written, in the order of the rows
     QString message;   // what the about box showed
 };
@@ -34,9 +41,11 @@ QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QS
 // with the event's `ekey` over w's alphabet, written as
 // "<event>-Cust-<id>.png" into `outputFolder`. Every text is built,
 // enciphered and encoded before the first file is written, so a row that
-// cannot give its image writes nothing. Runs under the wait cursor, restored
-// before the one about box titled c_WindowName: "Success\nNbre data: <count>"
-// or "Error\n: <reason>".
+// cannot give its image writes nothing. A participant whose text holds a
+// character outside the cipher's alphabet is left out, the others are made;
+// the report names each one left out after the counts. Runs under the wait
+// cursor, restored before the one about box titled c_WindowName:
+// "Success\nNbre data: <count>" (then the ones left out) or "Error\n: <reason>".
 ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordTable &table,
                                            const std::vector<long long> &positions,
                                            const nlohmann::ordered_json &eventRecord,

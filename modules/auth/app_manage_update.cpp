@@ -154,6 +154,7 @@ AppManageUpdate::Json AppManageUpdate::download_update()
     net::RequestOptions options;
     options.connectTimeoutMs = 10000;
     options.inactivityTimeoutMs = 300000;
+    options.cancel = cancelFlag();
     net::DownloadOptions download;
     download.chunkBytes = 1048576;
     download.progress = [this](qint64 received, qint64 total) {
@@ -164,6 +165,11 @@ AppManageUpdate::Json AppManageUpdate::download_update()
     net::HttpResult r = net::HttpClient::download(url, headers, path, download, options);
     if (r.ok())
         r.failOnStatus();
+    if (r.error == net::HttpErrorKind::Aborted) {
+        // Given up on (the program closes): no half installer stays behind.
+        QFile::remove(path);
+        return failure(QStringLiteral("Erreur téléchargement : ") + r.message);
+    }
     if (!r.ok()) {
         const bool local = r.error == net::HttpErrorKind::File;
         return failure(

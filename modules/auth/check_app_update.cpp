@@ -52,10 +52,11 @@ CheckAppUpdate::Json CheckAppUpdate::check_update() const
         return Json{{"update", false}, {"error", text.toStdString()}};
     };
     try {
-        net::HttpResult r =
-            net::HttpClient::postForm(apipath + QStringLiteral("check_app_update.php"),
-                                      {{QStringLiteral("isdeleted"), QStringLiteral("0")}},
-                                      get_auth_headers(appname), net::RequestOptions::seconds(timeout));
+        net::RequestOptions options = net::RequestOptions::seconds(timeout);
+        options.cancel = cancelFlag();
+        net::HttpResult r = net::HttpClient::postForm(apipath + QStringLiteral("check_app_update.php"),
+                                                      {{QStringLiteral("isdeleted"), QStringLiteral("0")}},
+                                                      get_auth_headers(appname), options);
         Json answer;
         if (r.ok() && r.failOnStatus())
             r.readJson(answer, true);

@@ -38,15 +38,21 @@ Json checkFailed(const QString &text)
     return r;
 }
 
+// A reason that says nothing (missing, empty or blank) reads as the standard one.
+QString revocationText(const QString &message)
+{
+    return message.trimmed().isEmpty() ? QString::fromUtf8(kInvalidUser) : message;
+}
+
 Json revoked(const QString &message)
 {
     Json r = Json::object();
     r["valid"] = false;
-    r["message"] = message.toStdString();
+    r["message"] = revocationText(message).toStdString();
     return r;
 }
 
-Json checkStatus(const QString &apipath, const QString &appname, int timeout)
+Json checkStatus(const QString &apipath, const QString &appname, int timeout, const net::CancelToken &cancel)
 {
     try {
         const QString apptoken = readStoredEntry(appname, QStringLiteral("apptoken"));
@@ -57,8 +63,8 @@ Json checkStatus(const QString &apipath, const QString &appname, int timeout)
                                   {QStringLiteral("token"), usertoken},
                                   {QStringLiteral("apptoken"), apptoken}};
         Json answer;
-        const net::HttpResult r =
-            postServiceForm(apipath + QStringLiteral("user_auth.php"), form, appname, timeout, answer);
+        const net::HttpResult r = postServiceForm(apipath + QStringLiteral("user_auth.php"), form, appname,
+                                                  timeout, answer, cancel);
         if (!r.ok())
             return checkFailed(failureText(r));
         if (net::isTrue(answer, "action", true)) {
@@ -68,8 +74,7 @@ Json checkStatus(const QString &apipath, const QString &appname, int timeout)
             return ok;
         }
         const bool hasMessage = answer.contains("message") && !answer["message"].is_null();
-        return revoked(hasMessage ? QString::fromStdString(records::jsonText(answer, "message"))
-                                  : QString::fromUtf8(kInvalidUser));
+        return revoked(hasMessage ? QString::fromStdString(records::jsonText(answer, "message")) : QString());
     } catch (const std::exception &e) {
         return checkFailed(QString::fromUtf8(e.what()));
     }
@@ -115,12 +120,14 @@ void CheckUserStatus::check_user_status_()
         return;
     const QString path = apipath, name = appname;
     const int seconds = timeout;
-    startTask([path, name, seconds]() { return jsonToVariant(checkStatus(path, name, seconds)); });
+    const net::CancelToken cancel = cancelFlag();
+    startTask(
+        [path, name, seconds, cancel]() { return jsonToVariant(checkStatus(path, name, seconds, cancel)); });
 }
 
 CheckUserStatus::Json CheckUserStatus::check_user_status() const
 {
-    return checkStatus(apipath, appname, timeout);
+    return checkStatus(apipath, appname, timeout, cancelFlag());
 }
 
 void CheckUserStatus::taskFinished(const QVariant &result)
@@ -128,8 +135,8 @@ void CheckUserStatus::taskFinished(const QVariant &result)
     const Json record = variantToJson(result);
     if (!net::isTrue(record, "valid", true)) {
         const auto it = record.find("message");
-        Q_EMIT user_revoked(it != record.end() ? QString::fromStdString(records::jsonText(*it))
-                                               : QString::fromUtf8(kInvalidUser));
+        Q_EMIT user_revoked(
+            revocationText(it != record.end() ? QString::fromStdString(records::jsonText(*it)) : QString()));
         return;
     }
     const auto data = record.find("data");

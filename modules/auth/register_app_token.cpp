@@ -23,6 +23,7 @@ struct Config {
     QString appname;
     int deskversion;
     int timeout;
+    net::CancelToken cancel;
 };
 
 QString endpoint(const Config &c)
@@ -37,7 +38,7 @@ RegisterAppToken::CheckRecord checkToken(const Config &c, const QString &token)
         const net::FieldList form{{QStringLiteral("raison"), QStringLiteral("check")},
                                   {QStringLiteral("token"), token}};
         Json answer;
-        if (postServiceForm(endpoint(c), form, c.appname, c.timeout, answer).ok()) {
+        if (postServiceForm(endpoint(c), form, c.appname, c.timeout, answer, c.cancel).ok()) {
             if (net::isTrue(answer, "action", false))
                 record.valid = true;
             else
@@ -91,7 +92,7 @@ Json registerToken(const Config &c)
                                   {QStringLiteral("appname"), c.appname},
                                   {QStringLiteral("deviceinfo"), deviceinfo}};
         Json answer;
-        const net::HttpResult r = postServiceForm(endpoint(c), form, c.appname, c.timeout, answer);
+        const net::HttpResult r = postServiceForm(endpoint(c), form, c.appname, c.timeout, answer, c.cancel);
         if (!r.ok())
             return actionFailure(callFailureText(r, QStringLiteral("Timeout error")));
         if (net::isTrue(answer, "action", false) && net::isTrue(answer, "token", false)) {
@@ -177,18 +178,18 @@ RegisterAppToken::RegisterAppToken(QThreadPool *threadpool, const QString &apiur
 
 void RegisterAppToken::register_token_()
 {
-    const Config config{apiurl, appname, deskversion, timeout};
+    const Config config{apiurl, appname, deskversion, timeout, cancelFlag()};
     startTask([config]() { return jsonToVariant(registerToken(config)); });
 }
 
 RegisterAppToken::Json RegisterAppToken::register_token() const
 {
-    return registerToken(Config{apiurl, appname, deskversion, timeout});
+    return registerToken(Config{apiurl, appname, deskversion, timeout, cancelFlag()});
 }
 
 RegisterAppToken::CheckRecord RegisterAppToken::check_existing_token(const QString &token) const
 {
-    return checkToken(Config{apiurl, appname, deskversion, timeout}, token);
+    return checkToken(Config{apiurl, appname, deskversion, timeout, cancelFlag()}, token);
 }
 
 RegisterAppToken::DeviceInfo RegisterAppToken::deviceInfo()

@@ -12,10 +12,11 @@ QString readStoredEntry(const QString &appname, const QString &key)
 }
 
 net::HttpResult postServiceForm(const QString &url, const net::FieldList &form, const QString &appname,
-                                int timeout, net::Json &answer)
+                                int timeout, net::Json &answer, const net::CancelToken &cancel)
 {
-    net::HttpResult r = net::HttpClient::postForm(url, form, get_auth_headers(appname),
-                                                  net::RequestOptions::seconds(timeout));
+    net::RequestOptions options = net::RequestOptions::seconds(timeout);
+    options.cancel = cancel;
+    net::HttpResult r = net::HttpClient::postForm(url, form, get_auth_headers(appname), options);
     if (r.failOnStatus())
         r.readJson(answer);
     return r;

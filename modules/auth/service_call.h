@@ -12,9 +12,10 @@ QString readStoredEntry(const QString &appname, const QString &key);
 // Posts `form` to `url` with get_auth_headers(appname) and a limit of
 // `timeout` seconds, then fails the result on a 400-599 status and reads the
 // answer, failing it when that is not a JSON object. `answer` is set when
-// the result is ok. Throws what get_auth_headers throws.
+// the result is ok. A raised `cancel` aborts the call. Throws what
+// get_auth_headers throws.
 net::HttpResult postServiceForm(const QString &url, const net::FieldList &form, const QString &appname,
-                                int timeout, net::Json &answer);
+                                int timeout, net::Json &answer, const net::CancelToken &cancel = {});
 
 // The answer of a failed sign-in or token call: {"action": false, "message": message}.
 net::Json actionFailure(const QString &message);

@@ -3,6 +3,8 @@
 #include "modules/HomeItem/TableFiller.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListScreen.h"
+#include "modules/net/HttpClient.h"
+#include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -35,18 +37,21 @@ QString columnName(const ListScreen &screen, int col)
                                                          : QString();
 }
 
-QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options)
+QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options, QString *error)
 {
     const int index = recordIndex(screen, row);
     if (index < 0)
         return QVariantMap();
     return RecordDetails::dialogData(screen.list.TABLEDATAFRAME.recordInColumnOrder(std::size_t(index)),
-                                     options);
+                                     options, error);
 }
 
 bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog)
 {
-    const QVariantMap data = rowDetails(screen, row, detailsOptions(screen));
+    QString error;
+    const QVariantMap data = rowDetails(screen, row, detailsOptions(screen), &error);
+    if (!error.isEmpty())
+        Prompter::warning(screen.listWindow(), screen.settings.c_WindowName, error);
     if (data.isEmpty())
         return false;
     dialog.set_data(data);

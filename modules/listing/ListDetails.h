@@ -25,11 +25,13 @@ int recordIndex(const ListScreen &screen, int row);
 QString columnName(const ListScreen &screen, int col);
 
 // The data for InfoDialog::set_data of the record shown at `row`; empty when
-// the row shows none.
-QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options);
+// the row shows none, or (with *error set) when its images cannot be named.
+QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options,
+                       QString *error = nullptr);
 
 // f_table_cellDoubleClicked: fills and shows the dialog. False when the row
-// shows no record.
+// shows no record, or when its details cannot be made: that is said in a
+// warning box titled c_WindowName, and the dialog is left as it was.
 bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog);
 
 // Image fetcher for InfoDialog over the HTTP client: no token header, the

@@ -138,7 +138,8 @@ public:
         if (options.connectTimeoutMs > 0)
             curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
         inactivityMs_ = options.inactivityTimeoutMs;
-        if (inactivityMs_ > 0) {
+        cancel_ = options.cancel;
+        if (inactivityMs_ > 0 || cancel_) {
             // curl's low-speed limit averages over several seconds; silence is
             // watched here instead, from the moment the connection is made.
             curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
@@ -224,6 +225,10 @@ public:
 
     HttpResult run()
     {
+        if (isCancelled(cancel_)) {
+            fail(HttpErrorKind::Aborted, QStringLiteral("transfer stopped by the caller"));
+            return result_;
+        }
         const CURLcode code = curl_easy_perform(curl_);
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
@@ -280,6 +285,12 @@ private:
     static int onProgress(void *self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     {
         auto *t = static_cast<Transfer *>(self);
+        if (isCancelled(t->cancel_)) {
+            t->aborted_ = true;
+            return 1;
+        }
+        if (t->inactivityMs_ <= 0)
+            return 0;
         curl_off_t connected = 0;
         curl_easy_getinfo(t->curl_, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected <= 0 || dlnow + ulnow != t->lastBytes_ || !t->lastActivity_.isValid()) {
@@ -322,6 +333,10 @@ private:
         auto *t = static_cast<Transfer *>(self);
         t->touch();
         const size_t n = size * count;
+        if (isCancelled(t->cancel_)) {
+            t->aborted_ = true;
+            return 0;
+        }
         if (t->downloading_)
             return t->toFile(data, n) ? n : 0;
         if (t->maxBody_ > 0 && t->result_.body.size() + static_cast<qint64>(n) > t->maxBody_) {
@@ -450,6 +465,7 @@ private:
     qint64 maxBody_ = 0;
     bool tooLarge_ = false;
     int inactivityMs_ = 0;
+    CancelToken cancel_;
     QElapsedTimer lastActivity_;
     curl_off_t lastBytes_ = 0;
     bool silent_ = false;

@@ -10,6 +10,7 @@
 // - An HTTP status is not a failure by itself: callers that treat 400-599 as
 //   one call HttpResult::failOnStatus().
 // - Nothing of the header values is ever logged.
+#include "modules/net/CancelFlag.h"
 #include "modules/net/Json.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ enum class HttpErrorKind {
     InvalidJson, // the answer is not JSON, after readJson()
     TooLarge,    // the body went past RequestOptions::maxBodyBytes
     File,        // a local file could not be read or written
-    Aborted,     // the caller's progress callback asked to stop
+    Aborted,     // the caller's progress callback or cancel flag asked to stop
     Other,
 };
 
@@ -56,6 +57,8 @@ struct RequestOptions {
     // Largest answer body; 0 for no cap. Unset: kDefaultMaxBodyBytes for
     // answers read in memory, none for downloads.
     qint64 maxBodyBytes = kUnset;
+    // When set, the call fails as Aborted soon after the flag is raised.
+    CancelToken cancel;
 
     static RequestOptions seconds(int timeout)
     {

@@ -101,8 +101,10 @@ void RecordTable::appendRecord(Record record)
 
 void RecordTable::addColumn(const std::string &name)
 {
-    if (m_index.emplace(name, m_columns.size()).second)
-        m_columns.push_back(name);
+    if (m_index.count(name)) // most calls: emplace would build and drop a node
+        return;
+    m_index.emplace(name, m_columns.size());
+    m_columns.push_back(name);
 }
 
 int RecordTable::columnIndex(const std::string &name) const

@@ -2,25 +2,58 @@
 
 #include "modules/records/JsonText.h"
 #include "modules/records/RecordTable.h"
+#include "modules/records/XmlScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
 
 using Json = RecordTable::Record;
 
-const QString kWorkbookFallback = QStringLiteral("xl/workbook.xml");
+// Element names compared without a library call: the sheet pass makes tens
+// of millions of these on a large sheet.
+template <std::size_t N> inline bool named(std::string_view name, const char (&literal)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (std::size_t i = 0; i < N - 1; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
+using records::xml::Scanner;
+using Failure = XlsxReader::Failure;
+
+constexpr int kMaxColumn = 16384; // XFD
+constexpr int kMaxRow = 1048576;
+constexpr std::size_t kChunk = 256 * 1024;
+
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+// 200000000 -> "200", 1500 -> "0,0015".
+QString megabytes(std::int64_t bytes)
+{
+    return QString::number(static_cast<double>(bytes) / 1e6, 'g', 12)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 struct Relationship {
     QString type;
@@ -49,78 +82,68 @@ QString relsOf(const QString &part)
            QStringLiteral(".rels");
 }
 
-// Cell texts encode characters XML cannot hold as _xHHHH_.
-QString decodeEscapes(const QString &s)
+int hexDigit(char c)
 {
-    if (!s.contains(QLatin1String("_x")))
-        return s;
-    QString out;
-    out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        if (s.at(i) == QLatin1Char('_') && i + 6 < s.size() && s.at(i + 1) == QLatin1Char('x') &&
-            s.at(i + 6) == QLatin1Char('_')) {
-            bool ok = false;
-            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) {
-                out.append(QChar(code));
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int hex4(const std::string &s, std::size_t i)
+{
+    int v = 0;
+    for (std::size_t k = i; k < i + 4; ++k) {
+        const int h = hexDigit(s[k]);
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+// Cell texts write characters XML cannot hold as _xHHHH_ (and a literal
+// "_xHHHH_" as "_x005F_xHHHH_"); surrogate pairs come as two escapes.
+void decodeEscapes(std::string *s)
+{
+    if (s->find("_x") == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(s->size());
+    const std::size_t n = s->size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((*s)[i] == '_' && i + 6 < n && (*s)[i + 1] == 'x' && (*s)[i + 6] == '_') {
+            const int code = hex4(*s, i + 2);
+            if (code >= 0xD800 && code <= 0xDBFF && i + 13 < n && (*s)[i + 7] == '_' && (*s)[i + 8] == 'x' &&
+                (*s)[i + 13] == '_') {
+                const int low = hex4(*s, i + 9);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    records::xml::appendUtf8(&out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                    i += 13;
+                    continue;
+                }
+            }
+            if (code >= 0 && (code < 0xD800 || code > 0xDFFF)) {
+                records::xml::appendUtf8(&out, static_cast<char32_t>(code));
                 i += 6;
                 continue;
             }
         }
-        out.append(s.at(i));
+        out.push_back((*s)[i]);
     }
-    return out;
+    s->swap(out);
 }
 
-// Concatenated <t> texts of a rich or plain string element (<si>, <is>),
-// leaving out phonetic runs; the reader stands on the element's start.
-QString readStringItem(QXmlStreamReader &xml)
+std::string_view trimmed(std::string_view s)
 {
-    const QString element = xml.name().toString();
-    QString text;
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                --phonetic;
-            else if (xml.name() == element)
-                break;
-        }
-    }
-    return decodeEscapes(text);
-}
-
-// "AB12" -> 27 (0-based column); -1 when the reference has no letters.
-int columnOfReference(const QStringRef &ref)
-{
-    int col = 0;
-    int letters = 0;
-    for (const QChar ch : ref) {
-        const ushort u = ch.toUpper().unicode();
-        if (u < 'A' || u > 'Z')
-            break;
-        col = col * 26 + (u - 'A' + 1);
-        ++letters;
-        if (col > 1 << 20)
-            return -1;
-    }
-    return letters ? col - 1 : -1;
-}
-
-int rowOfReference(const QStringRef &ref)
-{
-    int i = 0;
-    while (i < ref.size() && ref.at(i).isLetter())
-        ++i;
-    bool ok = false;
-    const int row = ref.mid(i).toInt(&ok);
-    return ok && row > 0 ? row - 1 : -1;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
 }
 
 Json numberValue(double d)
@@ -130,21 +153,213 @@ Json numberValue(double d)
     return Json(d);
 }
 
-struct SheetRow {
-    int index = 0;
-    std::vector<std::pair<int, Json>> cells; // (column, value)
+// "AB12" -> column 27, row 11 (0-based); false when it is no cell reference.
+// A column past XFD or a row past 1,048,576 sets *outside.
+bool parseReference(std::string_view ref, int *col, int *row, bool *outside)
+{
+    std::size_t i = 0;
+    int c = 0;
+    while (i < ref.size() && i < 4) {
+        char ch = ref[i];
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 32);
+        if (ch < 'A' || ch > 'Z')
+            break;
+        c = c * 26 + (ch - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    std::int64_t r = 0;
+    std::size_t digits = 0;
+    for (; i < ref.size(); ++i, ++digits) {
+        if (ref[i] < '0' || ref[i] > '9' || digits >= 9)
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    if (r == 0)
+        return false;
+    *outside = c > kMaxColumn || r > kMaxRow;
+    *col = c - 1;
+    *row = static_cast<int>(r - 1);
+    return true;
+}
+
+bool parseCount(std::string_view s, std::int64_t *value)
+{
+    s = trimmed(s);
+    if (s.empty() || s.size() > 12)
+        return false;
+    std::int64_t v = 0;
+    for (const char ch : s) {
+        if (ch < '0' || ch > '9')
+            return false;
+        v = v * 10 + (ch - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// Grows with realloc, which moves a large block by remapping its pages
+// rather than copying them: the pool never needs twice its size.
+class TextPool
+{
+public:
+    TextPool() = default;
+    TextPool(const TextPool &) = delete;
+    TextPool &operator=(const TextPool &) = delete;
+    ~TextPool() { std::free(m_data); }
+    void append(const std::string &text)
+    {
+        if (text.empty())
+            return;
+        if (m_size + text.size() > m_capacity) {
+            const std::size_t capacity =
+                std::max({m_capacity * 2, m_size + text.size(), std::size_t(1) << 16});
+            char *grown = static_cast<char *>(std::realloc(m_data, capacity));
+            if (!grown)
+                throw std::bad_alloc();
+            m_data = grown;
+            m_capacity = capacity;
+        }
+        std::memcpy(m_data + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+    const char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0, m_capacity = 0;
 };
+
+struct Cell {
+    int col;
+    Json value;
+};
+
+struct SheetRow {
+    int index;
+    std::vector<Cell> cells;
+};
+
+// Unpacks one entry of the archive chunk by chunk, counting the bytes really
+// inflated against the part's and the reader's budgets.
+class EntrySource : public records::xml::Source
+{
+public:
+    EntrySource(zip_file_t *file, const QString &part, const XlsxLimits &limits, std::int64_t *total)
+        : m_file(file), m_part(part), m_limits(limits), m_total(total)
+    {
+    }
+    ~EntrySource() override { zip_fclose(m_file); }
+
+    bool append(std::string &buffer) override
+    {
+        if (m_done)
+            return false;
+        const std::size_t old = buffer.size();
+        buffer.resize(old + kChunk);
+        const zip_int64_t n = zip_fread(m_file, &buffer[old], kChunk);
+        buffer.resize(old + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
+        if (n < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(m_file));
+            m_failure =
+                code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD ? Failure::Encrypted : Failure::Damaged;
+            m_error = QStringLiteral("la partie « %1 » est illisible (%2)")
+                          .arg(m_part, QString::fromUtf8(zip_file_strerror(m_file)));
+            m_done = true;
+            return false;
+        }
+        if (n == 0) {
+            m_done = true;
+            return false;
+        }
+        m_inflated += n;
+        *m_total += n;
+        if (m_inflated > m_limits.partBytes) {
+            m_failure = Failure::LimitExceeded;
+            m_error = QStringLiteral("la partie « %1 » dépasse %2 Mo une fois décompressée")
+                          .arg(m_part, megabytes(m_limits.partBytes));
+        } else if (*m_total > m_limits.totalBytes) {
+            m_failure = Failure::LimitExceeded;
+            m_error = QStringLiteral("le contenu décompressé du classeur dépasse %1 Mo")
+                          .arg(megabytes(m_limits.totalBytes));
+        }
+        if (m_failure != Failure::None) {
+            m_done = true;
+            return false;
+        }
+        return true;
+    }
+    QString error() const override { return m_error; }
+    Failure failure() const { return m_failure; }
+
+private:
+    zip_file_t *m_file;
+    QString m_part;
+    const XlsxLimits &m_limits;
+    std::int64_t *m_total;
+    std::int64_t m_inflated = 0;
+    bool m_done = false;
+    Failure m_failure = Failure::None;
+    QString m_error;
+};
+
+// The number of entries the archive's end record announces; -1 when there is none.
+std::int64_t declaredEntries(const QByteArray &data)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(data.constData());
+    const std::int64_t n = data.size();
+    const auto u16 = [b](std::int64_t i) { return static_cast<std::int64_t>(b[i] | (b[i + 1] << 8)); };
+    for (std::int64_t i = n - 22; i >= 0 && i >= n - 22 - 65535; --i) {
+        if (b[i] != 'P' || b[i + 1] != 'K' || b[i + 2] != 5 || b[i + 3] != 6)
+            continue;
+        std::int64_t count = u16(i + 10);
+        if (count == 0xFFFF && i >= 20 && b[i - 20] == 'P' && b[i - 19] == 'K' && b[i - 18] == 6 &&
+            b[i - 17] == 7) {
+            std::uint64_t offset = 0;
+            for (int k = 7; k >= 0; --k)
+                offset = (offset << 8) | b[i - 20 + 8 + k];
+            if (offset + 56 <= static_cast<std::uint64_t>(n) && b[offset] == 'P' && b[offset + 1] == 'K' &&
+                b[offset + 2] == 6 && b[offset + 3] == 6) {
+                std::uint64_t total = 0;
+                for (int k = 7; k >= 0; --k)
+                    total = (total << 8) | b[offset + 32 + static_cast<std::uint64_t>(k)];
+                count = total > (1ull << 40) ? (1ll << 40) : static_cast<std::int64_t>(total);
+            }
+        }
+        return count;
+    }
+    return -1;
+}
 
 } // namespace
 
+XlsxLimits XlsxLimits::sheetSize()
+{
+    XlsxLimits l;
+    l.fileBytes = l.partBytes = l.totalBytes = std::int64_t(1) << 40;
+    l.entries = l.sheets = std::int64_t(1) << 30;
+    l.dataRows = kMaxRow;
+    l.columns = kMaxColumn;
+    l.cells = std::int64_t(kMaxRow) * kMaxColumn;
+    l.cellChars = 32767;
+    return l;
+}
+
 struct XlsxReader::Impl {
+    XlsxLimits limits;
     QByteArray data; // the archive bytes; the zip reads from them
     zip_t *zip = nullptr;
     std::vector<std::string> names;
     std::vector<QString> sheetParts;
     QString sharedStringsPart;
     bool sharedLoaded = false;
-    std::vector<std::string> shared;
+    TextPool sharedPool;                   // the shared texts one after the other
+    std::vector<std::uint32_t> sharedEnds; // where each ends in the pool
+    std::int64_t inflated = 0;
+    Failure failure = Failure::None;
 
     ~Impl()
     {
@@ -152,60 +367,130 @@ struct XlsxReader::Impl {
             zip_discard(zip);
     }
 
+    // Elements one part may hold: eight for each cell the limit lets through
+    // (a value, a formula, rich runs, empty styled cells around them).
+    std::int64_t maxElements() const
+    {
+        return limits.cells > INT64_MAX / 8 ? INT64_MAX : std::max<std::int64_t>(limits.cells * 8, 100000);
+    }
+
+    bool fail(Failure kind, const QString &text, QString *error)
+    {
+        failure = kind;
+        *error = text;
+        return false;
+    }
+
     bool has(const QString &part) const
     {
         return zip && zip_name_locate(zip, part.toUtf8().constData(), 0) >= 0;
     }
 
-    bool read(const QString &part, QByteArray *out, QString *error) const
+    std::unique_ptr<EntrySource> openPart(const QString &part, QString *error)
     {
         const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), 0);
         if (index < 0) {
-            *error = QStringLiteral("Le classeur Excel est incomplet (partie %1 absente).").arg(part);
-            return false;
+            fail(Failure::Damaged, QStringLiteral("la partie « %1 » est absente").arg(part), error);
+            return nullptr;
         }
         zip_file_t *file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) {
-            *error = QStringLiteral("Le classeur Excel est illisible : %1")
-                         .arg(QString::fromUtf8(zip_strerror(zip)));
-            return false;
+            const int code = zip_error_code_zip(zip_get_error(zip));
+            if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                fail(Failure::Encrypted, QStringLiteral("le classeur est protégé par un mot de passe"),
+                     error);
+            else
+                fail(Failure::Damaged,
+                     QStringLiteral("la partie « %1 » est illisible (%2)").arg(part, zip_strerror(zip)),
+                     error);
+            return nullptr;
         }
-        out->clear();
-        char buffer[65536];
-        zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
-            out->append(buffer, static_cast<int>(n));
-        const bool ok = n == 0;
-        if (!ok)
-            *error = QStringLiteral("Le classeur Excel est illisible : %1")
-                         .arg(QString::fromUtf8(zip_file_strerror(file)));
-        zip_fclose(file);
-        return ok;
+        return std::make_unique<EntrySource>(file, part, limits, &inflated);
+    }
+
+    // The failure of a scan: the source's (a limit, an unreadable entry) or the XML's.
+    bool scanFailed(const EntrySource &source, const Scanner &xml, const QString &part, QString *error)
+    {
+        if (source.failure() != Failure::None)
+            return fail(source.failure(), source.error(), error);
+        if (xml.limitHit())
+            return fail(Failure::LimitExceeded,
+                        QStringLiteral("la partie « %1 » contient %2").arg(part, xml.error()), error);
+        return fail(Failure::Damaged,
+                    QStringLiteral("la partie « %1 » est endommagée (%2)").arg(part, xml.error()), error);
     }
 
     // Id -> relationship, targets resolved against the part's folder.
-    bool relationships(const QString &part, QHash<QString, Relationship> *rels, QString *error) const
+    bool relationships(const QString &part, QHash<QString, Relationship> *rels, QString *error)
     {
         const QString relsPart = relsOf(part);
         if (!has(relsPart))
             return true;
-        QByteArray bytes;
-        if (!read(relsPart, &bytes, error))
+        auto source = openPart(relsPart, error);
+        if (!source)
             return false;
-        QXmlStreamReader xml(bytes);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
-                const auto a = xml.attributes();
-                QString target = a.value(QLatin1String("Target")).toString();
-                if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
-                    target = resolvePart(dirOf(part), target);
-                rels->insert(a.value(QLatin1String("Id")).toString(),
-                             {a.value(QLatin1String("Type")).toString(), target});
+        Scanner xml(*source);
+        xml.setMaxElements(maxElements());
+        std::string id, type, target, mode;
+        for (;;) {
+            const Scanner::Token t = xml.next();
+            if (t == Scanner::EndDocument)
+                return true;
+            if (t == Scanner::Invalid)
+                return scanFailed(*source, xml, relsPart, error);
+            if (t != Scanner::StartElement || xml.name() != "Relationship")
+                continue;
+            id.clear(), type.clear(), target.clear(), mode.clear();
+            xml.attribute("Id", &id);
+            xml.attribute("Type", &type);
+            xml.attribute("Target", &target);
+            xml.attribute("TargetMode", &mode);
+            QString resolved = qs(target);
+            if (mode != "External")
+                resolved = resolvePart(dirOf(part), resolved);
+            if (rels->size() < limits.entries)
+                rels->insert(qs(id), {qs(type), resolved});
+        }
+    }
+
+    // The concatenated <t> texts of the string item the scanner stands on
+    // (<si>, <is>), leaving out phonetic runs; escapes decoded, length checked.
+    bool readStringItem(Scanner &xml, std::string *text, QString *tooLong)
+    {
+        text->clear();
+        const int depth = xml.depth();
+        int phonetic = 0;
+        bool inT = false;
+        const std::size_t rawCap = static_cast<std::size_t>(limits.cellChars) * 8 + 64;
+        for (;;) {
+            const Scanner::Token t = xml.next();
+            if (t == Scanner::Invalid || t == Scanner::EndDocument)
+                return false;
+            if (t == Scanner::StartElement) {
+                if (named(xml.name(), "rPh"))
+                    ++phonetic;
+                else if (named(xml.name(), "t") && phonetic == 0)
+                    inT = true;
+            } else if (t == Scanner::EndElement) {
+                if (xml.depth() < depth)
+                    break;
+                if (named(xml.name(), "rPh"))
+                    --phonetic;
+                else if (named(xml.name(), "t"))
+                    inT = false;
+            } else if (t == Scanner::Characters && inT) {
+                if (!xml.appendText(text))
+                    return false;
+                if (text->size() > rawCap) {
+                    *tooLong = QStringLiteral("plus de %1 caractères").arg(limits.cellChars);
+                    return false;
+                }
             }
         }
-        if (xml.hasError()) {
-            *error = QStringLiteral("Le classeur Excel est endommagé (%1).").arg(relsPart);
+        decodeEscapes(text);
+        if (static_cast<std::int64_t>(text->size()) > limits.cellChars &&
+            static_cast<std::int64_t>(records::xml::codePoints(*text)) > limits.cellChars) {
+            *tooLong = QStringLiteral("plus de %1 caractères").arg(limits.cellChars);
             return false;
         }
         return true;
@@ -219,26 +504,52 @@ struct XlsxReader::Impl {
             sharedLoaded = true;
             return true;
         }
-        QByteArray bytes;
-        if (!read(sharedStringsPart, &bytes, error))
+        auto source = openPart(sharedStringsPart, error);
+        if (!source)
             return false;
-        QXmlStreamReader xml(bytes);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-                shared.push_back(readStringItem(xml).toStdString());
-        }
-        if (xml.hasError()) {
-            shared.clear();
-            *error = QStringLiteral("Le classeur Excel est endommagé (textes partagés).");
-            return false;
+        Scanner xml(*source);
+        xml.setMaxElements(maxElements());
+        std::string text;
+        QString tooLong;
+        for (;;) {
+            const Scanner::Token t = xml.next();
+            if (t == Scanner::EndDocument)
+                break;
+            if (t == Scanner::Invalid)
+                return scanFailed(*source, xml, sharedStringsPart, error);
+            if (t != Scanner::StartElement || !named(xml.name(), "si"))
+                continue;
+            if (!readStringItem(xml, &text, &tooLong)) {
+                if (!tooLong.isEmpty())
+                    return fail(Failure::LimitExceeded,
+                                QStringLiteral("le texte partagé n° %1 compte %2")
+                                    .arg(sharedEnds.size())
+                                    .arg(tooLong),
+                                error);
+                return scanFailed(*source, xml, sharedStringsPart, error);
+            }
+            sharedPool.append(text);
+            sharedEnds.push_back(static_cast<std::uint32_t>(sharedPool.size()));
         }
         sharedLoaded = true;
         return true;
     }
+
+    std::string sharedText(std::size_t i) const
+    {
+        const std::size_t begin = i ? sharedEnds[i - 1] : 0;
+        return std::string(sharedPool.data() + begin, sharedEnds[i] - begin);
+    }
+
+    bool openArchive(QString *error);
+    bool readRows(const std::string &sheetName, const QString &part, std::vector<SheetRow> *rows,
+                  QString *error);
 };
 
-XlsxReader::XlsxReader() : d(new Impl) {}
+XlsxReader::XlsxReader(const XlsxLimits &limits) : d(new Impl)
+{
+    d->limits = limits;
+}
 
 XlsxReader::~XlsxReader() = default;
 
@@ -247,229 +558,479 @@ const std::vector<std::string> &XlsxReader::sheetNames() const
     return d->names;
 }
 
+XlsxReader::Failure XlsxReader::failure() const
+{
+    return d->failure;
+}
+
 bool XlsxReader::open(const QString &path, QString *error)
 {
     QString dummy;
     QString &err = error ? *error : dummy;
+    const XlsxLimits limits = d->limits;
     d.reset(new Impl);
+    d->limits = limits;
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err = QStringLiteral("Impossible d'ouvrir le fichier %1 : %2")
-                  .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    d->data = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        return d->fail(Failure::FileUnreadable,
+                       QStringLiteral("impossible d'ouvrir le fichier %1 : %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()),
+                       &err);
+    const QString tooLarge = QStringLiteral("le fichier dépasse %1 Mo").arg(megabytes(limits.fileBytes));
+    if (file.size() > limits.fileBytes)
+        return d->fail(Failure::LimitExceeded, tooLarge, &err);
+    // At most one byte past the limit, in case the file grows meanwhile.
+    QByteArray bytes =
+        file.read(std::min<qint64>(std::min<qint64>(limits.fileBytes, file.size()) + 1, 0x7ffff000));
+    if (file.error() != QFileDevice::NoError)
+        return d->fail(Failure::FileUnreadable,
+                       QStringLiteral("impossible de lire le fichier %1 : %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()),
+                       &err);
+    if (bytes.size() > limits.fileBytes)
+        return d->fail(Failure::LimitExceeded, tooLarge, &err);
     file.close();
+    d->data = std::move(bytes);
+    return d->openArchive(&err);
+}
+
+bool XlsxReader::openData(const QByteArray &data, QString *error)
+{
+    QString dummy;
+    QString &err = error ? *error : dummy;
+    const XlsxLimits limits = d->limits;
+    d.reset(new Impl);
+    d->limits = limits;
+    if (data.size() > limits.fileBytes)
+        return d->fail(Failure::LimitExceeded,
+                       QStringLiteral("le fichier dépasse %1 Mo").arg(megabytes(limits.fileBytes)), &err);
+    d->data = data;
+    return d->openArchive(&err);
+}
+
+bool XlsxReader::Impl::openArchive(QString *error)
+{
+    // Older binary workbooks, and workbooks protected by a password (an XLSX
+    // package enciphered inside such a compound file), are no zip at all.
+    static const char compoundMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (data.startsWith(QByteArray(compoundMagic, 8))) {
+        const QByteArray encrypted =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(u"EncryptedPackage"), 2 * 16);
+        if (data.contains(encrypted))
+            return fail(Failure::Encrypted, QStringLiteral("le classeur est protégé par un mot de passe"),
+                        error);
+        return fail(
+            Failure::LegacyFormat,
+            QStringLiteral("le fichier est un classeur Excel 97-2003 (.xls), format non pris en charge "
+                           "(enregistrez-le au format .xlsx)"),
+            error);
+    }
+    const QString notWorkbook = QStringLiteral("le fichier n'est pas un classeur .xlsx");
+    if (!data.startsWith("PK"))
+        return fail(Failure::NotWorkbook, notWorkbook, error);
+    const std::int64_t declared = declaredEntries(data);
+    if (declared < 0)
+        return fail(Failure::Damaged, QStringLiteral("l'archive est tronquée ou endommagée"), error);
+    const QString tooMany = QStringLiteral("l'archive contient plus de %1 fichiers").arg(limits.entries);
+    if (declared > limits.entries)
+        return fail(Failure::LimitExceeded, tooMany, error);
 
     zip_error_t zerr;
     zip_error_init(&zerr);
     zip_source_t *source =
-        zip_source_buffer_create(d->data.constData(), static_cast<zip_uint64_t>(d->data.size()), 0, &zerr);
+        zip_source_buffer_create(data.constData(), static_cast<zip_uint64_t>(data.size()), 0, &zerr);
     if (source)
-        d->zip = zip_open_from_source(source, ZIP_RDONLY, &zerr);
-    if (!d->zip) {
+        zip = zip_open_from_source(source, ZIP_RDONLY, &zerr);
+    if (!zip) {
         if (source)
             zip_source_free(source);
         zip_error_fini(&zerr);
-        err = QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
-                  .arg(QDir::toNativeSeparators(path));
-        return false;
+        return fail(Failure::Damaged, QStringLiteral("l'archive est tronquée ou endommagée"), error);
     }
     zip_error_fini(&zerr);
+    if (zip_get_num_entries(zip, 0) > limits.entries)
+        return fail(Failure::LimitExceeded, tooMany, error);
 
     QHash<QString, Relationship> rootRels;
-    if (!d->relationships(QString(), &rootRels, &err))
+    if (!relationships(QString(), &rootRels, error))
         return false;
-    QString workbookPart = kWorkbookFallback;
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
     for (const auto &rel : rootRels)
         if (rel.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = rel.target;
-    if (!d->has(workbookPart)) {
-        err = QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xlsx) lisible.")
-                  .arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+    if (!has(workbookPart))
+        return fail(Failure::NotWorkbook, notWorkbook, error);
 
     QHash<QString, Relationship> rels;
-    if (!d->relationships(workbookPart, &rels, &err))
+    if (!relationships(workbookPart, &rels, error))
         return false;
     for (const auto &rel : rels)
         if (rel.type.endsWith(QLatin1String("/sharedStrings")))
-            d->sharedStringsPart = rel.target;
-    if (d->sharedStringsPart.isEmpty())
-        d->sharedStringsPart = resolvePart(dirOf(workbookPart), QStringLiteral("sharedStrings.xml"));
+            sharedStringsPart = rel.target;
+    if (sharedStringsPart.isEmpty())
+        sharedStringsPart = resolvePart(dirOf(workbookPart), QStringLiteral("sharedStrings.xml"));
 
-    QByteArray bytes;
-    if (!d->read(workbookPart, &bytes, &err))
+    auto part = openPart(workbookPart, error);
+    if (!part)
         return false;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("sheet"))
-            continue;
-        QString name;
-        QString relId;
-        for (const auto &a : xml.attributes()) {
-            if (a.name() == QLatin1String("name") && a.namespaceUri().isEmpty())
-                name = a.value().toString();
-            else if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-                relId = a.value().toString();
+    Scanner xml(*part);
+    xml.setMaxElements(maxElements());
+    std::string name, relId;
+    for (;;) {
+        const Scanner::Token t = xml.next();
+        if (t == Scanner::Invalid) {
+            names.clear();
+            sheetParts.clear();
+            return scanFailed(*part, xml, workbookPart, error);
         }
-        const QString part =
-            rels.contains(relId)
-                ? rels.value(relId).target
-                : resolvePart(dirOf(workbookPart),
-                              QStringLiteral("worksheets/sheet%1.xml").arg(d->names.size() + 1));
-        d->names.push_back(name.toStdString());
-        d->sheetParts.push_back(part);
-    }
-    if (xml.hasError()) {
-        d->names.clear();
-        d->sheetParts.clear();
-        err = QStringLiteral("Le classeur Excel est endommagé (liste des feuilles).");
-        return false;
+        if (t == Scanner::EndDocument || (t == Scanner::EndElement && named(xml.name(), "sheets")))
+            break;
+        if (t != Scanner::StartElement || xml.name() != "sheet")
+            continue;
+        if (static_cast<std::int64_t>(names.size()) >= limits.sheets) {
+            names.clear();
+            sheetParts.clear();
+            return fail(Failure::LimitExceeded,
+                        QStringLiteral("le classeur contient plus de %1 feuilles").arg(limits.sheets), error);
+        }
+        name.clear(), relId.clear();
+        xml.attribute("name", &name);
+        xml.attribute("id", &relId, true);
+        const QString id = qs(relId);
+        sheetParts.push_back(
+            rels.contains(id) ? rels.value(id).target
+                              : resolvePart(dirOf(workbookPart),
+                                            QStringLiteral("worksheets/sheet%1.xml").arg(names.size() + 1)));
+        names.push_back(name);
     }
     return true;
+}
+
+// The sheet-data pass: the cells holding a value, row by row, in file order.
+// Counts and references are checked as the cells come, so a breach stops the
+// read at once; with a null `rows` nothing is kept.
+bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &part,
+                                std::vector<SheetRow> *rows, QString *error)
+{
+    auto source = openPart(part, error);
+    if (!source)
+        return false;
+    Scanner xml(*source);
+    xml.setMaxElements(maxElements());
+    const QString sheet = qs(sheetName);
+    const auto limit = [&](const QString &text) {
+        return fail(Failure::LimitExceeded, QStringLiteral("la feuille « %1 » %2").arg(sheet, text), error);
+    };
+    const auto damaged = [&](const QString &text) {
+        return fail(Failure::Damaged,
+                    QStringLiteral("la feuille « %1 » est endommagée (%2)").arg(sheet, text), error);
+    };
+    const auto outside = [&](std::string_view ref) {
+        return limit(QStringLiteral("a une référence hors de A1:XFD1048576 (%1)").arg(qs(ref.substr(0, 20))));
+    };
+
+    std::vector<unsigned char> columnUsed(kMaxColumn, 0);
+    std::int64_t columns = 0, cells = 0, valueRows = 0, rowElements = 0, keptText = 0;
+    int rowIndex = -1; // of the current or last row element
+    int col = -1;      // of the last cell element in the row
+    int cellsInRow = 0;
+    bool inSheetData = false, inRow = false, rowHasValue = false;
+    std::string text, cellRef;
+    QString tooLong;
+    const std::size_t rawCap = static_cast<std::size_t>(limits.cellChars) * 8 + 64;
+
+    for (;;) {
+        Scanner::Token t = xml.next();
+        if (t == Scanner::Invalid)
+            return scanFailed(*source, xml, part, error);
+        if (t == Scanner::EndDocument)
+            return true;
+        if (t == Scanner::EndElement) {
+            if (inRow && named(xml.name(), "row")) {
+                inRow = false;
+                if (rows && rows->back().cells.empty())
+                    rows->pop_back();
+            } else if (inSheetData && named(xml.name(), "sheetData"))
+                return true; // what follows the cells is of no use here
+            continue;
+        }
+        if (t != Scanner::StartElement)
+            continue;
+        const std::string_view name = xml.name();
+        if (!inSheetData) {
+            inSheetData = named(name, "sheetData");
+            continue;
+        }
+        if (named(name, "row")) {
+            if (inRow)
+                return damaged(QStringLiteral("ligne dans une ligne"));
+            const std::string_view r = xml.rawAttribute("r");
+            std::int64_t n = 0;
+            if (r.empty())
+                n = rowIndex + 2;
+            else if (!parseCount(r, &n) || n == 0)
+                return damaged(QStringLiteral("numéro de ligne « %1 » invalide").arg(qs(r.substr(0, 20))));
+            if (n > kMaxRow || ++rowElements > kMaxRow)
+                return outside(r.empty() ? std::string_view("ligne 1048577") : r);
+            rowIndex = static_cast<int>(n - 1);
+            col = -1;
+            cellsInRow = 0;
+            inRow = true;
+            rowHasValue = false;
+            if (rows)
+                rows->push_back({rowIndex, {}});
+            continue;
+        }
+        if (!named(name, "c")) {
+            if (!xml.skipElement())
+                return scanFailed(*source, xml, part, error);
+            continue;
+        }
+        if (!inRow)
+            return damaged(QStringLiteral("cellule hors d'une ligne"));
+
+        // The cell: its place, its type, then its value.
+        const std::string_view ref = xml.rawAttribute("r");
+        if (ref.empty()) {
+            ++col;
+            if (col >= kMaxColumn)
+                return outside("XFD+1");
+        } else {
+            int refCol = 0, refRow = 0;
+            bool out = false;
+            if (!parseReference(ref, &refCol, &refRow, &out))
+                return damaged(
+                    QStringLiteral("référence de cellule « %1 » invalide").arg(qs(ref.substr(0, 20))));
+            if (out)
+                return outside(ref);
+            col = refCol;
+        }
+        if (++cellsInRow > kMaxColumn)
+            return outside("XFD+1");
+        if (xml.isEmptyElement()) { // a styled cell without a value: its place is all that counts
+            xml.next();
+            continue;
+        }
+        const std::string_view typeAttr = xml.rawAttribute("t");
+        char type = 'n';
+        if (typeAttr == "s")
+            type = 's';
+        else if (typeAttr == "inlineStr")
+            type = 'i';
+        else if (typeAttr == "b")
+            type = 'b';
+        else if (typeAttr == "str" || typeAttr == "e" || typeAttr == "d")
+            type = 't';
+        if (ref.empty())
+            cellRef.clear();
+        else
+            cellRef.assign(ref.data(), ref.size());
+
+        bool hasValue = false;
+        bool inlineText = false;
+        text.clear();
+        const int cellDepth = xml.depth();
+        for (;;) {
+            t = xml.next();
+            if (t == Scanner::Invalid || t == Scanner::EndDocument)
+                return scanFailed(*source, xml, part, error);
+            if (t == Scanner::EndElement && xml.depth() < cellDepth)
+                break;
+            if (t != Scanner::StartElement)
+                continue;
+            if (named(xml.name(), "v")) {
+                text.clear();
+                hasValue = true;
+                inlineText = false;
+                const int vDepth = xml.depth();
+                for (;;) {
+                    t = xml.next();
+                    if (t == Scanner::Invalid || t == Scanner::EndDocument)
+                        return scanFailed(*source, xml, part, error);
+                    if (t == Scanner::EndElement && xml.depth() < vDepth)
+                        break;
+                    if (t == Scanner::Characters) {
+                        if (!xml.appendText(&text))
+                            return scanFailed(*source, xml, part, error);
+                        if (text.size() > rawCap)
+                            return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
+                                             .arg(limits.cellChars)
+                                             .arg(qs(cellRef)));
+                    }
+                }
+            } else if (named(xml.name(), "is")) {
+                tooLong.clear();
+                if (!readStringItem(xml, &text, &tooLong)) {
+                    if (!tooLong.isEmpty())
+                        return limit(QStringLiteral("a une cellule de %1 (%2)").arg(tooLong, qs(cellRef)));
+                    return scanFailed(*source, xml, part, error);
+                }
+                hasValue = true;
+                inlineText = true;
+            } else if (!xml.skipElement()) { // formula, extensions
+                return scanFailed(*source, xml, part, error);
+            }
+        }
+        if (!hasValue)
+            continue;
+
+        Json value;
+        std::size_t textSize = 0;
+        if (inlineText) {
+            if (text.empty())
+                continue;
+            textSize = text.size();
+            value = std::move(text);
+        } else if (type == 's') {
+            std::int64_t index = 0;
+            if (!parseCount(text, &index) || index >= static_cast<std::int64_t>(sharedEnds.size()))
+                return damaged(
+                    QStringLiteral("texte partagé n° %1 absent").arg(qs(trimmed(text).substr(0, 20))));
+            const std::size_t begin = index ? sharedEnds[static_cast<std::size_t>(index) - 1] : 0;
+            textSize = sharedEnds[static_cast<std::size_t>(index)] - begin;
+            if (textSize == 0)
+                continue;
+            if (rows)
+                value = sharedText(static_cast<std::size_t>(index));
+        } else if (type == 'b') {
+            const std::string_view v = trimmed(text);
+            value = v == "1" || v == "true";
+        } else {
+            if (type == 'n') {
+                const std::string_view v = trimmed(text);
+                double number = 0;
+                const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+                if (!v.empty() && ec == std::errc() && end == v.data() + v.size() && std::isfinite(number)) {
+                    value = numberValue(number);
+                    type = 0;
+                }
+            }
+            if (type) {
+                decodeEscapes(&text);
+                if (text.empty())
+                    continue;
+                if (static_cast<std::int64_t>(text.size()) > limits.cellChars &&
+                    static_cast<std::int64_t>(records::xml::codePoints(text)) > limits.cellChars)
+                    return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
+                                     .arg(limits.cellChars)
+                                     .arg(qs(cellRef)));
+                textSize = text.size();
+                value = std::move(text);
+            }
+        }
+        text.clear();
+
+        if (++cells > limits.cells)
+            return limit(QStringLiteral("contient plus de %1 cellules remplies").arg(limits.cells));
+        // One shared text may fill every cell: the texts kept stay within what a part may hold.
+        keptText += static_cast<std::int64_t>(textSize);
+        if (keptText > limits.partBytes)
+            return limit(QStringLiteral("contient plus de %1 Mo de texte").arg(megabytes(limits.partBytes)));
+        if (!columnUsed[static_cast<std::size_t>(col)]) {
+            columnUsed[static_cast<std::size_t>(col)] = 1;
+            if (++columns > limits.columns)
+                return limit(QStringLiteral("contient plus de %1 colonnes").arg(limits.columns));
+        }
+        if (!rowHasValue) {
+            rowHasValue = true;
+            if (++valueRows > limits.dataRows + 1) // the heading row and the data rows
+                return limit(QStringLiteral("contient plus de %1 lignes de données").arg(limits.dataRows));
+        }
+        if (rows)
+            rows->back().cells.push_back({col, std::move(value)});
+    }
 }
 
 bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QString *error) const
 {
     QString dummy;
     QString &err = error ? *error : dummy;
+    d->failure = Failure::None;
     const auto it = std::find(d->names.begin(), d->names.end(), sheetName);
-    if (!d->zip || it == d->names.end()) {
-        err = QStringLiteral("La feuille « %1 » est introuvable dans le classeur.")
-                  .arg(QString::fromStdString(sheetName));
-        return false;
-    }
+    if (!d->zip || it == d->names.end())
+        return d->fail(Failure::NoSuchSheet,
+                       QStringLiteral("la feuille « %1 » est introuvable dans le classeur")
+                           .arg(QString::fromStdString(sheetName)),
+                       &err);
     const QString part = d->sheetParts[static_cast<std::size_t>(it - d->names.begin())];
     if (!d->loadShared(&err))
         return false;
-    QByteArray bytes;
-    if (!d->read(part, &bytes, &err))
-        return false;
 
     std::vector<SheetRow> rows;
-    QXmlStreamReader xml(bytes);
-    int rowIndex = -1;
-    int col = -1;
-    bool inSheetData = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("sheetData"))
-            inSheetData = false;
-        if (!xml.isStartElement())
-            continue;
-        const auto name = xml.name();
-        if (name == QLatin1String("sheetData")) {
-            inSheetData = true;
-        } else if (inSheetData && name == QLatin1String("row")) {
-            const auto r = xml.attributes().value(QLatin1String("r"));
-            bool ok = false;
-            const int n = r.toInt(&ok);
-            rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
-            col = -1;
-            rows.push_back({rowIndex, {}});
-        } else if (inSheetData && name == QLatin1String("c")) {
-            const auto attrs = xml.attributes();
-            const auto ref = attrs.value(QLatin1String("r"));
-            const int refCol = ref.isEmpty() ? -1 : columnOfReference(ref);
-            col = refCol >= 0 ? refCol : col + 1;
-            if (rows.empty()) { // a cell outside any row element
-                const int refRow = ref.isEmpty() ? -1 : rowOfReference(ref);
-                rowIndex = refRow >= 0 ? refRow : rowIndex + 1;
-                rows.push_back({rowIndex, {}});
-            }
-            const QString type = attrs.value(QLatin1String("t")).toString();
-            QString value;
-            bool hasValue = false;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                    break;
-                if (!xml.isStartElement())
-                    continue;
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
-                    value = readStringItem(xml);
-                    hasValue = true;
-                } else {
-                    xml.skipCurrentElement(); // formula, extensions
-                }
-            }
-            if (!hasValue)
-                continue;
-            Json cell;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const qulonglong idx = value.trimmed().toULongLong(&ok);
-                if (!ok || idx >= d->shared.size()) {
-                    err = QStringLiteral("Le classeur Excel est endommagé (texte partagé %1 absent).")
-                              .arg(value);
-                    return false;
-                }
-                cell = d->shared[idx];
-            } else if (type == QLatin1String("inlineStr")) {
-                cell = value.toStdString();
-            } else if (type == QLatin1String("str") || type == QLatin1String("e") ||
-                       type == QLatin1String("d")) {
-                cell = decodeEscapes(value).toStdString();
-            } else if (type == QLatin1String("b")) {
-                cell = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true");
-            } else {
-                bool ok = false;
-                const double dv = value.trimmed().toDouble(&ok);
-                cell = ok ? numberValue(dv) : Json(value.toStdString());
-            }
-            if (cell.is_string() && cell.get_ref<const std::string &>().empty())
-                continue;
-            rows.back().cells.emplace_back(col, std::move(cell));
-        }
-    }
-    if (xml.hasError()) {
-        err = QStringLiteral("La feuille « %1 » est endommagée : %2")
-                  .arg(QString::fromStdString(sheetName), xml.errorString());
+    if (!d->readRows(sheetName, part, table ? &rows : nullptr, &err))
         return false;
-    }
+    if (!table)
+        return true;
 
+    // Rows and cells in sheet order (files written in another order are rare);
+    // of two cells at one place the later wins.
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const SheetRow &r) { return r.cells.empty(); }),
                rows.end());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const SheetRow &a, const SheetRow &b) { return a.index < b.index; });
-    for (auto &r : rows)
-        std::stable_sort(r.cells.begin(), r.cells.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto byIndex = [](const SheetRow &a, const SheetRow &b) { return a.index < b.index; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byIndex))
+        std::stable_sort(rows.begin(), rows.end(), byIndex);
+    const auto byColumn = [](const Cell &a, const Cell &b) { return a.col < b.col; };
+    for (auto &r : rows) {
+        bool strictlyAscending = true;
+        for (std::size_t i = 1; i < r.cells.size() && strictlyAscending; ++i)
+            strictlyAscending = r.cells[i - 1].col < r.cells[i].col;
+        if (strictlyAscending)
+            continue;
+        std::stable_sort(r.cells.begin(), r.cells.end(), byColumn);
+        std::vector<Cell> unique;
+        for (auto &c : r.cells) {
+            if (!unique.empty() && unique.back().col == c.col)
+                unique.back() = std::move(c);
+            else
+                unique.push_back(std::move(c));
+        }
+        r.cells.swap(unique);
+    }
 
     // Column names from the first row; data columns without a heading get one.
-    std::map<int, std::string> headings;
+    std::vector<std::string> headingOf(kMaxColumn);
+    std::vector<unsigned char> used(kMaxColumn, 0);
     if (!rows.empty())
-        for (const auto &c : rows.front().cells)
-            headings[c.first] = records::jsonText(c.second);
+        for (const auto &c : rows.front().cells) {
+            headingOf[static_cast<std::size_t>(c.col)] = records::jsonText(c.value);
+            used[static_cast<std::size_t>(c.col)] = 1;
+        }
     for (std::size_t r = 1; r < rows.size(); ++r)
         for (const auto &c : rows[r].cells)
-            if (!headings.count(c.first))
-                headings[c.first] = std::string();
-    std::map<int, std::string> names;
+            used[static_cast<std::size_t>(c.col)] = 1;
+    std::vector<int> slot(kMaxColumn, -1); // column -> index in `columns`
     std::vector<std::string> columns;
-    std::unordered_map<std::string, int> used;
-    for (const auto &h : headings) {
-        std::string base = h.second.empty() ? "Unnamed: " + std::to_string(h.first) : h.second;
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextSuffix; // per repeated heading, so 16,384 alike stay linear
+    for (int c = 0; c < kMaxColumn; ++c) {
+        if (!used[static_cast<std::size_t>(c)])
+            continue;
+        const std::string &h = headingOf[static_cast<std::size_t>(c)];
+        const std::string base = h.empty() ? "Unnamed: " + std::to_string(c) : h;
         std::string name = base;
-        for (int k = 1; used.count(name); ++k)
-            name = base + "." + std::to_string(k);
-        used.emplace(name, h.first);
-        names[h.first] = name;
+        if (taken.count(name)) {
+            int &k = nextSuffix.emplace(base, 1).first->second;
+            do
+                name = base + "." + std::to_string(k++);
+            while (taken.count(name));
+        }
+        taken.insert(name);
+        slot[static_cast<std::size_t>(c)] = static_cast<int>(columns.size());
         columns.push_back(name);
     }
 
+    // Each record takes its cells in column order, so its keys are added
+    // without looking them up; a row's cost stays linear in its width.
     RecordTable result(columns);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         Json record = Json::object();
+        auto &members = record.get_ref<Json::object_t &>();
+        members.reserve(rows[r].cells.size());
         for (auto &c : rows[r].cells)
-            record[names[c.first]] = std::move(c.second);
+            members.Container::emplace_back(
+                columns[static_cast<std::size_t>(slot[static_cast<std::size_t>(c.col)])], std::move(c.value));
+        std::vector<Cell>().swap(rows[r].cells);
         result.appendRecord(std::move(record));
     }
     *table = std::move(result);

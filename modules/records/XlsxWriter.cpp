@@ -1,13 +1,17 @@
 #include "modules/records/XlsxWriter.h"
 
+#include "modules/records/JsonText.h"
 #include "modules/records/RecordTable.h"
 #include "modules/records/SaveFile.h"
+#include "modules/records/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
+
+#include <cstdio>
 
 namespace records
 {
@@ -42,6 +46,69 @@ QString cellError(lxw_error err, std::size_t row, const std::string &column)
         .arg(QString::fromStdString(column), QString::fromUtf8(lxw_strerror(err)));
 }
 
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void appendEscape(std::string *out, unsigned code)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "_x%04X_", code);
+    out->append(buf, 7);
+}
+
+// A cell text as the workbook holds it: characters XML cannot hold (controls,
+// U+FFFE, U+FFFF) in the sheet's escaped form _xHHHH_, a literal "_xHHHH_"
+// escaped in turn ("_x005F_xHHHH_") so that it reads back as written, bytes
+// that are not UTF-8 as U+FFFD.
+std::string cellText(const std::string &s, bool escapeLiteral = true)
+{
+    std::string out;
+    out.reserve(s.size());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (escapeLiteral && c == '_' && i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) &&
+                isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == '_')
+                appendEscape(&out, '_');
+            else if (c < 0x20 && c != '\t' && c != '\n')
+                appendEscape(&out, c);
+            else
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        unsigned cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        bool valid = len != 0 && i + len <= n;
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            valid = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        const unsigned minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        valid = valid && cp >= minimum && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!valid) {
+            out += "\xEF\xBF\xBD"; // U+FFFD for one stray byte
+            ++i;
+        } else if (cp == 0xFFFE || cp == 0xFFFF) {
+            appendEscape(&out, cp);
+            i += len;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const std::string &text)
+{
+    return worksheet_write_string(sheet, row, col, cellText(text).c_str(), nullptr);
+}
+
 lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const RecordTable::Record &v)
 {
     switch (v.type()) {
@@ -49,7 +116,7 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const R
     case RecordTable::Record::value_t::discarded:
         return LXW_NO_ERROR;
     case RecordTable::Record::value_t::string:
-        return worksheet_write_string(sheet, row, col, v.get_ref<const std::string &>().c_str(), nullptr);
+        return writeText(sheet, row, col, v.get_ref<const std::string &>());
     case RecordTable::Record::value_t::number_integer:
     case RecordTable::Record::value_t::number_unsigned:
     case RecordTable::Record::value_t::number_float:
@@ -57,7 +124,7 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const R
     case RecordTable::Record::value_t::boolean:
         return worksheet_write_boolean(sheet, row, col, v.get<bool>() ? 1 : 0, nullptr);
     default:
-        return worksheet_write_string(sheet, row, col, v.dump().c_str(), nullptr);
+        return writeText(sheet, row, col, jsonText(v));
     }
 }
 
@@ -91,7 +158,8 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
         return fail(QStringLiteral("Impossible de préparer le classeur Excel."));
 
     QString failure;
-    if (workbook_validate_sheet_name(workbook, options.sheetName.c_str()) != LXW_NO_ERROR)
+    if (workbook_validate_sheet_name(workbook, options.sheetName.c_str()) != LXW_NO_ERROR ||
+        cellText(options.sheetName, false) != options.sheetName)
         failure = QStringLiteral("Le nom de feuille « %1 » n'est pas accepté par Excel.")
                       .arg(QString::fromStdString(options.sheetName));
     lxw_worksheet *sheet =
@@ -101,8 +169,7 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
 
     if (sheet) {
         for (std::size_t c = 0; c < columns.size() && failure.isEmpty(); ++c) {
-            const lxw_error err =
-                worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].c_str(), nullptr);
+            const lxw_error err = writeText(sheet, 0, static_cast<lxw_col_t>(c), columns[c]);
             if (err != LXW_NO_ERROR)
                 failure = cellError(err, 1, columns[c]);
         }
@@ -128,6 +195,14 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
     if (closed != LXW_NO_ERROR)
         return fail(QStringLiteral("Impossible de créer le classeur Excel : %1")
                         .arg(QString::fromUtf8(lxw_strerror(closed))));
+
+    // Whatever went into the cells, the file must open again: checked with the
+    // program's own reader before anything is saved.
+    XlsxReader check(XlsxLimits::sheetSize());
+    QString unreadable;
+    if (!check.open(staging.fileName(), &unreadable) ||
+        !check.readSheet(options.sheetName, nullptr, &unreadable))
+        return fail(QStringLiteral("Le classeur Excel produit est illisible : %1").arg(unreadable));
 
     QFile built(staging.fileName());
     if (!built.open(QIODevice::ReadOnly))

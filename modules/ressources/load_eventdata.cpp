@@ -115,9 +115,10 @@ LoadEventData::ReadOutcome LoadEventData::_get_event_data(const QString &event, 
             {QStringLiteral("event"), event},
             {QStringLiteral("userid"), userid},
             {QStringLiteral("eventreader"), QStringLiteral("read-event-with-eventname")}};
-        net::HttpResult r =
-            net::HttpClient::postForm(apiurl + QStringLiteral("event_read.php"), form,
-                                      get_auth_headers(appname), net::RequestOptions::seconds(timeout));
+        net::RequestOptions options = net::RequestOptions::seconds(timeout);
+        options.cancel = cancelFlag();
+        net::HttpResult r = net::HttpClient::postForm(apiurl + QStringLiteral("event_read.php"), form,
+                                                      get_auth_headers(appname), options);
         const Json answer = answerObject(r);
         if (!(itemCount(answer, 0) > 0))
             return {Json::object(), QStringLiteral("Failed to read Event Data"), false};
@@ -135,9 +136,10 @@ LoadEventData::ReadOutcome LoadEventData::readList(const ListRead &read, const Q
     try {
         const net::FieldList query{{QStringLiteral("event"), event},
                                    {QStringLiteral("isdeleted"), QStringLiteral("0")}};
-        net::HttpResult r =
-            net::HttpClient::get(apiurl + QString::fromLatin1(read.endpoint), query,
-                                 get_auth_headers(appname), net::RequestOptions::seconds(timeout));
+        net::RequestOptions options = net::RequestOptions::seconds(timeout);
+        options.cancel = cancelFlag();
+        net::HttpResult r = net::HttpClient::get(apiurl + QString::fromLatin1(read.endpoint), query,
+                                                 get_auth_headers(appname), options);
         const Json answer = answerObject(r);
         if (!(itemCount(answer, -1) >= 0))
             return {Json::array(), QString::fromLatin1(read.notAccepted), false};

@@ -1,6 +1,9 @@
 #include "modules/ui/RecordDetails.h"
 
 #include "modules/imaging/EventImage.h"
+#include "modules/HomeItem/ParticipantQr.h"
+
+#include <QUrl>
 
 using nlohmann::ordered_json;
 
@@ -66,14 +69,28 @@ QString title(const ordered_json &record, const RecordDetailsOptions &options)
     return member(record, options.firstNameKey) + QLatin1Char(' ') + member(record, options.lastNameKey);
 }
 
-QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options)
+QStringList imageAddresses(const ordered_json &record, const RecordDetailsOptions &options, QString *error)
 {
     const QString photo = imaging::serviceFileAddress(options.useritemBase,
                                                       {options.eventCode, member(record, options.photoKey)});
     if (photo.isEmpty())
         return {};
+    const std::string idKey = options.idKey.toStdString();
+    if (!record.contains(idKey)) {
+        if (error)
+            *error = QStringLiteral("Désolé ... \nImpossible d'afficher les détails de cette ligne : la "
+                                    "colonne « %1 », qui nomme l'image QR du participant, a été retirée du "
+                                    "tableau.\nChoisissez « AFFICHER TOUT » puis réessayez.")
+                         .arg(options.idKey);
+        return {};
+    }
+    QString id;
+    try {
+        id = QString::number(ParticipantQr::normalisedCustId(record.at(idKey)));
+    } catch (const ParticipantQrError &) {
+        id = member(record, options.idKey); // no QR file bears such an id; the image is simply missing
+    }
     QStringList addresses{photo};
-    const QString id = member(record, options.idKey);
     if (!id.isEmpty()) {
         const QString qrImage = imaging::serviceFileAddress(
             options.qrimageBase,
@@ -84,12 +101,18 @@ QStringList imageAddresses(const ordered_json &record, const RecordDetailsOption
     return addresses;
 }
 
-QVariantMap dialogData(const ordered_json &record, const RecordDetailsOptions &options)
+QVariantMap dialogData(const ordered_json &record, const RecordDetailsOptions &options, QString *error)
 {
+    QString why;
+    const QStringList images = imageAddresses(record, options, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return QVariantMap();
+    }
     QVariantMap data;
     data.insert(QStringLiteral("title"), title(record, options));
     data.insert(QStringLiteral("text"), text(record, options));
-    const QStringList images = imageAddresses(record, options);
     data.insert(QStringLiteral("image"), images.isEmpty() ? QVariant() : QVariant(images));
     return data;
 }

@@ -41,11 +41,17 @@ QString text(const nlohmann::ordered_json &record, const RecordDetailsOptions &o
 QString title(const nlohmann::ordered_json &record, const RecordDetailsOptions &options = {});
 
 // The photo address then the QR image address, only when the record names a
-// photo; the QR image is left out when the record has no participant id.
-QStringList imageAddresses(const nlohmann::ordered_json &record, const RecordDetailsOptions &options);
+// photo. The QR image is named as the QR files are, after the participant id
+// in its one normal form ("007" gives 7; an id with no such form is used as
+// written). A record with a photo but no participant id cannot name its QR
+// image: nothing, with a "Désolé ..." text in *error.
+QStringList imageAddresses(const nlohmann::ordered_json &record, const RecordDetailsOptions &options,
+                           QString *error = nullptr);
 
 // The record for InfoDialog::set_data: "title", "text" and "image" (the list
-// of addresses, or null when there is none).
-QVariantMap dialogData(const nlohmann::ordered_json &record, const RecordDetailsOptions &options);
+// of addresses, or null when there is none). Empty, with *error set, when
+// the images cannot be named.
+QVariantMap dialogData(const nlohmann::ordered_json &record, const RecordDetailsOptions &options,
+                       QString *error = nullptr);
 
 } // namespace RecordDetails

@@ -3,6 +3,8 @@
 // given pool; a start while one runs does nothing. The completion slots run
 // on the GUI thread and clear the busy flag before the derived class emits
 // its own signals, so a slot of the owner may start the next run at once.
+#include "modules/net/CancelFlag.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -18,6 +20,11 @@ public:
 
     bool isBusy() const { return m_busy; }
     QThreadPool *threadpool() const { return m_threadpool; }
+
+    // The flag whose raising aborts this service's requests in flight (the
+    // owner raises it when it closes); none by default.
+    void setCancelFlag(net::CancelToken cancel) { m_cancel = std::move(cancel); }
+    net::CancelToken cancelFlag() const { return m_cancel; }
 
 protected:
     // Runs body as a WORKER on the pool unless a run is going on; answers
@@ -36,4 +43,5 @@ private Q_SLOTS:
 private:
     QThreadPool *m_threadpool;
     bool m_busy = false;
+    net::CancelToken m_cancel;
 };

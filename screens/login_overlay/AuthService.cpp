@@ -51,7 +51,7 @@ bool userRecordShape(const Json &answer)
 
 // Sign-in request and its answer; runs on a pool thread with copies only.
 Json runLogin(const QString &apiurl, const QString &appname, int timeout, const QString &event,
-              const QString &username, const QString &password)
+              const QString &username, const QString &password, const net::CancelToken &cancel = {})
 {
     try {
         const QString apptoken = readStoredEntry(appname, AuthService::kAppToken);
@@ -63,7 +63,7 @@ Json runLogin(const QString &apiurl, const QString &appname, int timeout, const 
             {QStringLiteral("apptoken"), apptoken}, {QStringLiteral("raison"), QStringLiteral("user_login")}};
         Json answer;
         const net::HttpResult r =
-            postServiceForm(apiurl + QStringLiteral("api_user.php"), form, appname, timeout, answer);
+            postServiceForm(apiurl + QStringLiteral("api_user.php"), form, appname, timeout, answer, cancel);
         if (!r.ok())
             return actionFailure(callFailureText(r, QStringLiteral("Server timeout")));
         if (!userRecordShape(answer))
@@ -150,7 +150,7 @@ void AuthService::log_debug(const QString &message) const
 
 void AuthService::login(const QString &event, const QString &username, const QString &password)
 {
-    auto *task = new WORKER(runLogin, apiurl, appname, login_timeout, event, username, password);
+    auto *task = new WORKER(runLogin, apiurl, appname, login_timeout, event, username, password, cancel);
     connect(task->workerSignals(), &WORKERSignals::result, this, &AuthService::login_res);
     connect(task->workerSignals(), &WORKERSignals::error, this, &AuthService::login_err);
     task->start(threadpool);
@@ -159,7 +159,7 @@ void AuthService::login(const QString &event, const QString &username, const QSt
 AuthService::Json AuthService::worker_login(const QString &event, const QString &username,
                                             const QString &password) const
 {
-    return runLogin(apiurl, appname, login_timeout, event, username, password);
+    return runLogin(apiurl, appname, login_timeout, event, username, password, cancel);
 }
 
 void AuthService::login_res(const QVariant &result)
@@ -351,9 +351,10 @@ void AuthService::logout()
             const net::FieldList form{{QStringLiteral("raison"), QStringLiteral("revoke")},
                                       {QStringLiteral("token"), usertoken},
                                       {QStringLiteral("apptoken"), apptoken}};
+            net::RequestOptions options = net::RequestOptions::seconds(revoke_timeout);
+            options.cancel = cancel;
             net::HttpResult r = net::HttpClient::postForm(apiurl + QStringLiteral("user_auth.php"), form,
-                                                          get_auth_headers(appname),
-                                                          net::RequestOptions::seconds(revoke_timeout));
+                                                          get_auth_headers(appname), options);
             Json answer;
             if (r.ok())
                 r.readJson(answer);

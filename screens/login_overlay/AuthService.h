@@ -3,6 +3,7 @@
 // automatic sign-in (online check, else the cached user within a few days)
 // and sign-out, all reported by signals. The session itself lives in the
 // credential store entries, not in this object.
+#include "modules/net/CancelFlag.h"
 #include "modules/workers/JsonVariant.h"
 
 #include <QDateTime>
@@ -33,6 +34,8 @@ public:
     int login_timeout = 10;
     int check_timeout = 15;
     int revoke_timeout = 10;
+    // Raised by the window that closes: the sign-in and the revoke in flight give up.
+    net::CancelToken cancel;
 
     // Local time used for last_online_validation; tests give their own.
     void setClock(Clock clock);

@@ -81,6 +81,15 @@ private Q_SLOTS:
                                       << "" << QStringList{"revoked Utilisateur invalide"} << 1;
         QTest::newRow("action null") << R"({"body": {"action": null}})"
                                      << "" << QStringList{"revoked Utilisateur invalide"} << 1;
+        // An empty or blank reason would show an empty box.
+        QTest::newRow("action false, empty message")
+            << R"({"body": {"action": false, "message": ""}})"
+            << "" << QStringList{"revoked Utilisateur invalide"} << 1;
+        QTest::newRow("action false, blank message")
+            << R"({"body": {"action": false, "message": " \n "}})"
+            << "" << QStringList{"revoked Utilisateur invalide"} << 1;
+        QTest::newRow("action false, null message") << R"({"body": {"action": false, "message": null}})"
+                                                    << "" << QStringList{"revoked Utilisateur invalide"} << 1;
         QTest::newRow("action 0, numeric message") << R"({"body": {"action": 0, "message": 42}})"
                                                    << "" << QStringList{"revoked 42"} << 1;
         QTest::newRow("time-out") << R"({"delay_ms": 3500})"

@@ -4,6 +4,50 @@
 
 #include "badge_view_names.h"
 #include "ui/BADGE/Ui_BADGE.h"
+#include "ui/screenshot.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QtMath>
+
+namespace
+{
+
+// Relative luminance of a colour, 0 (black) to 1 (white).
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : qPow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The strongest contrast ratio between the most common colour of the area
+// (its background) and any other colour in it (its text).
+double contrastIn(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1.0;
+    const double lb = luminance(background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = qMax(best, (qMax(l, lb) + 0.05) / (qMin(l, lb) + 0.05));
+    }
+    return best;
+}
+
+} // namespace
 
 class tst_ui_badge : public QObject
 {
@@ -105,6 +149,38 @@ private Q_SLOTS:
         QLineEdit red;
         appliquer_couleur_placeholder(&red, Qt::red);
         QCOMPARE(red.palette().color(QPalette::PlaceholderText), QColor(Qt::red));
+    }
+
+    // In every combo box of the view, the item under the pointer stays
+    // readable: its text stands out from the highlight drawn behind it.
+    void comboPopupItemUnderThePointerIsReadable()
+    {
+        QMainWindow w;
+        Ui_BADGE ui;
+        ui.setupUi(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QComboBox *> combos = w.findChildren<QComboBox *>();
+        QVERIFY(!combos.isEmpty());
+        for (QComboBox *combo : combos) {
+            combo->clear();
+            combo->addItems({"-- Sélectionnez STATUT ", "Attente", "Valide", "Brouillon"});
+            combo->showPopup();
+            QAbstractItemView *view = combo->view();
+            QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+            const QRect item = view->visualRect(view->model()->index(1, 0));
+            QTest::mouseMove(view->viewport(), item.center());
+            QTRY_COMPARE(view->currentIndex().row(), 1);
+            QTest::qWait(50);
+            const QImage shot = view->viewport()->grab().toImage();
+            saveScreenshot(view->window(), QStringLiteral("badge-combo-popup-hover-") + combo->objectName());
+            // Inside the item, clear of any outline drawn round it.
+            const QRect inside = item.adjusted(4, 3, -4, -3).intersected(shot.rect());
+            const double contrast = contrastIn(shot, inside);
+            QVERIFY2(contrast >= 3.0,
+                     qPrintable(QStringLiteral("%1: contrast %2").arg(combo->objectName()).arg(contrast)));
+            combo->hidePopup();
+        }
     }
 
     // Fixed groups keep their size and their children's places; the body

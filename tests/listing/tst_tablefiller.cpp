@@ -90,6 +90,23 @@ private slots:
         QVERIFY(prompter.calls.isEmpty());
     }
 
+    // A double-click on a record with a photo, once its custid column was
+    // removed: a warning, no dialog.
+    void detailsWithoutTheIdColumnAreRefused()
+    {
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.EVENTDATA = Record{{"event", "EVT"}};
+        w.list.TABLEDATAFRAME = listing::shownTable({Record{{"custphoto", "p.png"}, {"lastname", "Zongo"}}});
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        InfoDialog dialog;
+        QVERIFY(!listing::showRowDetails(w, 0, dialog));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(prompter.last().title, w.settings.c_WindowName);
+        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));
+    }
+
     void oneConnectionAfterSeveralFills()
     {
         TestListWindow w;

@@ -13,8 +13,11 @@ using namespace mainwin_support;
 
 namespace
 {
-// Arguments this test process is started with, for the restart to repeat.
-const char *const kExtraArgs[] = {"--profil", "deux mots", "é"};
+// Arguments this test process is started with, for the restart to repeat;
+// Qt takes "-widgetcount" out of arguments(), the restart must not.
+const char *const kExtraArgs[] = {"--profil", "-widgetcount", "deux mots", "é"};
+// This process's command line as given.
+QStringList g_given;
 } // namespace
 
 class tst_mainwin_exit : public MainWindowTest
@@ -206,9 +209,11 @@ private Q_SLOTS:
             QVERIFY(timersRunning(w));
             return;
         }
-        QStringList expected{QCoreApplication::applicationFilePath()};
+        // Every argument as given, in order, the one Qt took out included.
+        const QStringList expected = QStringList{QCoreApplication::applicationFilePath()} + g_given.mid(1);
+        QVERIFY(!QCoreApplication::arguments().contains("-widgetcount"));
         for (const char *a : kExtraArgs)
-            expected << QString::fromUtf8(a);
+            QVERIFY(expected.contains(QString::fromUtf8(a)));
         QCOMPARE(started, expected);
         QVERIFY(!guardHeldAtStart);
         if (starts) {
@@ -274,6 +279,10 @@ int main(int argc, char *argv[])
         args.push_back(const_cast<char *>(a));
     int appArgc = int(args.size());
     args.push_back(nullptr);
+    // As main() does: the command line is kept before Qt takes its options.
+    for (int i = 0; i < appArgc; ++i)
+        g_given << QString::fromUtf8(args[std::size_t(i)]);
+    window::setCommandLine(g_given);
     QApplication app(appArgc, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_mainwin_exit test;

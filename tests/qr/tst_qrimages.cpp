@@ -288,16 +288,6 @@ private Q_SLOTS:
         QTest::newRow("id with letters")
             << 3 << person("12a", "A", "B") << event
             << QStringLiteral("Error\n: ligne 4 : l'identifiant « 12a » n'est pas un nombre entier");
-        QTest::newRow("character outside the alphabet")
-            << 3 << person(9, "Jürgen", "Straße") << event
-            << QStringLiteral(
-                   "Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
-                   "(character 'ß' (U+00DF) at position 67 is not in the alphabet)");
-        QTest::newRow("double quote escaped with a backslash")
-            << 3 << person(9, "Jo \"Le\"", "B") << event
-            << QStringLiteral(
-                   "Error\n: ligne 4 (participant 9) : le texte du code QR ne peut pas être chiffré "
-                   "(character '\\' (U+005C) at position 59 is not in the alphabet)");
         QTest::newRow("too long for a QR code")
             << 3 << person(9, "A", std::string(1300, 'b')) << event
             << QStringLiteral(
@@ -333,6 +323,41 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, message);
         QCOMPARE(filesInFolder(), QStringList());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A participant whose text holds a character outside the cipher's
+    // alphabet gets no image; everyone else does, and the report names each
+    // one left out with the refused character, after the count.
+    void participantsTheCipherRefusesAreLeftOut()
+    {
+        RecordTable table = people();
+        table.appendRecord(person(9, "Jürgen", "Straße")); // row 6
+        table.appendRecord(person(10, "Jo \"Le\"", "B"));  // row 7: the JSON escape's backslash
+        table.appendRecord(person(11, "Tab\t", "C"));      // row 8: an escape too
+        ScopedRecordingPrompter prompter;
+        const auto run =
+            imaging::createParticipantQrImages(m_w, table, {5, 0, 6, 4, 7}, m_event, m_folder, prompter);
+        QVERIFY(run.ok);
+        QCOMPARE(run.count, 2);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.last().text,
+                 QStringLiteral("Success\nNbre data: 2\n"
+                                "Images non créées : 3 (caractère refusé par le chiffrement)\n"
+                                "ligne 6, Jürgen Straße : « ß »\n"
+                                "ligne 7, Jo \"Le\" B : « \\ »\n"
+                                "ligne 8, Tab\uFFFD C : « \\ »"));
+        QCOMPARE(filesInFolder(), (QStringList{"EV24-Cust-118.png", "EV24-Cust-5.png"}));
+        QCOMPARE(decodedFile(QDir(m_folder).filePath("EV24-Cust-5.png")), expectedText(5, "Ana Ñúñez"));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        // All refused: nothing written, still the counts and the names.
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        const auto none = imaging::createParticipantQrImages(m_w, table, {5}, m_event, m_folder, prompter);
+        QVERIFY(none.ok);
+        QCOMPARE(none.count, 0);
+        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Success\nNbre data: 0\n")));
+        QCOMPARE(filesInFolder(), QStringList());
     }
 
     void rowThatTheTableNoLongerHas()

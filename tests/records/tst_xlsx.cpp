@@ -236,6 +236,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!reader.open(dir.filePath(QStringLiteral("absent.xlsx")), &error));
         QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))));
+        QVERIFY2(error.contains(QStringLiteral("absent.xlsx")), qPrintable(error));
+        QCOMPARE(reader.failure(), XlsxReader::Failure::FileUnreadable);
 
         const QString text = dir.filePath(QStringLiteral("liste.xlsx"));
         QFile f(text);
@@ -245,6 +247,8 @@ private Q_SLOTS:
         error.clear();
         QVERIFY(!reader.open(text, &error));
         QVERIFY((!error.isEmpty() && !error.contains(QStringLiteral("Désolé"))));
+        QCOMPARE(error, QStringLiteral("le fichier n'est pas un classeur .xlsx"));
+        QCOMPARE(reader.failure(), XlsxReader::Failure::NotWorkbook);
         QVERIFY(reader.sheetNames().empty());
 
         const QString good = dir.filePath(QStringLiteral("good.xlsx"));
@@ -254,7 +258,65 @@ private Q_SLOTS:
         error.clear();
         QVERIFY(!reader.readSheet("Feuil9", &t, &error));
         QVERIFY(error.contains(QStringLiteral("Feuil9")));
+        QCOMPARE(reader.failure(), XlsxReader::Failure::NoSuchSheet);
         QCOMPARE(t.rowCount(), std::size_t(2)); // untouched
+    }
+
+    // Texts XML cannot hold: written in the sheet's escaped form, read back
+    // as they were by the program's reader, and well-formed for another one.
+    void textsXmlCannotHold_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("readBack"); // by the program's own reader
+        QTest::addColumn<QByteArray>("stored");   // the cell text as an XML parser sees it
+        const auto row = [](const char *name, QByteArray text, QByteArray back, QByteArray stored) {
+            QTest::newRow(name) << text << back << stored;
+        };
+        row("U+0000 keeps what follows", QByteArray("a\0b", 3), QByteArray("a\0b", 3), "a_x0000_b");
+        row("U+FFFF", "x\xEF\xBF\xBFy", "x\xEF\xBF\xBFy", "x_xFFFF_y");
+        row("U+FFFE", "\xEF\xBF\xBE", "\xEF\xBF\xBE", "_xFFFE_");
+        row("U+0001", "\x01", "\x01", "_x0001_");
+        row("U+000B",
+            "a\x0B"
+            "b",
+            "a\x0B"
+            "b",
+            "a_x000B_b");
+        row("U+001F and escape", "\x1F\x1B", "\x1F\x1B", "_x001F__x001B_");
+        row("carriage return", "a\rb\r\nc", "a\rb\r\nc", "a_x000D_b_x000D_\nc");
+        row("literal escape", "_x0041_", "_x0041_", "_x005F_x0041_");
+        row("literal escaped escape", "_x005F_x0041_", "_x005F_x0041_", "_x005F_x005F_x005F_x0041_");
+        row("not an escape", "_x00G1_ _x12_ _X0041_", "_x00G1_ _x12_ _X0041_", "_x00G1_ _x12_ _X0041_");
+        row("invalid UTF-8", "a\xC3(b\xFF", "a\xEF\xBF\xBD(b\xEF\xBF\xBD", "a\xEF\xBF\xBD(b\xEF\xBF\xBD");
+        row("encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+        row("astral and accents", "é \xF0\x9F\x98\x80", "é \xF0\x9F\x98\x80", "é \xF0\x9F\x98\x80");
+    }
+    void textsXmlCannotHold()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, readBack);
+        QFETCH(QByteArray, stored);
+        const std::string value(text.constData(), static_cast<std::size_t>(text.size()));
+        RecordTable t({"k", "nom " + value});
+        t.appendRecord(Json{{"k", 1}, {"nom " + value, value}});
+
+        QTemporaryDir dir(m_base + QStringLiteral("/zyv-xlsx-XXXXXX"));
+        const QString path = dir.filePath(QStringLiteral("textes.xlsx"));
+        QString error;
+        QVERIFY2(records::writeXlsx(t, path, records::XlsxOptions(), &error), qPrintable(error));
+
+        const std::string back(readBack.constData(), static_cast<std::size_t>(readBack.size()));
+        XlsxReader reader;
+        RecordTable read;
+        QVERIFY2(reader.open(path, &error) && reader.readSheet("Sheet1", &read, &error), qPrintable(error));
+        QCOMPARE(read.columns(), (std::vector<std::string>{"k", "nom " + back}));
+        QCOMPARE(read.text(0, "nom " + back), back);
+
+        const Inspected x = inspect(path, "Sheet1"); // fails on a file that is not well-formed
+        QCOMPARE(x.sheets, std::vector<std::string>{"Sheet1"});
+        QCOMPARE(QByteArray::fromStdString(x.text("B2")), stored);
+        QCOMPARE(QByteArray::fromStdString(x.text("B1")), "nom " + stored);
     }
 
     void writeFailureLeavesNothing()

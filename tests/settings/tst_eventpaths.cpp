@@ -33,6 +33,12 @@ private Q_SLOTS:
         QTest::newRow("trailing blank") << "EVT ";
         QTest::newRow("device name") << "NUL";
         QTest::newRow("device name, extension") << "com1.txt";
+        QTest::newRow("console input") << "CONIN$";
+        QTest::newRow("console output, extension") << "conout$.log";
+        QTest::newRow("port, superscript one") << QString::fromUtf8("COM¹");
+        QTest::newRow("printer, superscript two") << QString::fromUtf8("lpt².txt");
+        QTest::newRow("port, superscript three") << QString::fromUtf8("COM³");
+        QTest::newRow("port zero") << "COM0";
         QTest::newRow("newline") << "EVT\n2";
         QTest::newRow("delete") << "EVT\x7f";
     }
@@ -62,6 +68,8 @@ private Q_SLOTS:
         QTest::newRow("accent and hyphen") << "Salon-Été";
         QTest::newRow("inner blank and dot") << "Salon 2025.v2";
         QTest::newRow("placeholder name") << "ZYVITEM";
+        QTest::newRow("near a device name") << "COM10";
+        QTest::newRow("near the console") << "CONIN";
     }
 
     void ordinaryCodesFillTheTemplates()

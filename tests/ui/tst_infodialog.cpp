@@ -82,6 +82,7 @@ private slots:
     void detailsText();
     void detailsImagesAndTitle_data();
     void detailsImagesAndTitle();
+    void photoWithoutIdIsRefused();
     void textIsEscapedAndTitlePlain();
     void lineBreaks_data();
     void lineBreaks();
@@ -150,8 +151,14 @@ void TestInfoDialog::detailsImagesAndTitle_data()
                                                << QStringLiteral(" Koné") << QStringList();
     QTest::newRow("null photo") << R"({"custid": 12, "custphoto": null, "firstname": "Awa"})"
                                 << QStringLiteral("Awa ") << QStringList();
-    QTest::newRow("photo without id")
-        << R"({"custphoto": "p1.png"})" << QStringLiteral(" ") << QStringList{user + "EVT%201/p1.png"};
+    // The QR files are named after the id in its one normal form.
+    QTest::newRow("id with leading zeros")
+        << R"({"custid": "007", "custphoto": "p1.png"})" << QStringLiteral(" ")
+        << QStringList{user + "EVT%201/p1.png", qr + "EVT%201/EVT%201-Cust-7.png"};
+    QTest::newRow("id as a decimal number")
+        << R"({"custid": 12.0, "custphoto": "p1.png"})" << QStringLiteral(" ")
+        << QStringList{user + "EVT%201/p1.png", qr + "EVT%201/EVT%201-Cust-12.png"};
+    QTest::newRow("no photo, no id") << R"({"lastname": "Koné"})" << QStringLiteral(" Koné") << QStringList();
     QTest::newRow("photo moving up") << R"({"custid": 1, "custphoto": ".."})" << QStringLiteral(" ")
                                      << QStringList();
 }
@@ -169,6 +176,22 @@ void TestInfoDialog::detailsImagesAndTitle()
     QCOMPARE(data.value(QStringLiteral("title")).toString(), title);
     QCOMPARE(data.value(QStringLiteral("image")).toStringList(), images);
     QCOMPARE(data.value(QStringLiteral("image")).isNull(), images.isEmpty());
+}
+
+// A photo whose id column was removed from the table cannot name its QR
+// image: no details, a reason instead.
+void TestInfoDialog::photoWithoutIdIsRefused()
+{
+    RecordDetailsOptions options;
+    options.useritemBase = QStringLiteral("http://h/ressources/useritem/");
+    options.qrimageBase = QStringLiteral("http://h/ressources/qrimage/");
+    options.eventCode = QStringLiteral("EVT");
+    QString error;
+    const QVariantMap data = RecordDetails::dialogData(
+        ordered_json::parse(R"({"custphoto": "p1.png", "lastname": "Koné"})"), options, &error);
+    QVERIFY(data.isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("Désolé")) && error.contains(QStringLiteral("custid")),
+             qPrintable(error));
 }
 
 void TestInfoDialog::textIsEscapedAndTitlePlain()

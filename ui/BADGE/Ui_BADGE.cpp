@@ -7,6 +7,9 @@
 const char *const BADGE_STYLESHEET =
     "QGroupBox { background-color: rgb(207, 214, 255); border: 1px solid blue; }\n"
     "QComboBox { background-color: rgb(255, 255, 255); }\n"
+    // The white rule reaches the popup's list too: give the item under the
+    // pointer a colour of its own, or it is drawn white on white.
+    "QComboBox::item:selected { background-color: rgb(30, 60, 95); color: rgb(255, 255, 255); }\n"
     "QLineEdit { background-color: rgb(255, 255, 255); }\n"
     "QPushButton#EffacerTable { color: rgb(255, 255, 255); background-color: rgb(255, 0, 0); }\n"
     "QPushButton#EffacerTable:hover { background-color: rgb(155, 50, 50); }\n"
