@@ -387,6 +387,10 @@ private Q_SLOTS:
         QCOMPARE(run("file", {"-b", tmp.filePath("served.png")}).trimmed(),
                  QStringLiteral("PNG image data, 2400 x 1697, 8-bit/color RGBA, non-interlaced"));
         const QImage page = QImage::fromData(got.body, "PNG");
+        const QString shots = qEnvironmentVariable("ATTESTATION_SHOTS");
+        if (!shots.isEmpty())
+            page.scaled(900, 636, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                .save(QDir(shots).filePath("sent.png"));
         QCOMPARE(page.size(), QSize(2400, 1697));
         QCOMPARE(page.dotsPerMeterX(), 11811); // 300 dpi
         QCOMPARE(page.dotsPerMeterY(), 11811);
