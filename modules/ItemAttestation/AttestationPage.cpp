@@ -1,9 +1,9 @@
 #include "modules/ItemAttestation/AttestationPage.h"
 
 #include "modules/ItemAttestation/PageLayout.h"
+#include "modules/imaging/EventImage.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
-#include "modules/net/HttpClient.h"
 #include "modules/records/JsonText.h"
 
 #include <QFileInfo>
@@ -15,22 +15,19 @@ namespace attestation
 namespace
 {
 
-// Larger bodies are no event picture.
-constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
 constexpr int kEventQrSide = 230;
 
 const QColor kBlack(0, 0, 0);
 
 // Pastes `image` over the page by its alpha, so that a transparent
 // e-signature or event QR image leaves the template visible.
-// Local stand-in for RasterPage's composited paste: swap it at merge.
-void pasteByAlpha(QImage &page, const QImage &image, int x, int y)
+void pasteByAlpha(QImage &canvas, const QImage &image, int x, int y)
 {
     if (image.isNull())
         return;
-    QPainter p(&page);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawImage(x, y, image);
+    RasterPage page(canvas);
+    page.pasteOver(image, x, y);
+    canvas = page.image();
 }
 
 void drawLines(RasterPage &page, const std::vector<PlacedLine> &lines)
@@ -55,17 +52,14 @@ bool lineFault(const QString &text, const char *name, QString *error)
 RunImages::Result RunImages::image(const ResourcePair &pair)
 {
     const QString key = pair.address + QLatin1Char('\n') + pair.localPath;
+    QMutexLocker lock(&m_mutex);
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return *it;
     Result r;
     if (!pair.address.isEmpty()) {
         ++m_downloads;
-        net::RequestOptions options = net::RequestOptions::seconds(m_timeout);
-        options.maxBodyBytes = kMaxImageBytes;
-        const net::HttpResult got = net::HttpClient::get(pair.address, {}, {}, options);
-        if (got.ok())
-            imaging::decodeImage(got.body, &r.image);
+        r.image = imaging::fetchEventImage(pair.address, m_timeout);
     }
     if (r.image.isNull() && !pair.localPath.isEmpty() && QFileInfo::exists(pair.localPath))
         r.localUnreadable = !imaging::loadImage(pair.localPath, &r.image);

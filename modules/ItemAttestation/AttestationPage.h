@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 
 #include <array>
@@ -67,8 +68,8 @@ struct AttestationPage {
 
 // The run's images: each address is fetched at most once per run, without
 // the service's headers, and its local file is the fallback (a dead address
-// would otherwise cost the time-out on every page). Its fetch is local for
-// now; it moves onto the drawing toolkit's shared event-image fetch.
+// would otherwise cost the time-out on every page). Fetched the one way
+// every screen fetches event images (imaging::fetchEventImage).
 class RunImages
 {
 public:
@@ -85,6 +86,7 @@ private:
     int m_timeout;
     int m_downloads = 0;
     QHash<QString, Result> m_cache;
+    QMutex m_mutex; // pages of one run may be drawn on several threads
 };
 
 // The checks made before the first page: a template, and a heading,

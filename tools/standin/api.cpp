@@ -327,6 +327,7 @@ struct UploadPart {
     std::string name;
     std::string filename; // empty for a plain field
     std::string bytes;
+    std::string contentType;
 };
 
 struct ReadBody {
@@ -342,7 +343,7 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
     if (req.is_multipart_form_data()) {
         reader(
             [&](const httplib::MultipartFormData &header) {
-                out.parts.push_back({header.name, header.filename, std::string()});
+                out.parts.push_back({header.name, header.filename, std::string(), header.content_type});
                 return true;
             },
             [&](const char *data, size_t n) {
@@ -377,7 +378,7 @@ ReadBody read_parts(const Request &req, const httplib::ContentReader &reader)
                                       ? std::string()
                                       : httplib::detail::decode_url(pair.substr(eq + 1), true);
             if (!pair.empty())
-                out.parts.push_back({k, std::string(), v});
+                out.parts.push_back({k, std::string(), v, std::string()});
             pos = amp + 1;
         }
     }
@@ -446,6 +447,50 @@ void upload(Service &s, const std::string &endpoint, const Request &req, Respons
     ojson out = ojson::object();
     out["action"] = true;
     out["message"] = "Fichier enregistré";
+    send_json(res, 200, out);
+}
+
+// One attestation page with its texts: any signed-in user who may see the
+// event. The last page received for a participant is served back under
+// /ressources/certificat/<event>/<custid>.png, its texts under .json.
+void certificat_manager(Service &s, const Request &req, Response &res, const httplib::ContentReader &reader)
+{
+    const ReadBody body = read_parts(req, reader);
+    auto refuse = [&](int status, const std::string &message) { send_json(res, status, refusal(message)); };
+    if (body.tooLarge)
+        return refuse(413, "Fichier trop volumineux");
+    const ojson *user = require_user(s, req, res);
+    if (!user)
+        return;
+    const std::string event = field(body, "event");
+    if (!safe_name(event) || !s.event(event))
+        return refuse(200, "Événement inconnu");
+    if (!require_event(s, *user, event, res))
+        return;
+    if (field(body, "action-type") != "create")
+        return refuse(200, "Action inconnue");
+    const std::string custid = field(body, "custid");
+    const size_t first = custid.find_first_not_of(" \t\r\n");
+    const std::string id = first == std::string::npos
+                               ? std::string()
+                               : custid.substr(first, custid.find_last_not_of(" \t\r\n") - first + 1);
+    if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return refuse(200, "Participant inconnu");
+    ojson texte;
+    try {
+        texte = ojson::parse(field(body, "texte"));
+    } catch (const std::exception &) {
+        return refuse(200, "Textes illisibles");
+    }
+    const UploadPart *file = file_part(body, "certificatfile");
+    if (!file || file->bytes.empty() || file->contentType != "image/png" ||
+        file->bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return refuse(200, "Aucune image PNG reçue");
+    s.keep_upload("certificat/" + event + "/" + id + ".png", file->bytes);
+    s.keep_upload("certificat/" + event + "/" + id + ".json", texte.dump());
+    ojson out = ojson::object();
+    out["action"] = true;
+    out["message"] = "Attestation enregistrée";
     send_json(res, 200, out);
 }
 
@@ -559,6 +604,18 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
                         send_json(res, 200, refusal("Aucun fichier reçu"));
                     }));
     }
+
+    server.Post(kApi + "certificat_manager.php",
+                [&s](const Request &req, Response &res, const httplib::ContentReader &reader) {
+                    try {
+                        certificat_manager(s, req, res, reader);
+                    } catch (const std::exception &) {
+                        send_json(res, 500, refusal("Erreur interne du service"));
+                    }
+                });
+    server.Post(kApi + "certificat_manager.php", guarded([](const Request &, Response &res) {
+                    send_json(res, 200, refusal("Aucune image PNG reçue"));
+                }));
 
     server.Get("/ressources/setup/([^/]+)", bind(setup_file));
     server.Get("/ressources/([^/]+)/([^/]+)/([^/]+)", bind(area_file));

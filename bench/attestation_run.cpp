@@ -1,0 +1,139 @@
+// An attestation run of many persons, nine in ten with a numeric participant
+// id (their pages posted to the stand-in on loopback), three signatories,
+// the template and images served by the stand-in, clean-up on. Prints the
+// run's wall time, its CPU time, the peak memory of the process and where
+// the time went.
+//   bench_attestation_run [persons=200] [--threads N]
+#include "bench_common.h"
+#include "common/RecordingPrompter.h"
+#include "common/StandinProcess.h"
+#include "common/testsupport.h"
+#include "modules/ItemAttestation/AttestationRun.h"
+#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/imaging/ImageFiles.h"
+#include "modules/net/HttpClient.h"
+#include "modules/platform/CredentialStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace attestation;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int persons = 200, threads = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--threads" && i + 1 < argc)
+            threads = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg.toInt() > 0)
+            persons = arg.toInt();
+    }
+    QTemporaryDir tmp;
+    testsupport::writeFile(tmp.filePath("data/users.json"),
+                           R"([{"id": 4, "userid": 4, "username": "admin", "userrole": "ADMIN",)"
+                           R"( "password": "pw", "usertoken": "tok-admin"}])");
+    testsupport::writeFile(tmp.filePath("data/events.json"),
+                           R"([{"eventid": 57, "event": "ATT", "eventname": "Atelier"}])");
+    StandinProcess standin(StandinProcess::Options{tmp.filePath("data"), {}, {}, true});
+    if (!standin.start()) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(standin.errorString()));
+        return 1;
+    }
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->set("ZYV", "usertoken", "tok-admin");
+    CredentialStore::setInstance(store);
+    ScopedRecordingPrompter prompter;
+    prompter.onDialog = [](QDialog &dialog) {
+        auto &d = static_cast<DialogChoixSignataires &>(dialog);
+        for (QCheckBox *b : d.checkboxes)
+            b->setChecked(true);
+        d.ok_button->click();
+        return d.result();
+    };
+
+    const QString items = standin.url("/ressources/eventitem/ATT/");
+    RunInputs in;
+    Json sig{{"num", 3}};
+    const char *titles[] = {"Le Président", "La Secrétaire", "Le Rapporteur"};
+    const char *names[] = {"Jean DUPONT", "Awa DIOP", "Moussa SALL"};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = std::to_string(k);
+        sig["titre" + n] = titles[k - 1];
+        sig["nom" + n] = names[k - 1];
+        sig["profil" + n] = Json::array({"Université de Dakar", "Faculté de médecine"});
+        sig["cachet" + n] = true;
+    }
+    in.CertificatSettingsRead =
+        Json{{"texte_item",
+              Json{{"texte0", "Attestation de participation"},
+                   {"texte1", "a participé à l'atelier régional sur la santé publique et la prévention "
+                              "des maladies tropicales"},
+                   {"texte2", "organisé à Dakar du 1er au 3 mars 2026"},
+                   {"texte3", "Dakar, le 3 mars 2026"}}
+                  .dump()},
+             {"texte_nlines", Json{{"identity_nlines", 2}, {"titre_nlines", 2}, {"texte1_nlines", 3}}.dump()},
+             {"signataires", sig.dump()},
+             {"template_item",
+              Json{{"y_up", 500}, {"y_down", 1470}, {"border_size", 150}, {"qrcode_y", 60}, {"zyvlogo_y", 0}}
+                  .dump()}};
+    for (int i = 0; i < persons; ++i) {
+        in.attestationNom << QStringLiteral("NDIAYE Fatou Binetou %1").arg(i + 1);
+        in.attestationCustid << (i % 10 == 9 ? QString() : QString::number(1000 + i));
+        in.attestationTexte << QStringLiteral("Participant");
+        in.attestationTexte2 << QStringLiteral("Sénégal, Ministère de la Santé");
+    }
+    in.isAttestationTexte = in.isAttestationTexte2 = in.isAttestationCustid = true;
+    in.qrcodeDefautPath = {tmp.filePath("res/qr.png"), items + "ATT-eventqrcode.png"};
+    for (int k = 1; k <= 3; ++k) {
+        const QString name = QStringLiteral("ATT-esigne-Participation%1.png").arg(k);
+        in.eSignePath[size_t(k - 1)] = {tmp.filePath("res/" + name), items + name};
+    }
+    in.EVENTDATA = Json{{"event", "ATT"}, {"eventid", 57}};
+    in.USERDATA = Json{{"id", 4}};
+    in.folder_impression = tmp.filePath("profile/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
+    in.api = standin.url("/php-rest-api/api/");
+    in.appname = QStringLiteral("ZYV");
+    in.attestationType = QStringLiteral("Participation");
+    in.drawThreads = threads;
+
+    const long before = bench::peakKiB() / 1024;
+    const double cpu0 = bench::cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    // The template comes from the stand-in, as the print action loads it.
+    const net::HttpResult tpl = net::HttpClient::get(items + "ATT-Certificat-Participation.png", {}, {});
+    imaging::decodeImage(tpl.body, &in.certificatTemplateImageObj);
+    const RunOutcome r = f_attestation_manager(in);
+    const double seconds = wall.elapsed() / 1000.0;
+    const double cpu = bench::cpuSeconds() - cpu0;
+
+    qint64 mergedBytes = 0;
+    for (const QString &f : r.mergedFiles)
+        mergedBytes += QFileInfo(f).size();
+    const RunStats &s = r.stats;
+    std::printf("%d persons, %d pages sent, three signatories, clean-up on, %d cores (%s threads)\n", persons,
+                s.uploads, QThread::idealThreadCount(),
+                threads > 0 ? qPrintable(QString::number(threads)) : "default");
+    std::printf("  result     : %s\n", r.ok ? "ok" : qPrintable(r.message));
+    std::printf("  wall time  : %.2f s\n", seconds);
+    std::printf("  CPU time   : %.2f s (%.1f cores busy on average)\n", cpu, cpu / seconds);
+    std::printf("  peak memory: %ld MiB (%ld MiB before the run)\n", bench::peakKiB() / 1024, before);
+    std::printf("  files      : %d unit files (removed: %s), %d merged files, %.1f MiB\n",
+                int(r.unitFiles.size()), r.unitFilesRemoved ? "yes" : "no", int(r.mergedFiles.size()),
+                mergedBytes / 1048576.0);
+    std::printf("  per page, summed over the threads: drawing %.0f ms, PDF %.0f ms, PNG %.0f ms (%d PNGs)\n",
+                double(s.drawMs) / qMax(1, s.pages), double(s.pdfMs) / qMax(1, s.pages),
+                double(s.pngMs) / qMax(1, s.uploads), s.uploads);
+    std::printf("  on the run thread: uploads %lld ms in all (%.1f ms each), merge %lld ms, run %lld ms\n",
+                s.uploadMs, double(s.uploadMs) / qMax(1, s.uploads), s.mergeMs, s.totalMs);
+    return r.ok ? 0 : 1;
+}

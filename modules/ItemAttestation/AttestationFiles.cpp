@@ -1,0 +1,174 @@
+#define POINTERHOLDER_TRANSITION 4
+#include "modules/ItemAttestation/AttestationFiles.h"
+
+#include "modules/HomeItem/EventPaths.h"
+#include "modules/ItemAttestation/FileNames.h"
+#include "modules/auth/auth_headers.h"
+#include "modules/imaging/ImageFiles.h"
+#include "modules/net/HttpClient.h"
+#include "modules/pdf/PdfLots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <stdexcept>
+
+namespace attestation
+{
+
+QString attestationFolder(const QString &folder_impression, const QString &eventCode, QString *error)
+{
+    return EventPaths::impressionFolder(folder_impression, eventCode, QStringLiteral("ATTESTATION"),
+                                        QString(), error);
+}
+
+bool saveUnitFile(const QImage &page, const QString &path, QString *error)
+{
+    if (!imaging::savePagePdf(page, path, kUnitPpi, error))
+        return false;
+    const double width = page.width() * 72.0 / kUnitPpi, height = page.height() * 72.0 / kUnitPpi;
+    const QString temporary = path + QStringLiteral(".part");
+    try {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(path).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (pages.size() != 1)
+            throw std::runtime_error("one page expected");
+        QPDFObjectHandle box = pages[0].getAttribute("/MediaBox", false);
+        if (!box.isRectangle())
+            throw std::runtime_error("no page box");
+        const QPDFObjectHandle::Rectangle written = box.getArrayAsRectangle();
+        const double sx = width / (written.urx - written.llx), sy = height / (written.ury - written.lly);
+        pages[0].getObjectHandle().replaceKey(
+            "/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height)));
+        pages[0].getObjectHandle().removeKey("/CropBox");
+        const std::string scale = "q " + QPDFObjectHandle::newReal(sx, 8).unparse() + " 0 0 " +
+                                  QPDFObjectHandle::newReal(sy, 8).unparse() + " 0 0 cm\n";
+        pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, scale), true);
+        pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n"), false);
+        QPDFWriter writer(pdf, QFile::encodeName(temporary).constData());
+        writer.write();
+    } catch (const std::exception &e) {
+        QFile::remove(temporary);
+        QFile::remove(path);
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire %1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+QString unitFilePath(const QString &folder, const QString &identity, QSet<QString> *taken)
+{
+    const QString stem = QStringLiteral("attest-") + sanitize_filename(identity);
+    const QDir dir(folder);
+    QString candidate = dir.filePath(stem + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(candidate) || taken->contains(candidate); ++n)
+        candidate = dir.filePath(stem + QString::number(n) + QStringLiteral(".pdf"));
+    taken->insert(candidate);
+    return candidate;
+}
+
+QStringList mergedFilePaths(const QString &folder, const QString &type, const QString &date, int count)
+{
+    const QDir dir(folder);
+    const QString stem = QStringLiteral("attestation-%1-%2-").arg(type, date);
+    QStringList out;
+    for (int n = 1; out.size() < count; ++n) {
+        const QString candidate = dir.filePath(stem + QString::number(n) + QStringLiteral(".pdf"));
+        if (!QFileInfo::exists(candidate))
+            out << candidate;
+    }
+    return out;
+}
+
+QString texteJson(const Descriptions &texts, const QString &identity, const QString &typeText)
+{
+    const std::pair<const char *, const QString *> members[] = {
+        {"texte0", &texts.description0}, {"identity", &identity},
+        {"texte1", &texts.description1}, {"custypetitre", &typeText},
+        {"texte2", &texts.description2}, {"texte3", &texts.description_date}};
+    std::string out = "{";
+    for (const auto &m : members) {
+        if (out.size() > 1)
+            out += ", ";
+        out += Json(m.first).dump() + ": " + Json(m.second->toStdString()).dump();
+    }
+    out += "}";
+    return QString::fromStdString(out);
+}
+
+UploadAnswer uploadPage(const PageUpload &page)
+{
+    UploadAnswer answer;
+    const net::FieldList fields = {
+        {QStringLiteral("custid"), page.custid},   {QStringLiteral("event"), page.event},
+        {QStringLiteral("eventid"), page.eventid}, {QStringLiteral("userid"), page.userid},
+        {QStringLiteral("texte"), page.texte},     {QStringLiteral("action-type"), QStringLiteral("create")}};
+    const std::vector<net::FilePart> files = {
+        net::FilePart::fromBytes(QStringLiteral("certificatfile"), page.png,
+                                 QStringLiteral("attestation.png"), QStringLiteral("image/png"))};
+    net::HeaderList headers;
+    try {
+        headers = get_auth_headers(page.appname);
+    } catch (const CredentialStoreError &e) {
+        answer.message = QStringLiteral("Désolé ...\n%1").arg(e.message());
+        return answer;
+    }
+    net::HttpResult result =
+        net::HttpClient::postMultipart(page.api + QStringLiteral("certificat_manager.php"), fields, files,
+                                       headers, net::RequestOptions::seconds(page.timeout));
+    Json body;
+    if (!result.readJson(body, false)) {
+        answer.message =
+            QStringLiteral("Désolé ...\nL'envoi de l'attestation a échoué :\n%1").arg(result.message);
+        return answer;
+    }
+    const bool accepted = result.status < 400 && body.is_object() && body.contains("action") &&
+                          body.at("action").is_boolean() && body.at("action").get<bool>();
+    answer.kind = accepted ? UploadAnswer::Kind::Accepted : UploadAnswer::Kind::Refused;
+    if (body.is_object() && body.contains("message") && body.at("message").is_string())
+        answer.message = QString::fromStdString(body.at("message").get<std::string>());
+    return answer;
+}
+
+MergeResult mergeUnitFiles(const QStringList &unitFiles, const QString &folder, const QString &type,
+                           const QString &date, bool clean)
+{
+    MergeResult r;
+    const pdf::LotJoin join = pdf::joinInLots(
+        unitFiles, kLotSize, [&](int count) { return mergedFilePaths(folder, type, date, count); }, clean);
+    r.merged = join.written;
+    switch (join.failure) {
+    case pdf::LotJoin::Failure::None:
+        r.removed = clean;
+        break;
+    case pdf::LotJoin::Failure::Join:
+        r.ok = false;
+        r.failure = QStringLiteral("Désolé ...\nLe regroupement des attestations dans %1 a échoué :\n%2")
+                        .arg(QDir::toNativeSeparators(join.path), join.detail);
+        break;
+    case pdf::LotJoin::Failure::Remove:
+        r.ok = false;
+        r.failure =
+            QStringLiteral("Désolé ...\nLe fichier %1 n'a pas pu être supprimé après le regroupement.")
+                .arg(QDir::toNativeSeparators(join.path));
+        break;
+    }
+    return r;
+}
+
+} // namespace attestation
