@@ -23,6 +23,8 @@ if ctest -N -L keychain | grep -q "Total Tests: [1-9]"; then
     rm -rf "$XDG_DATA_HOME"
     exit $rc' 2>&1 | tee -a "$log" || status=1
 fi
+# Every C++ source follows .clang-format.
+"$ZYV_ROOT/scripts/check_format.sh" || status=1
 # One closing line over both runs.
 awk '/tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
      END { printf "Tests: %d passed, %d failed\n", total - failed, failed }' "$log"

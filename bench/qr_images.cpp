@@ -4,8 +4,8 @@
 #include "common/RecordingPrompter.h"
 
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/HomeItem/ParticipantQrImages.h"
+#include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/platform/CredentialStore.h"
 
 #include <QDir>

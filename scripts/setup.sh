@@ -7,7 +7,7 @@ ZYV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZYV_BUILD="${ZYV_BUILD:-$ZYV_ROOT/build}"
 
 ZYV_PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   qtbase5-dev libqt5sql5-sqlite
   libcurl4-openssl-dev nlohmann-json3-dev qtkeychain-qt5-dev
   libqrencode-dev libqpdf-dev libxlsxwriter-dev libzip-dev libcpp-httplib-dev libssl-dev zlib1g-dev

@@ -4,7 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-namespace {
+namespace
+{
 QMutex g_instanceMutex;
 std::shared_ptr<CredentialStore> g_instance;
 } // namespace
@@ -50,7 +51,8 @@ CredentialResult MemoryCredentialStore::get(const QString &service, const QStrin
     return r;
 }
 
-bool MemoryCredentialStore::set(const QString &service, const QString &key, const QString &value, QString *error)
+bool MemoryCredentialStore::set(const QString &service, const QString &key, const QString &value,
+                                QString *error)
 {
     QMutexLocker lock(&d->mutex);
     if (d->failing) {

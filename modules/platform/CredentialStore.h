@@ -32,7 +32,8 @@ class KeychainCredentialStore : public CredentialStore
 {
 public:
     CredentialResult get(const QString &service, const QString &key) override;
-    bool set(const QString &service, const QString &key, const QString &value, QString *error = nullptr) override;
+    bool set(const QString &service, const QString &key, const QString &value,
+             QString *error = nullptr) override;
     bool remove(const QString &service, const QString &key, QString *error = nullptr) override;
 };
 
@@ -43,7 +44,8 @@ public:
     MemoryCredentialStore();
     ~MemoryCredentialStore() override;
     CredentialResult get(const QString &service, const QString &key) override;
-    bool set(const QString &service, const QString &key, const QString &value, QString *error = nullptr) override;
+    bool set(const QString &service, const QString &key, const QString &value,
+             QString *error = nullptr) override;
     bool remove(const QString &service, const QString &key, QString *error = nullptr) override;
     void setFailing(bool failing);
     bool contains(const QString &service, const QString &key) const;

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <functional>
 
-namespace platform {
+namespace platform
+{
 
 using Launcher = std::function<bool(const QString &program, const QStringList &args, QString *error)>;
 

@@ -1,7 +1,7 @@
 #include "modules/ui/RecordDetails.h"
 
-#include "modules/imaging/EventImage.h"
 #include "modules/HomeItem/ParticipantQr.h"
+#include "modules/imaging/EventImage.h"
 
 #include <QUrl>
 

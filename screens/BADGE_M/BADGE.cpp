@@ -2,9 +2,9 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/HomeItem/TableFiller.h"
 #include "modules/auth/auth_headers.h"
-#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"

@@ -2,9 +2,9 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/auth/auth_headers.h"
-#include "modules/HomeItem/ParticipantQrImages.h"
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
 #include "modules/platform/Folders.h"

@@ -21,6 +21,8 @@
 
 using nlohmann::ordered_json;
 
+using testsupport::writeJson;
+
 namespace
 {
 
@@ -44,13 +46,6 @@ const Person kPeople[] = {
     {"8", 8, "Mariam", "Traoré"}, {"9", 9, "Jean", "Sawadogo"},    {"10", 10, "Aïcha", "Kaboré"},
     {"11", 11, "Paul", "Diallo"}, {"12", 12, "Fanta", "Compaoré"},
 };
-
-void writeJson(const QString &path, const ordered_json &value)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(value.dump(2)));
-}
 
 ordered_json participants()
 {

@@ -20,6 +20,8 @@
 
 using nlohmann::ordered_json;
 
+using testsupport::writeJson;
+
 namespace
 {
 
@@ -29,13 +31,6 @@ const QString kCustRead = QStringLiteral("/php-rest-api/api/cust_read.php");
 const QStringList kTypes = {QStringLiteral("-- Sélectionnez TYPE"), QStringLiteral("PARTICIPANT"),
                             QStringLiteral("VIP"), QStringLiteral("INTERVENANT")};
 const QString kLoaded600 = QStringLiteral("RAPPORT\nDonnées Chargées avec succes\n\n Nombre Data: 600");
-
-void writeJson(const QString &path, const ordered_json &value)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(value.dump(2)));
-}
 
 // Three hand-made participants, then 1,497 generated ones: 1,500 in all.
 ordered_json participants()

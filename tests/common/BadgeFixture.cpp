@@ -1,4 +1,5 @@
 #include "common/BadgeFixture.h"
+#include "common/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,16 +8,10 @@
 
 using Json = nlohmann::ordered_json;
 
+using testsupport::writeJson;
+
 namespace
 {
-
-bool writeJson(const QString &path, const Json &value)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    const std::string text = value.dump(1);
-    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
-}
 
 QImage photoPicture(int n)
 {

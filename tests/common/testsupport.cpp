@@ -51,6 +51,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+bool writeJson(const QString &path, const nlohmann::ordered_json &value)
+{
+    return writeFile(path, QByteArray::fromStdString(value.dump(2)));
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces that many suites need: a loopback address where nothing
-// listens, a fresh in-memory credential store, and whole-file reads and writes.
+// listens, a fresh in-memory credential store, and whole-file and JSON reads and writes.
 #include "modules/platform/CredentialStore.h"
 
 #include <QByteArray>
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -21,6 +22,8 @@ std::shared_ptr<MemoryCredentialStore> freshStore();
 
 // Writes the whole file, making its folder first; false unless every byte went.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Writes a JSON value as indented text (a stand-in's data file, a fixture).
+bool writeJson(const QString &path, const nlohmann::ordered_json &value);
 // The whole file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
 

@@ -4,6 +4,7 @@
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/listing/ListPager.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -16,6 +17,8 @@
 
 using nlohmann::ordered_json;
 
+using testsupport::writeJson;
+
 namespace
 {
 
@@ -23,11 +26,6 @@ const char kToken[] = "tok-liste";
 const QString kPath = QStringLiteral("/php-rest-api/api/cust_read.php");
 const QString kErrorStart = QStringLiteral("RAPPORT\nError \n\n");
 constexpr int kTimeoutSeconds = 1;
-
-void writeJson(const QString &path, const ordered_json &value)
-{
-    std::ofstream(path.toStdString()) << value.dump(2);
-}
 
 net::FieldList badgeQuery(const listing::PageRequest &r)
 {

@@ -4,6 +4,7 @@
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
 #include "modules/listing/ListPager.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -17,6 +18,8 @@
 #include <set>
 
 using nlohmann::ordered_json;
+
+using testsupport::writeJson;
 
 namespace
 {
@@ -34,11 +37,6 @@ const QString kCleared = QStringLiteral("Total Affiché :  0 / 0 ");
 QString footer(int shown, int all)
 {
     return QStringLiteral("Total Affiché : %1 / %2").arg(shown).arg(all);
-}
-
-void writeJson(const QString &path, const ordered_json &value)
-{
-    std::ofstream(path.toStdString()) << value.dump(2);
 }
 
 // A stand-in whose event "EVT" has `count` participants.

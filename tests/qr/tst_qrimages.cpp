@@ -5,8 +5,8 @@
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
-#include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/HomeItem/ParticipantQrImages.h"
+#include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/CredentialStore.h"
 

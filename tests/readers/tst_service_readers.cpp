@@ -34,12 +34,6 @@ const ordered_json kEvt1 = ordered_json::parse(
 const ordered_json kEvt2 = ordered_json::parse(R"({"eventid": 2, "event": "EVT2", "eventname": "Atelier"})");
 const ordered_json kEvt3 = ordered_json::parse(R"({"eventid": 3, "event": "EVT3", "eventname": "Privé"})");
 
-bool writeJson(const QString &path, const ordered_json &value)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(QByteArray::fromStdString(value.dump(2))) > 0;
-}
-
 struct Reader {
     const char *name;
     const char *endpoint;
