@@ -10,7 +10,7 @@
 #include "modules/manifestation/SubmissionsLoad.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
-#include "modules/ui/OpenInFolder.h"
+#include "modules/ui/OpenFile.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QAction>
@@ -231,11 +231,8 @@ QStringList ManifestationWindow::getColumns() const
 
 void ManifestationWindow::f_actionOuvrir()
 {
-    const QString folder = screenFolder();
-    if (!openFileInFolder(this, folder))
-        Prompter::warning(this, QString::fromLatin1(kTitle),
-                          QStringLiteral("Désolé ... \nLe dossier %1 ne peut pas être créé.")
-                              .arg(QDir::toNativeSeparators(folder)));
+    openFileFromFolder(this, QString::fromLatin1(kTitle), screenFolder(),
+                       QString::fromLatin1(kOpenFileCaption), QString());
 }
 
 void ManifestationWindow::f_actionQuitter()
