@@ -225,7 +225,7 @@ std::string draw_event_item(const std::string &eventCode, const std::string &eve
     // scanned or exported logo often is.
     const int side = 256;
     QImage img(side, side, jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    img.fill(jpeg ? QColor(240, 240, 240) : QColor(Qt::transparent));
+    img.fill(jpeg ? QColor(246, 246, 246) : QColor(Qt::transparent));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
