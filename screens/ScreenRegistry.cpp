@@ -3,6 +3,7 @@
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
+#include "screens/HOME_M/HOME.h"
 #include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
 #include "screens/manifestation/ManifestationWindow.h"
@@ -10,6 +11,9 @@
 // One line per screen, under its side button's key.
 void registerBuiltinScreens()
 {
+    ScreenFactory::registerScreen(QStringLiteral("accueil"), [](::window &w) -> QMainWindow * {
+        return new HOME(w.USERDATA, w.EVENTDATA, w.USER_PARAM, w.context, &w);
+    });
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
     });

@@ -221,9 +221,11 @@ std::string draw_event_item(const std::string &eventCode, const std::string &eve
         return encode(signature(fileName), jpeg);
 
     // The event logo, or any other listed file: a round mark with the code.
+    // A JPEG has no transparency: its background is a very light grey, as a
+    // scanned or exported logo often is.
     const int side = 256;
     QImage img(side, side, jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    img.fill(jpeg ? QColor(Qt::white) : QColor(Qt::transparent));
+    img.fill(jpeg ? QColor(246, 246, 246) : QColor(Qt::transparent));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
