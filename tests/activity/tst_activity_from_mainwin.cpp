@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_support.h"
 #include "screens/ACTIVITE_M/ACTIVITE.h"
 #include "screens/ScreenRegistry.h"
+#include "ui/screenshot.h"
 
 using namespace mainwin_support;
 
@@ -59,6 +60,18 @@ private Q_SLOTS:
         QCOMPARE(countPath(standin->journal(), api("activity_read.php")), 1);
         QCOMPARE(first->ui->table->rowCount(), 50);
         QCOMPARE(first->ui->in_table_now->text(), QStringLiteral("Total Affiché : 50 / 6000"));
+        // The demo as the user sees it: the first fifty scans, then one gate.
+        first->showNormal();
+        first->resize(1400, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(first, QStringLiteral("activity_demo_50")).isEmpty());
+        first->ui->select_gate->setCurrentText(QStringLiteral("Salle B"));
+        QCOMPARE(first->ui->table->rowCount(), 50);
+        for (std::size_t r = 0; r < first->list.TABLEDATAFRAME.rowCount(); ++r)
+            QCOMPARE(first->list.TABLEDATAFRAME.text(r, "gate"), std::string("Salle B"));
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(first, QStringLiteral("activity_demo_gate")).isEmpty());
+        first->ui->select_gate->setCurrentIndex(0);
 
         // A second press: a new screen; a filter chosen there leaves the first alone.
         w.btn_activity->click();
