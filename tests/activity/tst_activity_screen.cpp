@@ -326,6 +326,27 @@ private Q_SLOTS:
         QVERIFY(s->styleSheet().contains(QStringLiteral("QPushButton#EffacerTable::pressed")));
 
         s->showNormal();
+        // "::pressed" of the sheet paints the pressed button as ":pressed" would.
+        s->resize(1120, 600);
+        QCoreApplication::processEvents();
+        QWidget reference;
+        reference.setStyleSheet(QStringLiteral(
+            "QPushButton#EffacerTable { color: rgb(255, 255, 255); background-color: rgb(255, 0, 0); }\n"
+            "QPushButton#EffacerTable:pressed { background-color: rgb(200, 0,250); }\n"));
+        auto *button = new QPushButton(QStringLiteral("X"), &reference);
+        button->setObjectName(QStringLiteral("EffacerTable"));
+        button->setFont(s->ui->EffacerTable->font());
+        button->setFixedSize(s->ui->EffacerTable->size());
+        reference.show();
+        auto shot = [](QPushButton *b, bool down) {
+            b->setDown(down);
+            const QImage image = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            b->setDown(false);
+            return image;
+        };
+        QCOMPARE(shot(s->ui->EffacerTable, true), shot(button, true));
+        QCOMPARE(shot(s->ui->EffacerTable, false), shot(button, false));
+        QVERIFY(shot(button, true) != shot(button, false));
         for (const QSize size : {QSize(1120, 600), QSize(1500, 900), QSize(1900, 1200)}) {
             s->resize(size);
             QCoreApplication::processEvents();
