@@ -1,6 +1,7 @@
 #include "screens/ScreenRegistry.h"
 
 #include "ZYV.h"
+#include "screens/ACTIVITE_M/ACTIVITE.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
 #include "screens/HOME_M/HOME.h"
@@ -23,6 +24,10 @@ void registerBuiltinScreens()
     });
     ScreenFactory::registerScreen(QStringLiteral("ressources"), [](::window &w) -> QMainWindow * {
         return new RESSOURCES(w.USERDATA, w.EVENTDATA, w.USER_PARAM, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("activity"), [](::window &w) -> QMainWindow * {
+        return new ACTIVITE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA, w.USER_PARAM,
+                            w.context, &w);
     });
     ScreenFactory::registerScreen(QStringLiteral("compte"),
                                   [](::window &w) -> QMainWindow * { return new COMPTE(&w); });

@@ -8,6 +8,7 @@
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
+#include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
@@ -126,11 +127,10 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
             [this](const listing::PageRequest &request) { return custReadQuery(request); },
             [this] { return get_auth_headers(appname); }, timeout));
 
-    m_rangeValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]+$")), this);
-    ui->BadgeDE->setValidator(m_rangeValidator);
-    ui->BadgeA->setValidator(m_rangeValidator);
-    m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
-    ui->BadgeNumToPrint->setValidator(m_listValidator);
+    const listing::RowFieldValidators validators =
+        listing::installRowFieldValidators(this, ui->BadgeDE, ui->BadgeA, ui->BadgeNumToPrint);
+    m_rangeValidator = validators.range;
+    m_listValidator = validators.list;
 
     info_dialog = new InfoDialog(this);
     info_dialog->setImageFetcher(listing::httpImageFetcher());

@@ -321,6 +321,47 @@ void cust_read(Service &s, const Request &req, Response &res)
     send_json(res, 200, out);
 }
 
+// Gate scans, most recent first; `gate` and `option1` compared exactly,
+// empty meaning any.
+void activity_read(Service &s, const Request &req, Response &res)
+{
+    const ojson *user = require_user(s, req, res);
+    if (!user)
+        return;
+    const std::string code = param(req, "event");
+    if (!code.empty() && !require_event(s, *user, code, res))
+        return;
+    const std::string gate = param(req, "gate");
+    const std::string option1 = param(req, "option1");
+    const std::string isdeleted = param(req, "isdeleted");
+    std::vector<const ojson *> matching;
+    if (!code.empty())
+        for (const auto &a : s.fixtures().activity)
+            if (json_text(a.value("event", ojson())) == code &&
+                (gate.empty() || json_text(a.value("gate", ojson())) == gate) &&
+                (option1.empty() || json_text(a.value("option1", ojson())) == option1) &&
+                flag_matches(a, "isdeleted", 0, isdeleted))
+                matching.push_back(&a);
+
+    const long long total = static_cast<long long>(matching.size());
+    long long nrecord = json_int(ojson(param(req, "nrecord")), 0);
+    if (nrecord <= 0)
+        nrecord = std::max(total, 1LL);
+    const long long page = std::max(1LL, json_int(ojson(param(req, "page")), 1));
+    ojson body = ojson::array();
+    if (page - 1 < (total + nrecord - 1) / nrecord) {
+        const long long start = (page - 1) * nrecord;
+        const long long end = std::min(total, start + nrecord);
+        for (long long i = start; i < end; ++i)
+            body.push_back(*matching[static_cast<size_t>(i)]);
+    }
+    ojson out = ojson::object();
+    out["itemCount"] = body.size();
+    out["allCount"] = total;
+    out["body"] = body;
+    send_json(res, 200, out);
+}
+
 // --- uploads -----------------------------------------------------------------
 
 struct UploadPart {
@@ -588,6 +629,7 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
                    list_read(sv, sv.fixtures().option1, q, r);
                }));
     server.Get(kApi + "cust_read.php", bind(cust_read));
+    server.Get(kApi + "activity_read.php", bind(activity_read));
     register_manifestation_routes(server, s, dataDir);
 
     for (const std::string endpoint : {"cust_upload_qrimage.php", "event_upload_ressources.php"}) {

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "activity_data.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -343,6 +345,7 @@ Fixtures load_fixtures(const std::string &dataDir)
             }
         }
     }
+    load_activity(dataDir, f); // after the participants it draws on
     f.installerSize = 2400000;
     if (read_json_file(dataDir, "update.json", j)) {
         if (!j.is_object())

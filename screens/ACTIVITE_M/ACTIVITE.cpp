@@ -1,0 +1,251 @@
+#include "screens/ACTIVITE_M/ACTIVITE.h"
+
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/auth/auth_headers.h"
+#include "modules/listing/ListDetails.h"
+#include "modules/listing/ListExports.h"
+#include "modules/listing/RowFieldValidators.h"
+#include "modules/listing/TableTools.h"
+#include "modules/platform/Prompter.h"
+#include "modules/records/JsonText.h"
+#include "modules/ui/InfoDialog.h"
+#include "modules/ui/OpenFile.h"
+#include "screens/ACTIVITE_M/MapLink.h"
+
+#include <QHeaderView>
+
+using nlohmann::ordered_json;
+
+namespace
+{
+
+const char kActivityFolder[] = "ACTIVITE";
+const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
+constexpr int kPageSize = 50;
+
+void fillCombo(QComboBox *combo, const QStringList &items)
+{
+    for (const QString &item : items)
+        combo->addItem(item);
+}
+
+} // namespace
+
+ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, const QStringList &CUSTTYPE,
+                   const QStringList &GATE, const QStringList &OPTION1, const ordered_json &USER_PARAM_,
+                   AppContext *context_, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    HomeItem::Data_(*this);
+    appname = settings.AppNameMain;
+    timeout = 15;
+
+    USERDATA = USERDATA_;
+    EVENTDATA = EVENTDATA_;
+    CUSTTYPEDATA = CUSTTYPE;
+    GATEDATA = GATE;
+    OPTION1DATA = OPTION1;
+    USER_PARAM = USER_PARAM_;
+    context = context_;
+
+    // Filled before their handlers are connected: building the screen loads nothing.
+    fillCombo(ui->select_gate, GATEDATA);
+    fillCombo(ui->select_option1, OPTION1DATA);
+
+    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
+    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
+    connect(ui->actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
+    connect(ui->actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
+    connect(ui->actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    connect(ui->actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
+    connect(ui->actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
+    connect(ui->actionTableImprimerEXCEL, &QAction::triggered, this,
+            [this] { f_actionTableImprimerEXCEL(); });
+
+    connect(ui->select_gate, &QComboBox::currentTextChanged, this, [this] { f_select_gate(); });
+    connect(ui->select_option1, &QComboBox::currentTextChanged, this, [this] { f_select_option1(); });
+
+    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
+                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
+                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
+    fillCombo(ui->cbbox_table_setting, c_tableSettingItem);
+    connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
+            [this] { f_cbbox_table_setting(); });
+
+    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
+    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &ACTIVITE::f_table_cellDoubleClicked);
+    connect(ui->table, &QTableWidget::cellClicked, this, &ACTIVITE::f_table_cellClicked);
+
+    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+
+    list = ListState();
+    list.allCount = 0;
+    list.page = 1;
+    list.nrecord = kPageSize;
+    list.lastrecord = 0;
+    option1_selected.clear();
+    gate_selected.clear();
+    c_MapBase = QString::fromLatin1(activity::kMapServiceBase);
+
+    listing::PagerConfig config;
+    config.reportStart = QStringLiteral("RAPPORT\n\n");
+    config.errorPrefix = QStringLiteral("Error \n");
+    m_pager = std::make_unique<listing::ListPager>(
+        *this, [this] { return HomeItem::f_checkInternetConnexion(*this); },
+        listing::serviceSender(
+            settings.apiPath("api") + QStringLiteral("activity_read.php"),
+            [this](const listing::PageRequest &request) { return activityReadQuery(request); },
+            [this] { return get_auth_headers(appname); }, timeout),
+        config);
+
+    const listing::RowFieldValidators validators =
+        listing::installRowFieldValidators(this, ui->SelectionDE, ui->SelectionA, ui->SelectionNum);
+    m_rangeValidator = validators.range;
+    m_listValidator = validators.list;
+
+    info_dialog = new InfoDialog(this);
+    info_dialog->setImageFetcher(listing::httpImageFetcher());
+
+    showMaximized();
+}
+
+ACTIVITE::~ACTIVITE() = default;
+
+QString ACTIVITE::eventCode() const
+{
+    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
+}
+
+net::FieldList ACTIVITE::activityReadQuery(const listing::PageRequest &request) const
+{
+    return {{QStringLiteral("event"), eventCode()},
+            {QStringLiteral("option1"), option1_selected},
+            {QStringLiteral("gate"), gate_selected},
+            {QStringLiteral("nrecord"), QString::number(request.nrecord)},
+            {QStringLiteral("page"), QString::number(request.page)},
+            {QStringLiteral("isdeleted"), QStringLiteral("0")},
+            {QStringLiteral("target"), QStringLiteral("Desk")}};
+}
+
+// --- activity list ------------------------------------------------------------------
+
+void ACTIVITE::f_loadTableData()
+{
+    m_pager->load();
+}
+
+void ACTIVITE::f_actionTableChargerListe()
+{
+    m_pager->f_actionTableChargerListe();
+}
+
+void ACTIVITE::f_actionTableChargerPlus()
+{
+    m_pager->f_actionTableChargerPlus();
+}
+
+void ACTIVITE::f_actionTableChargerTout()
+{
+    m_pager->f_actionTableChargerTout();
+}
+
+void ACTIVITE::f_EffacerTable()
+{
+    m_pager->f_EffacerTable();
+}
+
+void ACTIVITE::f_UpdateTable()
+{
+    m_pager->f_UpdateTable();
+}
+
+void ACTIVITE::f_cell_changed_function()
+{
+    ui->table->resizeColumnsToContents();
+}
+
+QString ACTIVITE::filterValue(const QComboBox *combo, const QStringList &entries) const
+{
+    const QString current = combo->currentText();
+    // The list's first entry is its prompt: no filter.
+    return !entries.isEmpty() && current == entries.first() ? QString() : current;
+}
+
+void ACTIVITE::f_select_gate()
+{
+    gate_selected = filterValue(ui->select_gate, GATEDATA);
+    f_EffacerTable();
+    f_loadTableData();
+}
+
+void ACTIVITE::f_select_option1()
+{
+    option1_selected = filterValue(ui->select_option1, OPTION1DATA);
+    f_EffacerTable();
+    f_loadTableData();
+}
+
+void ACTIVITE::f_table_cellClicked(int row, int /*col*/)
+{
+    ui->SelectionNum->setText(QString::number(row + 1));
+}
+
+// --- details and map link -------------------------------------------------------------
+
+void ACTIVITE::f_table_cellDoubleClicked(int row, int col)
+{
+    const QString column = listing::columnName(*this, col);
+    if (column.compare(QStringLiteral("location"), Qt::CaseInsensitive) == 0) {
+        // The shown row's own record, whatever order a header click left.
+        const int index = listing::recordIndex(*this, row);
+        if (index < 0)
+            return;
+        const RecordTable::Record *cell = list.TABLEDATAFRAME.cell(std::size_t(index), column.toStdString());
+        open_location(cell ? *cell : ordered_json());
+        return;
+    }
+    listing::showRowDetails(*this, row, *info_dialog);
+}
+
+void ACTIVITE::open_location(const ordered_json &location_json)
+{
+    const std::optional<QUrl> address = activity::mapAddress(c_MapBase, location_json);
+    if (address)
+        Prompter::instance().openUrl(*address);
+}
+
+// --- table tools and exports -----------------------------------------------------------
+
+void ACTIVITE::f_cbbox_table_setting()
+{
+    listing::f_cbbox_table_setting(*this, ui->cbbox_table_setting->currentIndex(),
+                                   ui->TableNomColonneSetting->text());
+}
+
+void ACTIVITE::f_actionTableImprimerCSV()
+{
+    listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kActivityFolder));
+}
+
+void ACTIVITE::f_actionTableImprimerEXCEL()
+{
+    listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kActivityFolder));
+}
+
+void ACTIVITE::f_actionTableImprimerPDF()
+{
+    listing::exportSimpleList(*this, QString::fromLatin1(kActivityFolder));
+}
+
+// --- Home menu --------------------------------------------------------------------------
+
+void ACTIVITE::f_actionOuvrir()
+{
+    openEventFile(this, settings.c_WindowName, settings, eventCode(), QString::fromLatin1(kActivityFolder));
+}
+
+void ACTIVITE::f_actionQuitter()
+{
+    close();
+}
