@@ -3,6 +3,7 @@
 #include "ZYV.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
+#include "screens/INFORMATION_M/INFORMATION.h"
 #include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
 #include "screens/manifestation/ManifestationWindow.h"
@@ -19,6 +20,9 @@ void registerBuiltinScreens()
     });
     ScreenFactory::registerScreen(QStringLiteral("ressources"), [](::window &w) -> QMainWindow * {
         return new RESSOURCES(w.USERDATA, w.EVENTDATA, w.USER_PARAM, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("info"), [](::window &w) -> QMainWindow * {
+        return new INFORMATION(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
     });
     ScreenFactory::registerScreen(QStringLiteral("compte"),
                                   [](::window &w) -> QMainWindow * { return new COMPTE(&w); });
