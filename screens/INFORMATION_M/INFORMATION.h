@@ -4,6 +4,7 @@
 // (a title, a text, an optional PDF document and image) posted to them.
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
+#include "screens/INFORMATION_M/InformationMessage.h"
 #include "ui/INFORMATION/Ui_INFORMATION.h"
 
 #include <QMainWindow>
@@ -30,6 +31,15 @@ public:
     void f_table_cellClicked(int row, int col);
     void f_EffacerTable();
     void f_UpdateTable();
+    void f_titreMessage_textChanged();
+    void f_texteMessage_textChanged();
+    void f_btn_tutoriel_message();
+    void f_pickerFileInfo();
+    void f_pickerImageInfo();
+    // (customer, message, isCustomer): the recipients, or the refusal.
+    information::Recipients f_selectionCustomer() const;
+    information::MessageCheck f_verificationMessage() const;
+    void f_btn_posterInfo();
     void f_cbbox_table_setting();
     void f_loadCustData();
     void f_actionTableChargerListe();
@@ -66,6 +76,12 @@ public slots:
     void f_cell_changed_function();
 
 private:
+    void message(const QString &text);
+    // A picker: the question, then the file dialog; No drops the choice.
+    void pickFile(const QString &question, const QString &filter, QString *path, QLabel *name);
+    // The chosen attachments read whole, or the refusal naming the file.
+    bool readAttachments(std::vector<net::FilePart> *parts, QString *refusal) const;
+
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;
     QRegExpValidator *m_listValidator = nullptr;
