@@ -661,6 +661,7 @@ private Q_SLOTS:
         if (attached)
             s->imageInfoPath = m_png;
         m_standin.script({{"path", kPost.toStdString()}, {"delay_ms", 20000}});
+        const int filesBefore = openFiles();
         QElapsedTimer clock;
         clock.start();
         s->ui->btn_posterInfo->click();
@@ -674,6 +675,7 @@ private Q_SLOTS:
             QVERIFY2(ms >= 14000 && ms < 19000, qPrintable(QString::number(ms)));
         }
         QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(openFiles(), filesBefore);
     }
 
     void unreachableAfterProbe()
