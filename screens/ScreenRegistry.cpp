@@ -5,6 +5,7 @@
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
 #include "screens/HOME_M/HOME.h"
+#include "screens/INFORMATION_M/INFORMATION.h"
 #include "screens/RESSOURCES_M/RESSOURCES.h"
 #include "screens/ScreenFactory.h"
 #include "screens/manifestation/ManifestationWindow.h"
@@ -28,6 +29,9 @@ void registerBuiltinScreens()
     ScreenFactory::registerScreen(QStringLiteral("activity"), [](::window &w) -> QMainWindow * {
         return new ACTIVITE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA, w.USER_PARAM,
                             w.context, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("info"), [](::window &w) -> QMainWindow * {
+        return new INFORMATION(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
     });
     ScreenFactory::registerScreen(QStringLiteral("compte"),
                                   [](::window &w) -> QMainWindow * { return new COMPTE(&w); });

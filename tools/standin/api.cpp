@@ -11,6 +11,7 @@
 
 #include "api_attestation.h"
 #include "api_images.h"
+#include "api_information.h"
 #include "api_manifestation.h"
 #include "api_service.h"
 #include "fixtures.h"
@@ -631,6 +632,7 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
     server.Get(kApi + "cust_read.php", bind(cust_read));
     server.Get(kApi + "activity_read.php", bind(activity_read));
     register_manifestation_routes(server, s, dataDir);
+    register_information_routes(server, s);
 
     for (const std::string endpoint : {"cust_upload_qrimage.php", "event_upload_ressources.php"}) {
         server.Post(kApi + endpoint,
