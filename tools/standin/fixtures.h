@@ -18,7 +18,7 @@ struct Fixtures {
     std::vector<ojson> option1;
     std::vector<ojson> participants; // in list order, generated blocks expanded in place
     std::vector<std::string> apptokens;
-    std::vector<ojson> activity; // gate scans, most recent first
+    std::vector<ojson> activity;    // gate scans, most recent first
     ojson update = ojson::object(); // answer of the update check, without the digest
     size_t installerSize = 0;
 };
