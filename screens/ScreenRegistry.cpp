@@ -1,6 +1,7 @@
 #include "screens/ScreenRegistry.h"
 
 #include "ZYV.h"
+#include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
 #include "screens/RESSOURCES_M/RESSOURCES.h"
@@ -12,6 +13,10 @@ void registerBuiltinScreens()
 {
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("attestation"), [](::window &w) -> QMainWindow * {
+        return new ATTESTATION(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,
+                               w.USER_PARAM, w.context, &w);
     });
     ScreenFactory::registerScreen(QStringLiteral("manifestation"), [](::window &w) -> QMainWindow * {
         return new ManifestationWindow(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,

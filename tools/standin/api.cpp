@@ -321,6 +321,100 @@ void cust_read(Service &s, const Request &req, Response &res)
     send_json(res, 200, out);
 }
 
+// Pages of `matching`, answered as the list reads answer them.
+void send_page(const std::vector<ojson> &matching, const Request &req, Response &res)
+{
+    const long long total = static_cast<long long>(matching.size());
+    long long nrecord = json_int(ojson(param(req, "nrecord")), 0);
+    if (nrecord <= 0)
+        nrecord = std::max(total, 1LL);
+    const long long page = std::max(1LL, json_int(ojson(param(req, "page")), 1));
+    ojson body = ojson::array();
+    if (page - 1 < (total + nrecord - 1) / nrecord) {
+        const long long start = (page - 1) * nrecord;
+        const long long end = std::min(total, start + nrecord);
+        for (long long i = start; i < end; ++i)
+            body.push_back(matching[static_cast<size_t>(i)]);
+    }
+    ojson out = ojson::object();
+    out["itemCount"] = body.size();
+    out["allCount"] = total;
+    out["body"] = body;
+    send_json(res, 200, out);
+}
+
+// Passages at one gate and/or with one option-1 value (absent or empty: no
+// filter), each the participant's fields followed by gate, option1 and time.
+void activity_read(Service &s, const Request &req, Response &res)
+{
+    const ojson *user = require_user(s, req, res);
+    if (!user)
+        return;
+    const std::string code = param(req, "event");
+    if (!code.empty() && !require_event(s, *user, code, res))
+        return;
+    const std::string gate = param(req, "gate");
+    const std::string option1 = param(req, "option1");
+    std::vector<ojson> matching;
+    if (!code.empty())
+        for (const auto &a : s.fixtures().activity) {
+            if (json_text(a.value("event", ojson())) != code ||
+                (!gate.empty() && json_text(a.value("gate", ojson())) != gate) ||
+                (!option1.empty() && json_text(a.value("option1", ojson())) != option1))
+                continue;
+            const std::string custid = json_text(a.value("custid", ojson()));
+            ojson record = ojson::object();
+            for (const auto &p : s.fixtures().participants)
+                if (json_text(p.value("event", ojson())) == code &&
+                    json_text(p.value("custid", ojson())) == custid) {
+                    record = p;
+                    break;
+                }
+            for (const char *key : {"password", "usertoken", "apptoken"})
+                record.erase(key);
+            record["custid"] = a.value("custid", ojson());
+            record["gate"] = a.value("gate", ojson(""));
+            record["option1"] = a.value("option1", ojson(""));
+            record["time"] = a.value("time", ojson(""));
+            matching.push_back(std::move(record));
+        }
+    send_page(matching, req, res);
+}
+
+// The settings row of one event and attestation type ("read" only).
+void certificat_setting_manager(Service &s, const Request &req, Response &res)
+{
+    const ojson *user = require_user(s, req, res);
+    if (!user)
+        return;
+    const std::string eventid = param(req, "eventid");
+    const std::string type = param(req, "certificattype");
+    if (param(req, "action-type") != "read") {
+        send_json(res, 200, refusal("Action inconnue"));
+        return;
+    }
+    std::string code;
+    for (const auto &e : s.fixtures().events)
+        if (!eventid.empty() && json_text(e.value("eventid", ojson())) == eventid)
+            code = json_text(e.value("event", ojson()));
+    if (code.empty()) {
+        send_json(res, 200, refusal("Événement inconnu"));
+        return;
+    }
+    if (!require_event(s, *user, code, res))
+        return;
+    ojson body = ojson::array();
+    for (const auto &row : s.fixtures().certificatSettings)
+        if (json_text(row.value("eventid", ojson())) == eventid &&
+            json_text(row.value("certificattype", ojson())) == type)
+            body.push_back(row);
+    ojson out = ojson::object();
+    out["action"] = true;
+    out["itemCount"] = body.size();
+    out["body"] = body;
+    send_json(res, 200, out);
+}
+
 // --- uploads -----------------------------------------------------------------
 
 struct UploadPart {
@@ -588,6 +682,8 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
                    list_read(sv, sv.fixtures().option1, q, r);
                }));
     server.Get(kApi + "cust_read.php", bind(cust_read));
+    server.Get(kApi + "activity_read.php", bind(activity_read));
+    server.Post(kApi + "certificat_setting_manager.php", bind(certificat_setting_manager));
     register_manifestation_routes(server, s, dataDir);
 
     for (const std::string endpoint : {"cust_upload_qrimage.php", "event_upload_ressources.php"}) {
