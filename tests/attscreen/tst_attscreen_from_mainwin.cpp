@@ -1,0 +1,67 @@
+#include "mainwin/mainwin_support.h"
+#include "screens/ATTESTATION_M/ATTESTATION.h"
+#include "screens/ScreenRegistry.h"
+
+using namespace mainwin_support;
+
+// The attestation side button opens the attestation screen with the main
+// window's records; the demo's settings and activity reach it.
+class tst_attscreen_from_mainwin : public MainWindowTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        startDemo();
+        registerBuiltinScreens();
+    }
+    void cleanupTestCase()
+    {
+        unregisterScreens();
+        CredentialStore::setInstance(nullptr);
+        stopDemo();
+    }
+
+    void attestationButtonOpensTheScreen()
+    {
+        ScopedRecordingPrompter prompter;
+        storeDemoSession(*store);
+        window w;
+        DialogScript dialogs;
+        dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
+        prompter.onDialog = std::ref(dialogs);
+        w.create_login_overlay();
+        QTRY_VERIFY(w.btn_attestation->isVisible());
+
+        w.btn_attestation->click();
+        auto *screen = qobject_cast<ATTESTATION *>(w.win.data());
+        QVERIFY(screen);
+        QCOMPARE(screen->parent(), &w);
+        QVERIFY(screen->isVisible() && screen->isMaximized());
+        QCOMPARE(screen->EVENTDATA, w.EVENTDATA);
+        QCOMPARE(screen->GATEDATA, w.GATEDATA);
+        QCOMPARE(screen->ui->select_option1->count(), w.OPTION1DATA.size());
+
+        prompter.clear();
+        screen->ui->select_attestation_type->setCurrentText(QStringLiteral("Participation"));
+        QTRY_VERIFY(!screen->is_loading_certificat_settings);
+        QVERIFY(screen->CertificatSettingsRead);
+        screen->ui->select_attestation_type->setCurrentText(QStringLiteral("Stage"));
+        QTRY_VERIFY(!screen->is_loading_certificat_settings);
+        QVERIFY(!screen->CertificatSettingsRead); // the demo has no "Stage" settings
+
+        screen->ui->select_gate->setCurrentIndex(1);
+        QVERIFY(screen->ui->table->rowCount() > 0);
+        QVERIFY(screen->list.TABLEDATAFRAME.hasColumn("gate"));
+
+        // Each press builds a new, empty screen.
+        w.btn_attestation->click();
+        auto *second = qobject_cast<ATTESTATION *>(w.win.data());
+        QVERIFY(second && second != screen);
+        QCOMPARE(second->ui->table->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(tst_attscreen_from_mainwin)
+#include "tst_attscreen_from_mainwin.moc"
