@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_support.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/ScreenRegistry.h"
+#include "ui/screenshot.h"
 
 using namespace mainwin_support;
 
@@ -54,6 +55,13 @@ private Q_SLOTS:
         screen->ui->select_gate->setCurrentIndex(1);
         QVERIFY(screen->ui->table->rowCount() > 0);
         QVERIFY(screen->list.TABLEDATAFRAME.hasColumn("gate"));
+
+        // The demo's participants with "Participation" chosen, for a look.
+        screen->ui->btn_ouvrir->click();
+        screen->ui->select_attestation_type->setCurrentText(QStringLiteral("Participation"));
+        QTRY_VERIFY(!screen->is_loading_certificat_settings);
+        screen->resize(1400, 800);
+        QVERIFY(!saveScreenshot(screen, QStringLiteral("attestation_demo")).isEmpty());
 
         // Each press builds a new, empty screen.
         w.btn_attestation->click();
