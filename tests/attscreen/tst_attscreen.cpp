@@ -641,7 +641,13 @@ private Q_SLOTS:
         QVERIFY(!s->all_caractere_secure.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         const QString folder = QDir(m_home.path()).filePath("Desktop/ZYV-File/EVT1/ATTESTATION");
-        QVERIFY(!QDir(folder).entryList({"*.pdf"}, QDir::Files).isEmpty());
+        const QStringList pdfs = QDir(folder).entryList({"*.pdf"}, QDir::Files);
+        QVERIFY(!pdfs.isEmpty());
+        // Kept beside the screenshots for a look.
+        const QString shots = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(shots);
+        QFile::remove(shots + "/attestation_print.pdf");
+        QVERIFY(QFile::copy(QDir(folder).filePath(pdfs.first()), shots + "/attestation_print.pdf"));
 
         // The signatory dialog refused: the run's text, the cursor back.
         m_prompter->onDialog = nullptr;
