@@ -1,7 +1,12 @@
 #include "mainwin/mainwin_support.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
+#include "screens/ATTESTATION_M/DialogChoixFeuilleExcel.h"
+
 #include "screens/ScreenRegistry.h"
 #include "ui/screenshot.h"
+#include <QAbstractButton>
+#include <QButtonGroup>
 
 using namespace mainwin_support;
 
@@ -61,7 +66,28 @@ private Q_SLOTS:
         screen->ui->select_attestation_type->setCurrentText(QStringLiteral("Participation"));
         QTRY_VERIFY(!screen->is_loading_certificat_settings);
         screen->resize(1400, 800);
+        QVERIFY(screen->list.TABLEDATAFRAME.hasColumn("titre_communication"));
         QVERIFY(!saveScreenshot(screen, QStringLiteral("attestation_demo")).isEmpty());
+
+        // The demo workbook beside the list model imports, custid forms included.
+        prompter.questionAnswers.enqueue(true);
+        prompter.fileAnswers.enqueue(HomeItem::_ressources_intern_path_(
+            QStringLiteral("ressources/document/certificat-liste-demo.xlsx")));
+        prompter.onDialog = [](QDialog &dialog) {
+            auto *d = qobject_cast<DialogChoixFeuilleExcel *>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->radio_group->buttons().first()->click();
+            d->btn_valider->click();
+            return d->result();
+        };
+        screen->ui->btn_picker_data->click();
+        QCOMPARE(prompter.last().text,
+                 QStringLiteral("RAPPORT\n\nDonnées Chargées avec succes\n\n Nombre Data: 40"));
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(screen->list.TABLEDATAFRAME.text(r, "custid"), std::string(r < 3 ? "12" : ""));
+        QVERIFY(!saveScreenshot(screen, QStringLiteral("attestation_demo_excel")).isEmpty());
+        prompter.onDialog = std::ref(dialogs);
 
         // Each press builds a new, empty screen.
         w.btn_attestation->click();
