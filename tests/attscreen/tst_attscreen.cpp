@@ -16,6 +16,9 @@
 #include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/context/AppContext.h"
 #include "modules/platform/CredentialStore.h"
+#include "modules/ui/InfoDialog.h"
+
+#include <QTextBrowser>
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/ATTESTATION_M/AttestationExcel.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
@@ -453,6 +456,32 @@ private Q_SLOTS:
         QCOMPARE(s->ui->table->rowCount(), 0);
         QCOMPARE(s->ui->in_table_now->text(), label);
         QCOMPARE(s->DATA_IN_TABLE, QStringList({"", ""}));
+    }
+
+    void details()
+    {
+        auto s = makeScreen();
+        s->ui->btn_ouvrir->click();
+        const int last = s->list.TABLEDATAFRAME.columnIndex("lastname");
+        s->ui->table->sortItems(last, Qt::DescendingOrder);
+        s->ui->search_table->setText("réseaux"); // every other row hidden
+        int row = -1;
+        for (int r = 0; r < s->ui->table->rowCount(); ++r)
+            if (!s->ui->table->isRowHidden(r))
+                row = r;
+        QVERIFY(row > 0);
+        QCOMPARE(s->ui->table->item(row, last)->text(), QStringLiteral("dupont"));
+        s->ui->table->cellDoubleClicked(row, 0);
+        QVERIFY(s->info_dialog->isVisible());
+        const QString text = s->info_dialog->text_edit->toPlainText();
+        QVERIFY2(text.contains("LASTNAME : dupont") && text.contains("TITRE COMMUNICATION : Les réseaux"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("CUSTPHOTO") && !text.contains("EVENT :"));
+        // The row numbers of the selection count rows as shown, hidden ones included.
+        s->ui->SelectionNum->clear();
+        s->ui->table->cellClicked(row, 1);
+        QCOMPARE(s->ui->SelectionNum->text(), QString::number(row + 1));
+        s->info_dialog->hide();
     }
 
     void selection_data()
