@@ -3,6 +3,7 @@
 // settings read in the background), participants listed from the service or
 // from an Excel sheet, rows chosen, and their attestations printed.
 #include "modules/ItemAttestation/AttestationRun.h"
+#include "modules/ItemAttestation/FileNames.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/net/CancelFlag.h"
@@ -43,6 +44,13 @@ public:
         net::CancelToken cancel;
     };
     static nlohmann::ordered_json f_read_data_certificat_sentting(const SettingsReadInputs &in);
+
+    // The screen's file-name cleaner, the one the attestation files use.
+    static QString sanitize_filename(const QString &name, int max_length = 45,
+                                     bool replace_space_with_dash = true)
+    {
+        return attestation::sanitize_filename(name, max_length, replace_space_with_dash);
+    }
 
     void log_debug(const QString &message) const;
     void worker_read_data_certificat_sentting();

@@ -19,6 +19,12 @@
 #include "modules/ui/InfoDialog.h"
 
 #include <QTextBrowser>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "modules/context/DebugTrace.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/ATTESTATION_M/AttestationExcel.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
@@ -259,6 +265,27 @@ private Q_SLOTS:
         }
     }
 
+    void sanitizeFilename_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("dash");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("accents") << "Café Crème" << true << "Cafe-Creme";
+        QTest::newRow("punctuation") << "l'été & co." << true << "l-ete-co";
+        QTest::newRow("no ASCII form") << "Straße Œuvre" << true << "Strae-uvre";
+        QTest::newRow("cut at 45") << "Atelier regional de formation sur la gestion des donnees" << true
+                                   << "Atelier-regional-de-formation-sur-la-gestion-";
+        QTest::newRow("underscore blank") << "a b" << false << "a-b";
+    }
+
+    void sanitizeFilename()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, dash);
+        QFETCH(QString, result);
+        QCOMPARE(ATTESTATION::sanitize_filename(input, 45, dash), result);
+    }
+
     void typesAndSettings()
     {
         auto s = makeScreen();
@@ -366,6 +393,32 @@ private Q_SLOTS:
         const ordered_json down = ATTESTATION::f_read_data_certificat_sentting(in);
         QCOMPARE(down["ok"].get<bool>(), false);
         QVERIFY(!down["message"].get<std::string>().empty());
+    }
+
+    void debugTrace()
+    {
+        QCOMPARE(debugTraceLine(QTime(9, 5, 3, 999), "abc"), QStringLiteral("[09:05:03.999] DEBUG : abc"));
+        QCOMPARE(debugTraceLine(QTime(7, 4, 2, 5), "x"), QStringLiteral("[07:04:02.005] DEBUG : x"));
+
+        // What log_debug writes on the standard output, in and out of production.
+        auto s = makeScreen();
+        auto captured = [&](bool production) {
+            s->settings.isAppInProduction = production;
+            QTemporaryFile file;
+            if (!file.open())
+                return QByteArray("no file");
+            std::fflush(stdout);
+            const int saved = dup(1);
+            dup2(file.handle(), 1);
+            s->log_debug("Chargement impossible : test");
+            std::fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            file.seek(0);
+            return file.readAll();
+        };
+        QVERIFY(captured(true).isEmpty());
+        QVERIFY(captured(false).endsWith("] DEBUG : Chargement impossible : test\n"));
     }
 
     void escapedErrorShowsItsBoxOnce()
