@@ -902,6 +902,51 @@ private Q_SLOTS:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    void workbookRefusals()
+    {
+        QTemporaryDir hostile;
+        QProcess p;
+        p.start("python3",
+                {QStringLiteral(ZYV_SOURCE_DIR "/tests/records/xlsx_fixtures.py"), hostile.path()});
+        QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
+        auto s = makeScreen();
+        m_prompter->onDialog = [](QDialog &dialog) {
+            auto *d = qobject_cast<DialogChoixFeuilleExcel *>(&dialog);
+            if (!d || d->radio_group->buttons().isEmpty())
+                return int(QDialog::Rejected);
+            d->radio_group->buttons().first()->click();
+            d->btn_valider->click();
+            return d->result();
+        };
+        const QString boxStart = QStringLiteral("Impossible de lire le fichier Excel\n");
+
+        // Refused at the sheet list: the reader's text in the box and in the report.
+        m_prompter->questionAnswers.enqueue(true);
+        m_prompter->fileAnswers.enqueue(hostile.filePath("too_many_sheets.xlsx"));
+        s->ui->btn_picker_data->click();
+        QCOMPARE(m_prompter->kinds(), QStringList({"question", "openFileName", "critical", "about"}));
+        const QString reason = m_prompter->calls[2].text.mid(boxStart.size());
+        QVERIFY(m_prompter->calls[2].text.startsWith(boxStart) && !reason.isEmpty());
+        QCOMPARE(m_prompter->last().text, QStringLiteral("RAPPORT\n\nError \n") + reason);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // Refused while the chosen sheet is read: the report only, the list empty.
+        m_prompter->clear();
+        m_prompter->questionAnswers.enqueue(true);
+        m_prompter->fileAnswers.enqueue(hostile.filePath("bomb_sheet.xlsx"));
+        QElapsedTimer t;
+        t.start();
+        s->ui->btn_picker_data->click();
+        QVERIFY(t.elapsed() < 20000);
+        QCOMPARE(m_prompter->kinds(), QStringList({"question", "openFileName", "about"}));
+        QVERIFY2(m_prompter->last().text.startsWith("RAPPORT\n\nError \n") &&
+                     m_prompter->last().text.size() > QStringLiteral("RAPPORT\n\nError \n").size(),
+                 qPrintable(m_prompter->last().text));
+        QCOMPARE(s->ui->table->rowCount(), 0);
+        QVERIFY(s->list.TABLEDATA.empty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     void sheetChooserAndModel()
     {
         DialogChoixFeuilleExcel d({"Un", "Deux & trois"});
