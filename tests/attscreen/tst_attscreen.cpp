@@ -537,6 +537,41 @@ private Q_SLOTS:
         s->info_dialog->hide();
     }
 
+    void listEdges()
+    {
+        auto s = makeScreen();
+        const std::string custRead = (kApi + "cust_read.php").toStdString();
+
+        // The probe refuses: its message only, no request, the count label kept.
+        m_standin.script({{"path", "/"}, {"close", true}});
+        s->ui->btn_ouvrir->click();
+        QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
+        QCOMPARE(m_prompter->last().text,
+                 QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible"));
+        QVERIFY(m_standin.journalFor(kApi + "cust_read.php").empty());
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Nothing"));
+
+        // allCount as digits reads as the number; an empty page 2 keeps page 3 next.
+        ordered_json page1 = ordered_json::array();
+        for (int i = 0; i < 1000; ++i)
+            page1.push_back({{"custid", i + 1}, {"lastname", "n"}});
+        m_standin.script(ordered_json::array(
+            {{{"path", custRead},
+              {"body", ordered_json{{"itemCount", 1000}, {"allCount", "1500"}, {"body", page1}}.dump()}},
+             {{"path", custRead}, {"body", R"({"itemCount":0,"allCount":1500,"body":[]})"}}}));
+        s->ui->btn_ouvrir->click();
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 1000 / 1500"));
+        s->ui->btn_charger_plus->click();
+        QCOMPARE(m_prompter->last().text, QStringLiteral("RAPPORT\n\nDésolé, Aucune autre donnée trouvée"));
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 1000 / 1500"));
+        QCOMPARE(s->list.lastrecord, 1000);
+        s->ui->btn_charger_plus->click();
+        const auto calls = m_standin.journalFor(kApi + "cust_read.php");
+        QCOMPARE(calls.size(), 3u);
+        QVERIFY(queryOf(calls[1]).contains("&page=2&"));
+        QVERIFY(queryOf(calls[2]).contains("&page=3&"));
+    }
+
     void selection_data()
     {
         QTest::addColumn<int>("rows");
