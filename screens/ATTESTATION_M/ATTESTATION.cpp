@@ -108,7 +108,8 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     listing::PagerConfig config;
     config.reportStart = QStringLiteral("RAPPORT\n\n");
     config.errorPrefix = QStringLiteral("Error \n");
-    config.clearedCountText = std::nullopt;
+    // A clear shows its empty count rather than the counts of the list it removed.
+    config.clearedCountText = listing::countText(0, 0);
     config.countAfterEmptyRead = true;
     m_pager = std::make_unique<listing::ListPager>(
         *this, [this] { return HomeItem::f_checkInternetConnexion(*this); },

@@ -500,14 +500,15 @@ private Q_SLOTS:
         QCOMPARE(s->ui->table->rowCount(), rows);
         QVERIFY(m_standin.journal().empty());
 
-        // A failed read reports after the error prefix; "X" leaves the count label.
+        // A failed read reports after the error prefix; "X" shows the empty count.
         m_standin.script({{"path", (kApi + "cust_read.php").toStdString()}, {"body", "nope"}});
         s->ui->btn_ouvrir->click();
         QVERIFY(m_prompter->last().text.startsWith("RAPPORT\n\nError \n"));
-        const QString label = s->ui->in_table_now->text();
+        s->ui->btn_ouvrir->click();
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 1000 / 1200"));
         s->ui->EffacerTable->click();
         QCOMPARE(s->ui->table->rowCount(), 0);
-        QCOMPARE(s->ui->in_table_now->text(), label);
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 0 / 0"));
         QCOMPARE(s->DATA_IN_TABLE, QStringList({"", ""}));
     }
 
@@ -549,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->last().text,
                  QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible"));
         QVERIFY(m_standin.journalFor(kApi + "cust_read.php").empty());
-        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Nothing"));
+        QCOMPARE(s->ui->in_table_now->text(), QStringLiteral("Total Affiché : 0 / 0")); // the clear's
 
         // allCount as digits reads as the number; an empty page 2 keeps page 3 next.
         ordered_json page1 = ordered_json::array();
