@@ -921,6 +921,25 @@ private Q_SLOTS:
         s->ui->btn_picker_data->click();
         QCOMPARE(m_prompter->last().text, QStringLiteral("RAPPORT\n\nError \naucune feuille choisie"));
 
+        // The file removed once the sheet is chosen: the workbook was read at the
+        // sheet list, and is not read a second time.
+        const QString copy = QDir(m_data.path()).filePath("copie.xlsx");
+        QVERIFY(QFile::copy(book, copy));
+        m_prompter->clear();
+        m_prompter->questionAnswers.enqueue(true);
+        m_prompter->fileAnswers.enqueue(copy);
+        m_prompter->onDialog = [copy](QDialog &dialog) {
+            auto *d = qobject_cast<DialogChoixFeuilleExcel *>(&dialog);
+            QFile::remove(copy);
+            d->radio_group->buttons().first()->click();
+            d->btn_valider->click();
+            return d->result();
+        };
+        s->ui->btn_picker_data->click();
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(m_prompter->last().text,
+                 QStringLiteral("RAPPORT\n\nDonnées Chargées avec succes\n\n Nombre Data: 3"));
+
         // Not a workbook: the reader's box, then the report; the cursor back.
         const QString bad = QDir(m_data.path()).filePath("faux.xlsx");
         QVERIFY(testsupport::writeFile(bad, "PK nothing"));
