@@ -1,7 +1,11 @@
 #include "mainwin/mainwin_support.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/ATTESTATION_M/DialogChoixFeuilleExcel.h"
+
+#include <QDirIterator>
+#include <QProcess>
 
 #include "screens/ScreenRegistry.h"
 #include "ui/screenshot.h"
@@ -87,6 +91,35 @@ private Q_SLOTS:
         for (int r = 0; r < 4; ++r)
             QCOMPARE(screen->list.TABLEDATAFRAME.text(r, "custid"), std::string(r < 3 ? "12" : ""));
         QVERIFY(!saveScreenshot(screen, QStringLiteral("attestation_demo_excel")).isEmpty());
+        prompter.onDialog = std::ref(dialogs);
+
+        // A short print of the demo: "Communication" (three signatories) for rows 1 to 3.
+        screen->ui->select_attestation_type->setCurrentText(QStringLiteral("Communication"));
+        QTRY_VERIFY(!screen->is_loading_certificat_settings);
+        QVERIFY(screen->CertificatSettingsRead);
+        screen->ui->SelectionDE->setText(QStringLiteral("1"));
+        screen->ui->SelectionA->setText(QStringLiteral("3"));
+        prompter.clear();
+        prompter.onDialog = [](QDialog &dialog) {
+            auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            for (int k : {1, 2, 3})
+                for (QCheckBox *b : d->checkboxes)
+                    if (d->checkbox_map.value(b) == k)
+                        b->setChecked(true);
+            d->ok_button->click();
+            return d->result();
+        };
+        screen->ui->actionImprimer->trigger();
+        QCOMPARE(prompter.last().text,
+                 QStringLiteral("Félicitations ...\n\nATTESTATION  imprimée avec succes"));
+        QDirIterator it(home->path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        const QString pdf = it.next();
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QFile::remove(shots + QStringLiteral("/attestation_demo_print.pdf"));
+        QVERIFY(QFile::copy(pdf, shots + QStringLiteral("/attestation_demo_print.pdf")));
         prompter.onDialog = std::ref(dialogs);
 
         // Each press builds a new, empty screen.
