@@ -389,7 +389,12 @@ private Q_SLOTS:
         QCOMPARE(
             none.dump(),
             ordered_json({{"ok", false}, {"data", nullptr}, {"message", "Aucun élément trouvé"}}).dump());
+        in.type = "Communication";
+        in.headers.clear(); // no signed-in user: the service refuses, nothing is held
+        const ordered_json refused = ATTESTATION::f_read_data_certificat_sentting(in);
+        QCOMPARE(refused["ok"].get<bool>(), false);
         in.url = testsupport::closedApiUrl() + "certificat_setting_manager.php";
+
         const ordered_json down = ATTESTATION::f_read_data_certificat_sentting(in);
         QCOMPARE(down["ok"].get<bool>(), false);
         QVERIFY(!down["message"].get<std::string>().empty());
