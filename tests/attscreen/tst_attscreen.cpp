@@ -336,7 +336,7 @@ private Q_SLOTS:
         s->ui->select_attestation_type->setCurrentText("Participation");
         s->ui->select_attestation_type->setCurrentText("Stage");
         s->ui->select_attestation_type->setCurrentText("Communication");
-        QCOMPARE(m_standin.journalFor(kApi + "certificat_setting_manager.php").size(), 0u); // still waiting
+        QVERIFY(s->is_loading_certificat_settings); // one read runs; Stage is never asked for
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return m_standin.journalFor(kApi + "certificat_setting_manager.php").size() == 2u &&
