@@ -2,6 +2,7 @@
 
 #include "ZYV.h"
 #include "screens/ACTIVITE_M/ACTIVITE.h"
+#include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/COMPTE_M/COMPTE.h"
 #include "screens/HOME_M/HOME.h"
@@ -18,6 +19,10 @@ void registerBuiltinScreens()
     });
     ScreenFactory::registerScreen(QStringLiteral("badge"), [](::window &w) -> QMainWindow * {
         return new BADGE(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.USER_PARAM, w.context, &w);
+    });
+    ScreenFactory::registerScreen(QStringLiteral("attestation"), [](::window &w) -> QMainWindow * {
+        return new ATTESTATION(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,
+                               w.USER_PARAM, w.context, &w);
     });
     ScreenFactory::registerScreen(QStringLiteral("manifestation"), [](::window &w) -> QMainWindow * {
         return new ManifestationWindow(w.USERDATA, w.EVENTDATA, w.CUSTTYPEDATA, w.GATEDATA, w.OPTION1DATA,

@@ -194,6 +194,54 @@ bool writeListModel(const QString &path)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// The list model filled for the demo: about forty EVT2025 participants, the
+// custid forms that import (12, 12.0, 0012, A12, empty), and a sheet that
+// holds only the heading row.
+bool writeFilledList(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        return false;
+    const char *columns[] = {"lastname", "firstname", "custtype", "custid",
+                             "country",  "structure", "comment",  "titre_communication"};
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Participants");
+    lxw_worksheet *empty = workbook_add_worksheet(book, "Vide");
+    for (lxw_col_t c = 0; c < 8; ++c) {
+        worksheet_write_string(sheet, 0, c, columns[c], nullptr);
+        worksheet_write_string(empty, 0, c, columns[c], nullptr);
+        worksheet_set_column(sheet, c, c, 22, nullptr);
+    }
+    const char *last[] = {"Ouédraogo", "Sawadogo", "Kaboré", "Traoré", "Diallo", "Koné", "Zongo", "Béranger"};
+    const char *first[] = {"Aïcha", "Éric", "Noël", "Fatoumata", "Chloé", "Ibrahim", "Zoé", "François"};
+    const char *types[] = {"PARTICIPANT", "VIP", "INTERVENANT", "ORGANISATEUR"};
+    const char *countries[] = {"Burkina Faso", "Sénégal", "Côte d'Ivoire", "Mali", ""};
+    const char *structures[] = {"Université Joseph Ki-Zerbo", "ONG Espérance", "", "Ministère de la Santé"};
+    const char *comments[] = {"Major de promotion", "", "Membre du jury"};
+    const char *titles[] = {"Énergies renouvelables", "", "Santé publique et nutrition"};
+    for (lxw_row_t r = 1; r <= 40; ++r) {
+        const int i = static_cast<int>(r) - 1;
+        worksheet_write_string(sheet, r, 0, last[i % 8], nullptr);
+        worksheet_write_string(sheet, r, 1, first[(i * 3) % 8], nullptr);
+        worksheet_write_string(sheet, r, 2, types[i % 4], nullptr);
+        if (i == 0)
+            worksheet_write_number(sheet, r, 3, 12, nullptr);
+        else if (i == 1)
+            worksheet_write_string(sheet, r, 3, "12.0", nullptr);
+        else if (i == 2)
+            worksheet_write_string(sheet, r, 3, "0012", nullptr);
+        else if (i == 3)
+            worksheet_write_string(sheet, r, 3, "A12", nullptr);
+        else if (i != 4)
+            worksheet_write_number(sheet, r, 3, 100 + i, nullptr);
+        worksheet_write_string(sheet, r, 4, countries[i % 5], nullptr);
+        worksheet_write_string(sheet, r, 5, structures[i % 4], nullptr);
+        worksheet_write_string(sheet, r, 6, comments[i % 3], nullptr);
+        worksheet_write_string(sheet, r, 7, titles[i % 3], nullptr);
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +265,7 @@ int main(int argc, char **argv)
         ok =
             save(badgeSheet(4, i), root.filePath(QStringLiteral("Template/badge4p%1.jpg").arg(i)), "JPG", 90);
     ok = ok && writeListModel(root.filePath(QStringLiteral("document/certificat-liste.xlsx")));
+    ok = ok && writeFilledList(root.filePath(QStringLiteral("document/certificat-liste-demo.xlsx")));
     if (!ok)
         std::fprintf(stderr, "make_resources: failed\n");
     return ok ? 0 : 1;

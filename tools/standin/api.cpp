@@ -363,6 +363,40 @@ void activity_read(Service &s, const Request &req, Response &res)
     send_json(res, 200, out);
 }
 
+// The settings row of one event and attestation type ("read" only).
+void certificat_setting_manager(Service &s, const Request &req, Response &res)
+{
+    const ojson *user = require_user(s, req, res);
+    if (!user)
+        return;
+    const std::string eventid = param(req, "eventid");
+    const std::string type = param(req, "certificattype");
+    if (param(req, "action-type") != "read") {
+        send_json(res, 200, refusal("Action inconnue"));
+        return;
+    }
+    std::string code;
+    for (const auto &e : s.fixtures().events)
+        if (!eventid.empty() && json_text(e.value("eventid", ojson())) == eventid)
+            code = json_text(e.value("event", ojson()));
+    if (code.empty()) {
+        send_json(res, 200, refusal("Événement inconnu"));
+        return;
+    }
+    if (!require_event(s, *user, code, res))
+        return;
+    ojson body = ojson::array();
+    for (const auto &row : s.fixtures().certificatSettings)
+        if (json_text(row.value("eventid", ojson())) == eventid &&
+            json_text(row.value("certificattype", ojson())) == type)
+            body.push_back(row);
+    ojson out = ojson::object();
+    out["action"] = true;
+    out["itemCount"] = body.size();
+    out["body"] = body;
+    send_json(res, 200, out);
+}
+
 // --- uploads -----------------------------------------------------------------
 
 struct UploadPart {
@@ -631,6 +665,7 @@ void register_api_routes(httplib::Server &server, const std::string &dataDir)
                }));
     server.Get(kApi + "cust_read.php", bind(cust_read));
     server.Get(kApi + "activity_read.php", bind(activity_read));
+    server.Post(kApi + "certificat_setting_manager.php", bind(certificat_setting_manager));
     register_manifestation_routes(server, s, dataDir);
     register_information_routes(server, s);
 

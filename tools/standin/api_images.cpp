@@ -108,7 +108,8 @@ QImage certificate(const QString &type, const QString &eventName, const QColor &
     p.setFont(font_px(30, false));
     p.drawText(QRect(0, 170, w, 50), Qt::AlignCenter, type.toUpper());
     p.setFont(font_px(22, false));
-    p.drawText(QRect(0, h - 150, w, 40), Qt::AlignCenter, eventName);
+    // Low on the page, below the signatories of the demo settings.
+    p.drawText(QRect(0, h - 92, w, 36), Qt::AlignCenter, eventName);
     return img;
 }
 

@@ -183,6 +183,16 @@ std::vector<ojson> generate_participants(const ojson &spec, const Fixtures &fixt
     const bool mixed = spec.value("statuses", std::string("valid")) == "mixed";
     const bool variety = spec.value("variety", true);
     const bool photos = spec.value("photos", true);
+    // structure, comment and titre_communication, some left empty (the attestation texts).
+    const bool attestationFields = spec.value("attestation_fields", false);
+    static const char *const kStructures[] = {"Université Joseph Ki-Zerbo", "Ministère de la Santé",
+                                              "ONG Espérance", "Institut Pasteur de Dakar",
+                                              "Société Énergie Plus"};
+    static const char *const kComments[] = {"Major de promotion", "Assiduité remarquable", "Membre du jury",
+                                            "Rapporteur de l'atelier"};
+    static const char *const kTitles[] = {"L'intelligence artificielle en santé publique",
+                                          "Énergies renouvelables : état des lieux",
+                                          "Nutrition et sécurité alimentaire au Sahel"};
     Lcg rng(static_cast<uint64_t>(json_int(spec.value("seed", ojson(1)), 1)));
 
     std::vector<ojson> out;
@@ -290,6 +300,11 @@ std::vector<ojson> generate_participants(const ojson &spec, const Fixtures &fixt
              "isdeleted"}};
         for (const char *key : orders[variety ? i % 3 : 0])
             put(key);
+        if (attestationFields) {
+            r["structure"] = i % 6 == 2 ? "" : kStructures[i % 5];
+            r["comment"] = i % 5 == 1 ? "" : kComments[i % 4];
+            r["titre_communication"] = i % 4 == 3 ? "" : kTitles[i % 3];
+        }
         out.push_back(std::move(r));
     }
     return out;
@@ -326,6 +341,10 @@ Fixtures load_fixtures(const std::string &dataDir)
         f.gates = records_of(j, "gates.json");
     if (read_json_file(dataDir, "option1.json", j))
         f.option1 = records_of(j, "option1.json");
+    if (read_json_file(dataDir, "certificat_settings.json", j))
+        f.certificatSettings = records_of(j, "certificat_settings.json");
+    if (read_json_file(dataDir, "activity.json", j))
+        f.activity = records_of(j, "activity.json");
     if (read_json_file(dataDir, "apptokens.json", j)) {
         if (!j.is_array())
             throw std::runtime_error("apptokens.json: an array of texts is expected");

@@ -1,0 +1,100 @@
+#include "screens/ATTESTATION_M/AttestationPrint.h"
+
+#include "modules/listing/RowSelection.h"
+
+#include <stdexcept>
+
+namespace attestation_screen
+{
+
+namespace text
+{
+const char emptyTable[] = "Désolé ...\nAction impossible, Tableau vide.";
+const char help[] =
+    "Désolé ... \nDonnées sélectionnées invalides, Choisir entre les options ci-dessous:\n\n1) Cliquez dans "
+    "une ligne du tableau pour une selection individuelle;\n\n2) Cochez la case 'Selectionner Tous' pour "
+    "selectionner tout le tableau;\n\n3) Indiquez une plage de selection en indiquant les numeros (voir "
+    "tableau) dans les cases 'DE' et 'A';\n\n4) Indiquez une liste de numeros à selectionner dans la case "
+    "'Liste Numeros'.";
+const char badRange[] = "Désolé...\n\nAction impossible. Tranche des numeros incorrecte !!!";
+const char noNumber[] = "Désolé...\n\nAction impossible. Liste des numeros invalide !!!\n";
+const char outOfTable[] = "Désolé...\n\nAction impossible. Liste des numeros incorrecte !!!";
+} // namespace text
+
+Selection f_selectionCustomer(const SelectionInputs &in)
+{
+    Selection out;
+    if (in.rowCount <= 0) {
+        out.message = QString::fromUtf8(text::emptyTable);
+        return out;
+    }
+    const bool rangeGiven = !in.from.isEmpty() && !in.to.isEmpty();
+    if (!in.selectAll && !rangeGiven && in.list.isEmpty()) {
+        out.message = QString::fromUtf8(text::help);
+        return out;
+    }
+    if (in.selectAll) {
+        for (int i = 0; i < in.rowCount; ++i)
+            out.PrintTrancheList.push_back(i);
+        out.isCustomer = true;
+        return out;
+    }
+    listing::RowPick pick;
+    if (rangeGiven) {
+        const QString bad = QString::fromUtf8(text::badRange);
+        pick = listing::rowRange(in.from, in.to, static_cast<quint64>(in.rowCount), {bad, bad, bad, bad});
+    } else {
+        pick = listing::rowList(in.list, static_cast<quint64>(in.rowCount),
+                                {QString::fromUtf8(text::noNumber), QString::fromUtf8(text::outOfTable)});
+    }
+    if (!pick.ok) {
+        out.message = pick.message;
+        return out;
+    }
+    out.PrintTrancheList = pick.positions;
+    out.isCustomer = true;
+    return out;
+}
+
+QString safe_get(const RecordTable &df, int i, const std::string &col)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= df.rowCount())
+        throw std::out_of_range("ligne " + std::to_string(i) + " absente du tableau");
+    if (!df.hasColumn(col))
+        return QString();
+    return QString::fromStdString(df.text(static_cast<std::size_t>(i), col));
+}
+
+bool buildPrintLists(const RecordTable &rows, const std::vector<int> &positions, int typeIndex,
+                     PrintLists *out, QString *error)
+{
+    try {
+        PrintLists lists;
+        for (int i : positions) {
+            lists.attestationNom << safe_get(rows, i, "lastname").toUpper() + QLatin1Char(' ') +
+                                        safe_get(rows, i, "firstname");
+            lists.attestationCusttype << safe_get(rows, i, "custtype");
+            lists.attestationCustid << safe_get(rows, i, "custid");
+            lists.attestationComment << safe_get(rows, i, "comment");
+            lists.attestationTitreCommunication << safe_get(rows, i, "titre_communication");
+            QStringList parts;
+            for (const char *key : {"structure", "country"}) {
+                const QString v = safe_get(rows, i, key);
+                if (!v.isEmpty())
+                    parts << v;
+            }
+            lists.attestationTexte2 << parts.join(QStringLiteral(", "));
+        }
+        lists.attestationTexte = typeIndex == 1   ? lists.attestationCusttype
+                                 : typeIndex == 2 ? lists.attestationTitreCommunication
+                                                  : lists.attestationComment;
+        *out = std::move(lists);
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace attestation_screen
