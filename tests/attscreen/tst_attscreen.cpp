@@ -193,13 +193,21 @@ private Q_SLOTS:
         write("participants.json", people);
         write("certificat_settings.json",
               ordered_json::array({settingsRow("Participation", 1), settingsRow("Communication", 2)}));
+        // Scans as the service answers them: the participant's fields with the
+        // gate, the option-1 value and the time.
         write("activity.json", ordered_json::array({{{"event", kEvent},
                                                      {"custid", 1},
+                                                     {"lastname", "dupont"},
+                                                     {"firstname", "Jean"},
+                                                     {"custtype", "VIP"},
                                                      {"gate", "Salle A"},
                                                      {"option1", "Atelier IA"},
                                                      {"time", "09:00"}},
                                                     {{"event", kEvent},
                                                      {"custid", 2},
+                                                     {"lastname", "éloi"},
+                                                     {"firstname", "Zoé"},
+                                                     {"custtype", "PARTICIPANT"},
                                                      {"gate", "Salle B"},
                                                      {"option1", "Atelier IA"},
                                                      {"time", "09:05"}}}));

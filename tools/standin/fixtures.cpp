@@ -343,8 +343,6 @@ Fixtures load_fixtures(const std::string &dataDir)
         f.option1 = records_of(j, "option1.json");
     if (read_json_file(dataDir, "certificat_settings.json", j))
         f.certificatSettings = records_of(j, "certificat_settings.json");
-    if (read_json_file(dataDir, "activity.json", j))
-        f.activity = records_of(j, "activity.json");
     if (read_json_file(dataDir, "apptokens.json", j)) {
         if (!j.is_array())
             throw std::runtime_error("apptokens.json: an array of texts is expected");

@@ -19,8 +19,6 @@ struct Fixtures {
     std::vector<ojson> participants; // in list order, generated blocks expanded in place
     // Certificate settings rows: eventid, certificattype and the four JSON-text fields.
     std::vector<ojson> certificatSettings;
-    // Passages: event, custid, gate, option1, time; answered joined to the participant.
-    std::vector<ojson> activity;
     std::vector<std::string> apptokens;
     std::vector<ojson> activity;    // gate scans, most recent first
     ojson update = ojson::object(); // answer of the update check, without the digest
