@@ -52,7 +52,9 @@ bool saveUnitFile(const QImage &page, const QString &path, QString *error)
                                   QPDFObjectHandle::newReal(sy, 8).unparse() + " 0 0 cm\n";
         pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, scale), true);
         pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n"), false);
-        QPDFWriter writer(pdf, QFile::encodeName(temporary).constData());
+        // The writer keeps the name's pointer until write(): the bytes must outlive it.
+        const QByteArray temporaryName = QFile::encodeName(temporary);
+        QPDFWriter writer(pdf, temporaryName.constData());
         writer.write();
     } catch (const std::exception &e) {
         QFile::remove(temporary);
