@@ -139,7 +139,7 @@ ManifestationApi::Json ManifestationApi::_post(const QString &endpoint, const Pa
 }
 
 ManifestationApi::Json ManifestationApi::downloadFile(const QString &file_url, const QString &destination,
-                                                    int *status) const
+                                                      int *status) const
 {
     if (status)
         *status = 0;
@@ -148,8 +148,8 @@ ManifestationApi::Json ManifestationApi::downloadFile(const QString &file_url, c
         options.totalTimeoutMs = 0;
         options.followRedirects = true;
         options.maxBodyBytes = kMaxDocumentBytes;
-        const net::HttpResult r =
-            net::HttpClient::download(file_url, net::HeaderList(), destination, net::DownloadOptions(), options);
+        const net::HttpResult r = net::HttpClient::download(file_url, net::HeaderList(), destination,
+                                                            net::DownloadOptions(), options);
         if (status)
             *status = r.status;
         if (!r.ok())

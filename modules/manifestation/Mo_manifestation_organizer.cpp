@@ -24,9 +24,11 @@ const char *const kExports[] = {"export.pdf", "export.xlsx", "export.csv"};
 QString makeWorkFolder(const QString &root, const QDateTime &start)
 {
     if (!QDir().mkpath(root))
-        throw std::runtime_error(
-            QStringLiteral("le dossier %1 ne peut pas être créé").arg(QDir::toNativeSeparators(root)).toStdString());
-    const QString base = QStringLiteral("Manifestation_") + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        throw std::runtime_error(QStringLiteral("le dossier %1 ne peut pas être créé")
+                                     .arg(QDir::toNativeSeparators(root))
+                                     .toStdString());
+    const QString base =
+        QStringLiteral("Manifestation_") + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QDir dir(root);
     for (int n = 0; n < 10000; ++n) {
         const QString name = n ? QStringLiteral("%1_%2").arg(base).arg(n) : base;
@@ -141,7 +143,8 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
             progress(done, total);
         ++done;
         try {
-            const Json *doc = record.is_object() && record.contains("doc_resume") ? &record["doc_resume"] : nullptr;
+            const Json *doc =
+                record.is_object() && record.contains("doc_resume") ? &record["doc_resume"] : nullptr;
             if (doc && doc->is_null()) {
                 missing.push_back("");
                 ++errors;
@@ -240,7 +243,8 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
     body["folders"] = std::move(entries);
     Json out = Json::object();
     out["action"] = true;
-    out["message"] = QStringLiteral("%1 fichiers organisés, %2 erreurs").arg(success).arg(errors).toStdString();
+    out["message"] =
+        QStringLiteral("%1 fichiers organisés, %2 erreurs").arg(success).arg(errors).toStdString();
     out["body"] = std::move(body);
     return out;
 }

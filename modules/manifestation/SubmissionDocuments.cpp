@@ -29,10 +29,10 @@ QByteArray encodeSegment(const QString &segment)
     QByteArray out;
     for (int i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           keep.contains(c);
-        const bool escape = c == '%' && i + 2 < utf8.size() && isHexDigit(utf8[i + 1]) &&
-                            isHexDigit(utf8[i + 2]);
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || keep.contains(c);
+        const bool escape =
+            c == '%' && i + 2 < utf8.size() && isHexDigit(utf8[i + 1]) && isHexDigit(utf8[i + 2]);
         if (plain || escape)
             out += c;
         else

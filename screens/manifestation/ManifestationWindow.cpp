@@ -7,9 +7,9 @@
 #include "modules/listing/ListScreen.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
+#include "modules/manifestation/OptionSets.h"
 #include "modules/manifestation/OrganizeDialog.h"
 #include "modules/manifestation/SubmissionDocuments.h"
-#include "modules/manifestation/OptionSets.h"
 #include "modules/manifestation/SubmissionsLoad.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -161,9 +161,10 @@ void ManifestationWindow::showProgress(const QString &text)
 
 void ManifestationWindow::f_downloadSubmissions()
 {
-    if (!submissionsReady(QString::fromLatin1(kTitle),
-                          QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
-                                         "web acant de charger les documents.")))
+    if (!submissionsReady(
+            QString::fromLatin1(kTitle),
+            QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
+                           "web acant de charger les documents.")))
         return;
     const QString eventCode = eventCodeOf(EVENTDATA);
     if (!QDir().mkpath(LOCALE_FOLDER_RESUMES)) {
@@ -173,6 +174,7 @@ void ManifestationWindow::f_downloadSubmissions()
         return;
     }
     const QDir folder(LOCALE_FOLDER_RESUMES);
+    const QString statusBefore = lblStatus->text();
     int fetched = 0;
     int errors = 0;
     int unreachable = 0;
@@ -188,24 +190,26 @@ void ManifestationWindow::f_downloadSubmissions()
             continue;
         }
         int status = 0;
-        const Json result = api->downloadFile(manifestation::documentAddress(ressourcesUrl, eventCode, docResume),
-                                              folder.filePath(name), &status);
+        const Json result =
+            api->downloadFile(manifestation::documentAddress(ressourcesUrl, eventCode, docResume),
+                              folder.filePath(name), &status);
         unreachable = status > 0 ? 0 : unreachable + 1;
         if (result.value("action", false) == true)
             ++fetched;
         else
             ++errors;
     }
-    lblStatus->clear();
+    lblStatus->setText(statusBefore);
     Prompter::info(this, QStringLiteral("Téléchargement terminé"),
                    QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(fetched).arg(errors));
 }
 
 void ManifestationWindow::f_organizeSubmissions()
 {
-    if (!submissionsReady(QStringLiteral("Organisation"),
-                          QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
-                                         "web avant d'organiser vos soumissions.")))
+    if (!submissionsReady(
+            QStringLiteral("Organisation"),
+            QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
+                           "web avant d'organiser vos soumissions.")))
         return;
     OrganizeDialog dialog(getColumns(), this);
     if (Prompter::run(dialog) != QDialog::Accepted)
@@ -221,6 +225,7 @@ void ManifestationWindow::f_organizeSubmissions()
     log_debug(QStringLiteral(" ") + arrangements.join(QStringLiteral(", ")));
     log_debug(QStringLiteral(" ") + options.join(QStringLiteral(", ")));
 
+    const QString statusBefore = lblStatus->text();
     ManifestationOrganizer organizer;
     organizer.progress = [this](int done, int total) {
         showProgress(QStringLiteral("Organisation des resumés : %1 / %2").arg(done).arg(total));
@@ -230,14 +235,14 @@ void ManifestationWindow::f_organizeSubmissions()
         result = organizer.organize(currentSubmissions, db_options, default_options, LOCALE_FOLDER_RESUMES,
                                     LOCALE_FOLDER_RESUMES, arrangements);
     } catch (const std::exception &e) {
-        lblStatus->clear();
-        Prompter::critical(this, QStringLiteral("Organisation"),
-                           QStringLiteral("Désolé ... \n%1\n%2")
-                               .arg(QString::fromUtf8(e.what()),
-                                    QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
+        lblStatus->setText(statusBefore);
+        Prompter::critical(
+            this, QStringLiteral("Organisation"),
+            QStringLiteral("Désolé ... \n%1\n%2")
+                .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
         return;
     }
-    lblStatus->clear();
+    lblStatus->setText(statusBefore);
     // The lists of each folder (PDF, XLSX, CSV) are not written yet: the
     // ticked exports produce nothing.
     Prompter::info(this, QStringLiteral("Organisation"),

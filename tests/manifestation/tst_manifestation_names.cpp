@@ -16,35 +16,60 @@ private Q_SLOTS:
         QTest::addColumn<QString>("docResume");
         QTest::addColumn<QString>("name"); // empty: refused
         QTest::addColumn<int>("issue");
-        const int none = int(NameIssue::None), empty = int(NameIssue::Empty), dots = int(NameIssue::DotSegment),
-                  refused = int(NameIssue::Refused);
-        QTest::newRow("plain") << "resume.pdf" << "resume.pdf" << none;
-        QTest::newRow("trimmed") << "  résumé été.pdf \t" << "résumé été.pdf" << none;
-        QTest::newRow("sub-folder") << "sub/x.pdf" << "x.pdf" << none;
-        QTest::newRow("backslash") << "sub\\x.pdf" << "x.pdf" << none;
-        QTest::newRow("empty") << "" << "" << empty;
-        QTest::newRow("blank") << "  " << "" << empty;
-        QTest::newRow("dot") << "." << "" << dots;
-        QTest::newRow("dot-dot") << ".." << "" << dots;
-        QTest::newRow("parent") << "../x" << "" << dots;
-        QTest::newRow("inner parent") << "a/../x.pdf" << "" << dots;
-        QTest::newRow("escaped parent") << "%2e%2E/x.pdf" << "" << dots;
-        QTest::newRow("backslash parent") << "..\\x.pdf" << "" << dots;
-        QTest::newRow("trailing slash") << "sub/" << "" << refused;
-        QTest::newRow("drive") << "C:x" << "" << refused;
-        QTest::newRow("stream") << "a:b.pdf" << "" << refused;
-        QTest::newRow("device") << "CON.pdf" << "" << refused;
-        QTest::newRow("port") << "com1.pdf" << "" << refused;
-        QTest::newRow("trailing dot") << "x.pdf." << "" << refused;
+        const int none = int(NameIssue::None), empty = int(NameIssue::Empty),
+                  dots = int(NameIssue::DotSegment), refused = int(NameIssue::Refused);
+        QTest::newRow("plain") << "resume.pdf"
+                               << "resume.pdf" << none;
+        QTest::newRow("trimmed") << "  résumé été.pdf \t"
+                                 << "résumé été.pdf" << none;
+        QTest::newRow("sub-folder") << "sub/x.pdf"
+                                    << "x.pdf" << none;
+        QTest::newRow("backslash") << "sub\\x.pdf"
+                                   << "x.pdf" << none;
+        QTest::newRow("empty") << ""
+                               << "" << empty;
+        QTest::newRow("blank") << "  "
+                               << "" << empty;
+        QTest::newRow("dot") << "."
+                             << "" << dots;
+        QTest::newRow("dot-dot") << ".."
+                                 << "" << dots;
+        QTest::newRow("parent") << "../x"
+                                << "" << dots;
+        QTest::newRow("inner parent") << "a/../x.pdf"
+                                      << "" << dots;
+        QTest::newRow("escaped parent") << "%2e%2E/x.pdf"
+                                        << "" << dots;
+        QTest::newRow("backslash parent") << "..\\x.pdf"
+                                          << "" << dots;
+        QTest::newRow("trailing slash") << "sub/"
+                                        << "" << refused;
+        QTest::newRow("drive") << "C:x"
+                               << "" << refused;
+        QTest::newRow("stream") << "a:b.pdf"
+                                << "" << refused;
+        QTest::newRow("device") << "CON.pdf"
+                                << "" << refused;
+        QTest::newRow("port") << "com1.pdf"
+                              << "" << refused;
+        QTest::newRow("trailing dot") << "x.pdf."
+                                      << "" << refused;
         QTest::newRow("control") << QStringLiteral("a\nb.pdf") << "" << refused;
-        QTest::newRow("question") << "a?.pdf" << "" << refused;
-        QTest::newRow("300 chars") << QString(296, 'a') + ".pdf" << "" << refused;
+        QTest::newRow("question") << "a?.pdf"
+                                  << "" << refused;
+        QTest::newRow("300 chars") << QString(296, 'a') + ".pdf"
+                                   << "" << refused;
         QTest::newRow("255 bytes") << QString(251, 'a') + ".pdf" << QString(251, 'a') + ".pdf" << none;
-        QTest::newRow("256 bytes accents") << QString(126, QChar(0xe9)) + ".pdf" << "" << refused;
-        QTest::newRow("desktop.ini") << "Desktop.INI" << "" << refused;
-        QTest::newRow("shortcut") << "x.lnk" << "" << refused;
-        QTest::newRow("url") << "x.URL" << "" << refused;
-        QTest::newRow("scf") << "d/x.scf" << "" << refused;
+        QTest::newRow("256 bytes accents") << QString(126, QChar(0xe9)) + ".pdf"
+                                           << "" << refused;
+        QTest::newRow("desktop.ini") << "Desktop.INI"
+                                     << "" << refused;
+        QTest::newRow("shortcut") << "x.lnk"
+                                  << "" << refused;
+        QTest::newRow("url") << "x.URL"
+                             << "" << refused;
+        QTest::newRow("scf") << "d/x.scf"
+                             << "" << refused;
     }
     void localName()
     {
@@ -61,15 +86,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("docResume");
         QTest::addColumn<QString>("tail"); // after http://h/ressources/manifestation/
-        QTest::newRow("plain") << "EVT" << "x.pdf" << "EVT/document/x.pdf";
+        QTest::newRow("plain") << "EVT"
+                               << "x.pdf"
+                               << "EVT/document/x.pdf";
         QTest::newRow("accents and blanks")
             << "EVT" << QStringLiteral("Résumé 1.pdf") << "EVT/document/R%C3%A9sum%C3%A9%201.pdf";
-        QTest::newRow("sub-folder kept") << "EVT" << "a b/x.pdf" << "EVT/document/a%20b/x.pdf";
-        QTest::newRow("escapes kept") << "EVT" << "a%20b.pdf" << "EVT/document/a%20b.pdf";
-        QTest::newRow("lone percent") << "EVT" << "100%.pdf" << "EVT/document/100%25.pdf";
-        QTest::newRow("query and fragment") << "EVT" << "a?b#c/x.pdf" << "EVT/document/a%3Fb%23c/x.pdf";
-        QTest::newRow("backslash") << "EVT" << "a\\x.pdf" << "EVT/document/a%5Cx.pdf";
-        QTest::newRow("event one segment") << "A/B C" << "x.pdf" << "A%2FB%20C/document/x.pdf";
+        QTest::newRow("sub-folder kept") << "EVT"
+                                         << "a b/x.pdf"
+                                         << "EVT/document/a%20b/x.pdf";
+        QTest::newRow("escapes kept") << "EVT"
+                                      << "a%20b.pdf"
+                                      << "EVT/document/a%20b.pdf";
+        QTest::newRow("lone percent") << "EVT"
+                                      << "100%.pdf"
+                                      << "EVT/document/100%25.pdf";
+        QTest::newRow("query and fragment") << "EVT"
+                                            << "a?b#c/x.pdf"
+                                            << "EVT/document/a%3Fb%23c/x.pdf";
+        QTest::newRow("backslash") << "EVT"
+                                   << "a\\x.pdf"
+                                   << "EVT/document/a%5Cx.pdf";
+        QTest::newRow("event one segment") << "A/B C"
+                                           << "x.pdf"
+                                           << "A%2FB%20C/document/x.pdf";
     }
     void address()
     {
@@ -85,7 +124,7 @@ private Q_SLOTS:
     {
         NameClaims c;
         QVERIFY(c.claim("x.pdf", "x.pdf"));
-        QVERIFY(c.claim("x.pdf", " x.pdf"));  // the same document again
+        QVERIFY(c.claim("x.pdf", " x.pdf"));   // the same document again
         QVERIFY(!c.claim("X.PDF", "a/X.PDF")); // another author's
         QVERIFY(!c.claim("x.pdf", "b/x.pdf"));
         QVERIFY(c.claim("y.pdf", "b/y.pdf"));
@@ -96,22 +135,53 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "Santé" << "discipline" << "Santé";
-        QTest::newRow("slash") << "Santé/Nutrition" << "d" << "Santé-Nutrition";
-        QTest::newRow("all nine") << "a/\\:*?\"<>|b" << "d" << "a---------b";
-        QTest::newRow("only bad") << "//" << "d" << "--";
-        QTest::newRow("control") << "a\tb\nc" << "d" << "a-b-c";
-        QTest::newRow("empty") << "" << "revue" << "Sans_revue";
-        QTest::newRow("dot") << "." << "revue" << "Sans_revue";
-        QTest::newRow("dot-dot") << ".." << "revue" << "Sans_revue";
-        QTest::newRow("parent path") << "../.." << "revue" << "..-"; // trailing dots go
-        QTest::newRow("trailing dots and blanks") << "abc. . " << "d" << "abc";
-        QTest::newRow("device") << "CON" << "d" << "CON_";
-        QTest::newRow("device extension") << "con.txt" << "d" << "con_.txt";
-        QTest::newRow("port") << "LPT1" << "d" << "LPT1_";
-        QTest::newRow("not a device") << "CONTACT" << "d" << "CONTACT";
-        QTest::newRow("hostile column") << "" << "a/b" << "Sans_a-b";
-        QTest::newRow("85 chars, blank at 80") << QString(79, 'a') + " " + QString(5, 'b') << "d" << QString(79, 'a');
+        QTest::newRow("plain") << "Santé"
+                               << "discipline"
+                               << "Santé";
+        QTest::newRow("slash") << "Santé/Nutrition"
+                               << "d"
+                               << "Santé-Nutrition";
+        QTest::newRow("all nine") << "a/\\:*?\"<>|b"
+                                  << "d"
+                                  << "a---------b";
+        QTest::newRow("only bad") << "//"
+                                  << "d"
+                                  << "--";
+        QTest::newRow("control") << "a\tb\nc"
+                                 << "d"
+                                 << "a-b-c";
+        QTest::newRow("empty") << ""
+                               << "revue"
+                               << "Sans_revue";
+        QTest::newRow("dot") << "."
+                             << "revue"
+                             << "Sans_revue";
+        QTest::newRow("dot-dot") << ".."
+                                 << "revue"
+                                 << "Sans_revue";
+        QTest::newRow("parent path") << "../.."
+                                     << "revue"
+                                     << "..-"; // trailing dots go
+        QTest::newRow("trailing dots and blanks") << "abc. . "
+                                                  << "d"
+                                                  << "abc";
+        QTest::newRow("device") << "CON"
+                                << "d"
+                                << "CON_";
+        QTest::newRow("device extension") << "con.txt"
+                                          << "d"
+                                          << "con_.txt";
+        QTest::newRow("port") << "LPT1"
+                              << "d"
+                              << "LPT1_";
+        QTest::newRow("not a device") << "CONTACT"
+                                      << "d"
+                                      << "CONTACT";
+        QTest::newRow("hostile column") << ""
+                                        << "a/b"
+                                        << "Sans_a-b";
+        QTest::newRow("85 chars, blank at 80")
+            << QString(79, 'a') + " " + QString(5, 'b') << "d" << QString(79, 'a');
         QTest::newRow("80 accents") << QString(90, QChar(0xe9)) << "d" << QString(80, QChar(0xe9));
     }
     void folderLevel()

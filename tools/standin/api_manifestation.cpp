@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
