@@ -111,7 +111,10 @@ bool ManifestationOrganizer::copyDocument(const QString &source, const QString &
          out.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
     const QString why = out.errorString();
     out.close();
-    ok = ok && out.setPermissions(info.permissions());
+    // The owner, group and other bits only: the "user" ones tell what the
+    // running user may do, and would give write access back for root.
+    const QFileDevice::Permissions bits = info.permissions() & QFileDevice::Permissions(0x7077);
+    ok = ok && out.setPermissions(bits);
     if (!ok) {
         out.remove();
         return fail(why);
