@@ -154,6 +154,10 @@ bool ManifestationWindow::submissionsReady(const QString &refTitle, const QStrin
 
 void ManifestationWindow::showProgress(const QString &text)
 {
+    // A few times a second is enough to follow and costs nothing per row.
+    if (progressClock.isValid() && progressClock.elapsed() < 100)
+        return;
+    progressClock.start();
     lblStatus->setText(text);
     // Paints the window between documents; no click reaches it meanwhile.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -7,6 +7,7 @@
 #include "modules/records/RecordTable.h"
 #include "screens/manifestation/ManifestationView.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
@@ -83,4 +84,5 @@ private:
     // after the warning.
     bool submissionsReady(const QString &refTitle, const QString &refAdvice);
     void showProgress(const QString &text);
+    QElapsedTimer progressClock;
 };
