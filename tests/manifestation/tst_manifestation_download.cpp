@@ -211,6 +211,17 @@ private Q_SLOTS:
             QStringLiteral("Soumissions non referencées\n\nProcedez d'abord au referencement des soumissions "
                            "dans la plateforme web acant de charger les documents."));
         QVERIFY(documentRequests(f->standin).isEmpty());
+
+        // A documents folder that cannot be made: one critical box, nothing sent.
+        w->currentSubmissions[0]["submissionref"] = "R1";
+        writeFile(dir.filePath(QStringLiteral("plain")), "x");
+        w->LOCALE_FOLDER_RESUMES = dir.filePath(QStringLiteral("plain/RESUMES"));
+        f->prompter.clear();
+        w->f_downloadSubmissions();
+        QCOMPARE(f->prompter.kinds(), QStringList{"critical"});
+        QCOMPARE(f->prompter.last().title, QStringLiteral("ZYV"));
+        QVERIFY(f->prompter.last().text.contains(QDir::toNativeSeparators(w->LOCALE_FOLDER_RESUMES)));
+        QVERIFY(documentRequests(f->standin).isEmpty());
     }
 
     // One run over every kind of document name, rows hidden by the search

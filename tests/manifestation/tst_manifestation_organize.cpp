@@ -1,6 +1,7 @@
 #include "manifestation/manifestation_fixture.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OrganizeDialog.h"
+#include "ui/screenshot.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -105,6 +106,7 @@ private Q_SLOTS:
         QCOMPARE(opts[0].first + opts[1].first + opts[2].first + opts[3].first,
                  QStringLiteral("copypdfexcelcsv"));
         QVERIFY(opts[0].second && !opts[1].second && !opts[2].second && !opts[3].second);
+        QVERIFY(!saveScreenshot(&d, QStringLiteral("organize_dialog")).isEmpty());
     }
 
     // Part of a session in the dialog, step by step.
