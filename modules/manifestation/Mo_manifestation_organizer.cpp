@@ -133,7 +133,12 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
     int success = 0;
     int errors = 0;
     Json missing = Json::array();
-    std::vector<std::pair<QString, Json>> folders;
+    struct FolderEntry {
+        QString folder;
+        Json ids = Json::array();
+        Json rows = Json::array(); // positions in `submissions`
+    };
+    std::vector<FolderEntry> folders;
     QHash<QString, std::size_t> folderIndex;
     Tree tree;
     manifestation::NameClaims claims;
@@ -144,6 +149,7 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
     for (const Json &record : list) {
         if (progress && done)
             progress(done, total);
+        const std::size_t position = static_cast<std::size_t>(done);
         ++done;
         try {
             const Json *doc =
@@ -203,15 +209,8 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
             }
             if (!folderIndex.contains(folder)) {
                 folderIndex.insert(folder, folders.size());
-                folders.emplace_back(folder, Json::array());
+                folders.push_back(FolderEntry{folder});
             }
-            const Json *id = nullptr;
-            if (record.contains("ID"))
-                id = &record["ID"];
-            else if (record.contains("id"))
-                id = &record["id"];
-            if (id && !id->is_null())
-                folders[folderIndex.value(folder)].second.push_back(*id);
 
             QSet<QString> &taken = tree.takenIn(folder);
             QString target = name;
@@ -224,6 +223,16 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
                 continue;
             }
             ++success;
+            // Listed only once copied, so a folder's lists hold what it holds.
+            FolderEntry &entry = folders[folderIndex.value(folder)];
+            const Json *id = nullptr;
+            if (record.contains("ID"))
+                id = &record["ID"];
+            else if (record.contains("id"))
+                id = &record["id"];
+            if (id && !id->is_null())
+                entry.ids.push_back(*id);
+            entry.rows.push_back(position);
         } catch (const std::exception &) {
             ++errors;
         }
@@ -237,10 +246,11 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
     body["error"] = errors;
     body["missing_files"] = std::move(missing);
     Json entries = Json::array();
-    for (auto &[folder, ids] : folders) {
+    for (FolderEntry &f : folders) {
         Json entry = Json::object();
-        entry["folder"] = folder.toStdString();
-        entry["submission_ids"] = std::move(ids);
+        entry["folder"] = f.folder.toStdString();
+        entry["submission_ids"] = std::move(f.ids);
+        entry["submission_rows"] = std::move(f.rows);
         entries.push_back(std::move(entry));
     }
     body["folders"] = std::move(entries);

@@ -20,7 +20,9 @@ public:
     std::function<void(int done, int total)> progress;
 
     // {"action": true, "message": "N fichiers organisés, M erreurs",
-    //  "body": {work_folder, success, error, missing_files, folders}}.
+    //  "body": {work_folder, success, error, missing_files, folders}}; each
+    // folder entry lists the submissions copied into it by identifier
+    // (`submission_ids`) and by position in `submissions` (`submission_rows`).
     // Throws std::runtime_error when the work folder cannot be made.
     Json organize(const Json &submissions, const Json &db_options, const Json &default_options,
                   const QString &source_folder, const QString &destination_root,

@@ -247,8 +247,18 @@ void ManifestationWindow::f_organizeSubmissions()
         return;
     }
     lblStatus->setText(statusBefore);
-    // The lists of each folder (PDF, XLSX, CSV) are not written yet: the
-    // ticked exports produce nothing.
+    // The ticked lists, in order; a failure ends the exports, the counts
+    // are still given.
+    const Json folders = result["body"].value("folders", Json::array());
+    try {
+        if (dialog.option(QStringLiteral("excel")))
+            exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options);
+        if (dialog.option(QStringLiteral("csv")))
+            exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options);
+    } catch (const std::exception &e) {
+        Prompter::critical(this, QStringLiteral("Export"),
+                           QStringLiteral("Désolé ... \n") + QString::fromUtf8(e.what()));
+    }
     Prompter::info(this, QStringLiteral("Organisation"),
                    QString::fromStdString(result.value("message", std::string())));
 }
