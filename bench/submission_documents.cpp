@@ -8,6 +8,7 @@
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/context/AppContext.h"
+#include "modules/file_exporter/FileExporter.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/platform/CredentialStore.h"
 #include "screens/manifestation/ManifestationWindow.h"
@@ -71,11 +72,23 @@ int main(int argc, char **argv)
                                 w.LOCALE_FOLDER_RESUMES, {"type_s", "discipline"});
     std::printf("organise by type_s, discipline: %.2f s (%s, %zu folders)\n", timer.elapsed() / 1000.0,
                 r["message"].get<std::string>().c_str(), r["body"]["folders"].size());
+    auto lists = [&](const Json &result, const char *what) {
+        FileExporter exporter; // no parent: no box
+        QElapsedTimer t;
+        t.start();
+        exporter.generateExcel(nullptr, records, result["body"]["folders"], w.db_options, w.default_options);
+        const double xlsx = t.elapsed() / 1000.0;
+        t.restart();
+        exporter.generateCsv(nullptr, records, result["body"]["folders"], w.db_options, w.default_options);
+        std::printf("  lists of %s: xlsx %.2f s, csv %.2f s\n", what, xlsx, t.elapsed() / 1000.0);
+    };
+    lists(r, "two levels");
     timer.restart();
     r = organizer.organize(records, w.db_options, w.default_options, w.LOCALE_FOLDER_RESUMES,
                            w.LOCALE_FOLDER_RESUMES, {"id"});
     std::printf("organise by id: %.2f s (%s, %zu folders)\n", timer.elapsed() / 1000.0,
                 r["message"].get<std::string>().c_str(), r["body"]["folders"].size());
+    lists(r, "one folder per submission");
     std::printf("peak memory: %.1f MB, cpu %.2f s\n", bench::peakKiB() / 1024.0, bench::cpuSeconds());
     return 0;
 }
