@@ -76,11 +76,15 @@ int main(int argc, char **argv)
         FileExporter exporter; // no parent: no box
         QElapsedTimer t;
         t.start();
+        exporter.generatePdf(nullptr, records, result["body"]["folders"]);
+        const double pdf = t.elapsed() / 1000.0;
+        t.restart();
         exporter.generateExcel(nullptr, records, result["body"]["folders"], w.db_options, w.default_options);
         const double xlsx = t.elapsed() / 1000.0;
         t.restart();
         exporter.generateCsv(nullptr, records, result["body"]["folders"], w.db_options, w.default_options);
-        std::printf("  lists of %s: xlsx %.2f s, csv %.2f s\n", what, xlsx, t.elapsed() / 1000.0);
+        std::printf("  lists of %s: pdf %.2f s, xlsx %.2f s, csv %.2f s\n", what, pdf, xlsx,
+                    t.elapsed() / 1000.0);
     };
     lists(r, "two levels");
     timer.restart();

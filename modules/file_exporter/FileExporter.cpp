@@ -1,5 +1,7 @@
 #include "modules/file_exporter/FileExporter.h"
 
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/context/AppContext.h"
 #include "modules/manifestation/OptionSets.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/CsvWriter.h"
@@ -7,7 +9,9 @@
 #include "modules/records/XlsxWriter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QVariantList>
 
 #include <set>
 #include <stdexcept>
@@ -77,7 +81,141 @@ RecordTable guarded(RecordTable table, bool csv)
     return table;
 }
 
+// Longest row that fits between the header and the bottom margin.
+constexpr int kMaxRowLines = 27;
+
+struct PdfColumn {
+    const char *key;
+    const char *heading;
+    qreal width;
+    const char *align;
+};
+const PdfColumn kPdfColumns[] = {{"submissionref", "Référence", 30, "C"},
+                                 {"nom", "Nom", 45, "L"},
+                                 {"prenom", "Prénom", 45, "L"},
+                                 {"email", "Email", 100, "L"},
+                                 {"phone", "Téléphone", 50, "C"}};
+
+QString eventText(const Json &event, const char *key)
+{
+    return event.is_object() && event.contains(key) ? QString::fromStdString(records::jsonText(event[key]))
+                                                    : QString();
+}
+
 } // namespace
+
+PDFReport::PDFReport(const Json &event_data_) : PdfCanvas(Orientation::Landscape), event_data(event_data_)
+{
+    setMargins(10, 10, 10);
+    setAutoPageBreak(true, 15);
+    QString error;
+    if (!addFont(QStringLiteral("Arial"), QString(), QStringLiteral("arial.ttf"), &error) ||
+        !addFont(QStringLiteral("Arial"), QStringLiteral("B"), QStringLiteral("arialbd.ttf"), &error))
+        throw std::runtime_error(error.toStdString());
+    setFont(QStringLiteral("Arial"), QString(), 10);
+}
+
+void PDFReport::header()
+{
+    const QString family = fontFamily(), style = fontStyle();
+    const qreal size = fontSizePt();
+    // Only a plain file name of the working folder: a value from the service
+    // never names another folder or a network share.
+    const QString logo = eventText(event_data, "eventlogo");
+    if (!logo.isEmpty() && !logo.contains(QLatin1Char('/')) && !logo.contains(QLatin1Char('\\')) &&
+        !logo.contains(QLatin1Char(':')) && logo != QLatin1String("..") && QFileInfo(logo).isFile())
+        image(logo, 20, 10, 30, 25);
+    setFont(QStringLiteral("Arial"), QStringLiteral("B"), 10);
+    cell(0, 5, eventText(event_data, "country"), QString(), 1, QLatin1Char('R'));
+    setFont(QStringLiteral("Arial"), QStringLiteral("B"), 15);
+    cell(40, 5);
+    const bool hasEvent = event_data.is_object() && event_data.contains("event");
+    cell(100, 5, hasEvent ? eventText(event_data, "event") : QStringLiteral("Événement"), QString(), 1,
+         QLatin1Char('L'));
+    ln(10);
+    setFont(family, style, size);
+}
+
+void PDFReport::footer()
+{
+    const QString family = fontFamily(), style = fontStyle();
+    const qreal size = fontSizePt();
+    setY(-15);
+    setFont(QStringLiteral("Arial"), QString(), 8);
+    cell(0, 10, QStringLiteral("Page %1/{nb}").arg(pageNo()), QString(), 0, QLatin1Char('C'));
+    setFont(family, style, size);
+}
+
+std::pair<Json, Json> FileExporter::_get_user_event_data(AppContext *context)
+{
+    if (!context)
+        return {Json(), Json()};
+    return {context->current_event(), context->current_user()};
+}
+
+void FileExporter::draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &col_widths,
+                            qreal line_height, const QStringList &aligns, bool fill)
+{
+    QVariantList cut;
+    for (int i = 0; i < data.size(); ++i) {
+        const QString text = data[i].toString();
+        if (i >= col_widths.size()) {
+            cut << text;
+            continue;
+        }
+        QStringList lines = pdf.multiCellLines(col_widths[i], text);
+        if (lines.size() <= kMaxRowLines) {
+            cut << text;
+            continue;
+        }
+        lines = lines.mid(0, kMaxRowLines);
+        QString &last = lines.last();
+        while (!last.isEmpty() && pdf.textWidth(last + QChar(0x2026)) > col_widths[i] - 2 * pdf.cellMargin())
+            last.chop(1);
+        last += QChar(0x2026);
+        cut << lines.join(QLatin1Char('\n'));
+    }
+    QStringList all = aligns;
+    if (all.isEmpty())
+        for (int i = 0; i < data.size(); ++i)
+            all << QStringLiteral("L");
+    HomeItem::draw_row(pdf, cut, col_widths, line_height, all, fill);
+}
+
+void FileExporter::writePdf(const Json &event, const std::vector<Json> &rows, const QString &path)
+{
+    PDFReport pdf(event);
+    pdf.setPageCountAlias(QStringLiteral("{nb}"));
+    pdf.addPage();
+    QVector<qreal> widths;
+    QVariantList headings;
+    QStringList centred, aligns;
+    for (const PdfColumn &c : kPdfColumns) {
+        widths << c.width;
+        headings << QString::fromUtf8(c.heading);
+        centred << QStringLiteral("C");
+        aligns << QString::fromLatin1(c.align);
+    }
+    pdf.setFont(QStringLiteral("Arial"), QStringLiteral("B"), 10);
+    draw_row(pdf, headings, widths, 6, centred);
+    pdf.setFont(QStringLiteral("Arial"), QString(), 9);
+    for (const Json &record : rows) {
+        if (!record.is_object())
+            throw std::runtime_error("a submission is not a record");
+        QVariantList cells;
+        for (const PdfColumn &c : kPdfColumns)
+            cells << QString::fromStdString(records::jsonText(record, c.key));
+        draw_row(pdf, cells, widths, 6, aligns);
+    }
+    QString error;
+    if (!pdf.output(path, &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+void FileExporter::generatePdf(AppContext *context, const Json &data, const Json &folders)
+{
+    generate(Kind::Pdf, context, data, folders, Json(), Json());
+}
 
 FileExporter::FileExporter(QWidget *parent_) : parent(parent_) {}
 
@@ -146,8 +284,8 @@ QByteArray FileExporter::csvListBytes(const RecordTable &table)
     return records::csvBytes(guarded(table, true), csvOptions());
 }
 
-void FileExporter::generate(Kind kind, const Json &data, const Json &folders, const Json &db_options,
-                            const Json &default_options)
+void FileExporter::generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
+                            const Json &db_options, const Json &default_options)
 {
     if (!data.is_array() || data.empty())
         return;
@@ -161,7 +299,11 @@ void FileExporter::generate(Kind kind, const Json &data, const Json &folders, co
         bool ok = false;
         try {
             const RecordTable table = folderTable(records, db_options, default_options);
-            if (kind == Kind::Excel) {
+            if (kind == Kind::Pdf) {
+                writePdf(_get_user_event_data(context).first, records,
+                         QDir(folder).filePath(QStringLiteral("export.pdf")));
+                ok = true;
+            } else if (kind == Kind::Excel) {
                 ok = records::writeXlsx(guarded(table, false),
                                         QDir(folder).filePath(QStringLiteral("export.xlsx")),
                                         records::XlsxOptions(), &error);
@@ -181,18 +323,20 @@ void FileExporter::generate(Kind kind, const Json &data, const Json &folders, co
     if (parent)
         Prompter::info(parent, QStringLiteral("Export"),
                        QString::number(written) +
-                           (kind == Kind::Excel ? QStringLiteral(" fichier(s) Excel généré(s) avec succès.")
-                                                : QStringLiteral(" fichier(s) CSV généré(s) avec succès.")));
+                           (kind == Kind::Pdf ? QStringLiteral(" PDF(s) généré(s) avec succès.")
+                            : kind == Kind::Excel
+                                ? QStringLiteral(" fichier(s) Excel généré(s) avec succès.")
+                                : QStringLiteral(" fichier(s) CSV généré(s) avec succès.")));
 }
 
 void FileExporter::generateExcel(AppContext *, const Json &data, const Json &folders, const Json &db_options,
                                  const Json &default_options)
 {
-    generate(Kind::Excel, data, folders, db_options, default_options);
+    generate(Kind::Excel, nullptr, data, folders, db_options, default_options);
 }
 
 void FileExporter::generateCsv(AppContext *, const Json &data, const Json &folders, const Json &db_options,
                                const Json &default_options)
 {
-    generate(Kind::Csv, data, folders, db_options, default_options);
+    generate(Kind::Csv, nullptr, data, folders, db_options, default_options);
 }

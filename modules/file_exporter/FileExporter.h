@@ -2,14 +2,32 @@
 // Writes the lists of organised submissions into the folders of a tree. The
 // submissions window makes one, with itself as parent; it keeps nothing
 // between calls.
+#include "modules/pdf/PdfCanvas.h"
 #include "modules/records/RecordTable.h"
 
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 class AppContext;
 class QWidget;
+
+// One folder's PDF list: landscape A4, the event's logo, country and code
+// at the top of every page, "Page n/{nb}" at the bottom.
+class PDFReport : public PdfCanvas
+{
+public:
+    using Json = nlohmann::ordered_json;
+    // Throws std::runtime_error when the Arial files cannot be loaded.
+    explicit PDFReport(const Json &event_data);
+    const Json event_data;
+
+protected:
+    void header() override;
+    void footer() override;
+};
 
 class FileExporter
 {
@@ -26,6 +44,18 @@ public:
     // with a parent). Throws std::runtime_error, naming the folder, when a
     // list cannot be built or written: earlier folders keep their files,
     // later ones get none, and no box is shown.
+    // (current_event, current_user) of the session, as they are.
+    static std::pair<Json, Json> _get_user_event_data(AppContext *context);
+    // "export.pdf" into every folder that holds submissions of `data`, then
+    // the "Export" box; throws as the other two.
+    void generatePdf(AppContext *context, const Json &data, const Json &folders);
+    // One folder's report, written to `path`.
+    static void writePdf(const Json &event, const std::vector<Json> &records, const QString &path);
+    // A table row: the cells cut to what one page holds (27 lines of 6 mm,
+    // the last ending in "…"), then drawn as one row of even height.
+    static void draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &col_widths,
+                         qreal line_height = 6, const QStringList &aligns = QStringList(), bool fill = false);
+
     void generateExcel(AppContext *context, const Json &data, const Json &folders, const Json &db_options,
                        const Json &default_options);
     void generateCsv(AppContext *context, const Json &data, const Json &folders, const Json &db_options,
@@ -51,7 +81,7 @@ public:
     static QByteArray csvListBytes(const RecordTable &table);
 
 private:
-    enum class Kind { Excel, Csv };
-    void generate(Kind kind, const Json &data, const Json &folders, const Json &db_options,
-                  const Json &default_options);
+    enum class Kind { Excel, Csv, Pdf };
+    void generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
+                  const Json &db_options, const Json &default_options);
 };

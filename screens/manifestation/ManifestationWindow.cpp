@@ -251,6 +251,8 @@ void ManifestationWindow::f_organizeSubmissions()
     // are still given.
     const Json folders = result["body"].value("folders", Json::array());
     try {
+        if (dialog.option(QStringLiteral("pdf")))
+            exporter->generatePdf(context, currentSubmissions, folders);
         if (dialog.option(QStringLiteral("excel")))
             exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options);
         if (dialog.option(QStringLiteral("csv")))

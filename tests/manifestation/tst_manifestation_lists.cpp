@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,6 +20,27 @@ nlohmann::json xlsxCells(const QString &path)
     p.start(QStringLiteral("python3"), {QStringLiteral(ZYV_SOURCE_DIR "/tests/records/xlsx_cells.py"), path});
     p.waitForFinished(30000);
     return nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+Json people(int n)
+{
+    Json out = Json::array();
+    for (int i = 1; i <= n; ++i)
+        out.push_back(Json{{"ID", i},
+                           {"submissionref", "REF-" + std::to_string(i)},
+                           {"nom", "Nom" + std::to_string(i)},
+                           {"prenom", "Prénom"},
+                           {"email", "p" + std::to_string(i) + "@exemple.test"},
+                           {"phone", 22670000 + i}});
+    return out;
 }
 
 QByteArray readAll(const QString &path)
@@ -169,6 +191,113 @@ private Q_SLOTS:
                                  std::runtime_error);
         QVERIFY(prompter.calls.isEmpty());
         QVERIFY(!QFile::exists(QDir(c).filePath("export.csv")));
+    }
+
+    // Header, headings, rows in data order, footer; page breaks at 26 rows on
+    // the first page and 27 on the next ones.
+    void pdfReport()
+    {
+        QTemporaryDir dir;
+        const Json event = Json{{"event", "EVT2025"}, {"country", "Burkina Faso"}};
+        Json data = people(3);
+        data[1]["ID"] = "2";
+        data[1].erase("phone");
+        std::vector<Json> rows = {data[0], data[1], data[2]};
+        const QString path = dir.filePath("export.pdf");
+        FileExporter::writePdf(event, rows, path);
+        const QString text = run("pdftotext", {"-layout", path, "-"});
+        for (const char *want : {"Burkina Faso", "EVT2025", "Référence", "Prénom", "Téléphone", "Page 1/1"})
+            QVERIFY2(text.contains(QString::fromUtf8(want)), want);
+        QVERIFY(text.indexOf("REF-1") < text.indexOf("REF-2") &&
+                text.indexOf("REF-2") < text.indexOf("REF-3"));
+        QVERIFY(text.contains("22670001"));
+
+        const QString png = dir.filePath("page");
+        run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", path, png});
+        QVERIFY(QFile::exists(png + "-1.png") || QFile::exists(png + "-01.png"));
+        QFile::copy(QFile::exists(png + "-1.png") ? png + "-1.png" : png + "-01.png",
+                    QCoreApplication::applicationDirPath() + "/../screenshots/submissions_pdf.png");
+
+        for (const auto &[count, pages] : {std::pair<int, int>{26, 1}, {27, 2}, {53, 2}, {54, 3}}) {
+            const Json many = people(count);
+            FileExporter::writePdf(Json(), std::vector<Json>(many.begin(), many.end()), path);
+            QCOMPARE(run("qpdf", {"--show-npages", path}).trimmed().toInt(), pages);
+        }
+        QVERIFY(run("pdftotext", {path, "-"}).contains("Page 3/3"));
+        QVERIFY(run("pdftotext", {path, "-"}).contains(QStringLiteral("Événement")));
+    }
+
+    // A row taller than a page is cut to what one page holds.
+    void pdfTallRow()
+    {
+        QTemporaryDir dir;
+        Json data = people(2);
+        QString words;
+        for (int i = 0; i < 400; ++i)
+            words += QStringLiteral("mot%1 ").arg(i);
+        data[0]["email"] = words.toStdString();
+        const QString path = dir.filePath("export.pdf");
+        FileExporter::writePdf(Json(), {data[0], data[1]}, path);
+        // The cut row fills a fresh page, from y 30 to 192: the headings
+        // alone on page 1, the next row on page 3.
+        QCOMPARE(run("qpdf", {"--show-npages", path}).trimmed().toInt(), 3);
+        const QString page2 = run("pdftotext", {"-f", "2", "-l", "2", path, "-"});
+        QVERIFY(page2.contains("REF-1") && page2.contains(QChar(0x2026)));
+        QVERIFY(!page2.contains("REF-2"));
+        QVERIFY(run("pdftotext", {"-f", "3", "-l", "3", path, "-"}).contains("REF-2"));
+    }
+
+    // The logo only from a plain file name of the working folder.
+    void pdfLogo_data()
+    {
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<int>("images");
+        QTest::newRow("plain name") << "logo.png" << 1;
+        QTest::newRow("absent name") << "none.png" << 0;
+        QTest::newRow("unreadable") << "broken.png" << 0;
+        QTest::newRow("path") << "sub/logo.png" << 0;
+    }
+    void pdfLogo()
+    {
+        QFETCH(QString, logo);
+        QFETCH(int, images);
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save("logo.png"));
+        QDir().mkdir("sub");
+        QVERIFY(img.save("sub/logo.png"));
+        QFile broken("broken.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a png");
+        broken.close();
+        const Json data = people(1);
+        FileExporter::writePdf(Json{{"eventlogo", logo.toStdString()}, {"event", "E"}}, {data[0]},
+                               "export.pdf");
+        const QStringList lines = run("pdfimages", {"-list", "export.pdf"}).split('\n', Qt::SkipEmptyParts);
+        QDir::setCurrent(before);
+        QCOMPARE(lines.size() - 2, images);
+    }
+
+    void pdfBox()
+    {
+        ScopedRecordingPrompter prompter;
+        QWidget parent;
+        QTemporaryDir dir;
+        Json folders = Json::array();
+        for (const char *name : {"a", "b", "c"}) {
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            folders.push_back(Json{{"folder", dir.filePath(name).toStdString()},
+                                   {"submission_ids", std::string(name) == "b" ? Json{99} : Json{1}}});
+        }
+        FileExporter(&parent).generatePdf(nullptr, people(2), folders);
+        QCOMPARE(prompter.last().title, QStringLiteral("Export"));
+        QCOMPARE(prompter.last().text, QStringLiteral("2 PDF(s) généré(s) avec succès."));
+        QVERIFY(!QFile::exists(dir.filePath("b/export.pdf")));
+        FileExporter().generatePdf(nullptr, Json::array(), folders);
+        QCOMPARE(prompter.calls.size(), 1);
     }
 
     // The XLSX cell limit cuts a long text instead of refusing the workbook.

@@ -387,6 +387,7 @@ private Q_SLOTS:
                 offered << o.listAvailable->item(i)->text();
             o.chkCopy->setChecked(false);
             o.chkCsv->setChecked(true);
+            o.chkPdf->setChecked(true);
             o.f_addColumn(o.listAvailable->findItems("nom", Qt::MatchExactly).value(0));
             o.btnValidate->click();
             return o.result();
@@ -395,15 +396,17 @@ private Q_SLOTS:
         w->f_organizeSubmissions();
         QVERIFY(offered.contains("id") && offered.contains("nom"));
         // Only the ticked list, then the counts.
-        QCOMPARE(fx.prompter.kinds(), (QStringList{"information", "information"}));
+        QCOMPARE(fx.prompter.kinds(), (QStringList{"information", "information", "information"}));
         QCOMPARE(fx.prompter.calls[0].title, QStringLiteral("Export"));
-        QCOMPARE(fx.prompter.calls[0].text, QStringLiteral("1 fichier(s) CSV généré(s) avec succès."));
+        QCOMPARE(fx.prompter.calls[0].text, QStringLiteral("1 PDF(s) généré(s) avec succès."));
+        QCOMPARE(fx.prompter.calls[1].text, QStringLiteral("1 fichier(s) CSV généré(s) avec succès."));
         QCOMPARE(fx.prompter.last().title, QStringLiteral("Organisation"));
         QCOMPARE(fx.prompter.last().text, QStringLiteral("1 fichiers organisés, 1 erreurs"));
         const QStringList works = QDir(w->LOCALE_FOLDER_RESUMES).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(works.size(), 1);
         QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/a.pdf")).isFile());
         QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.csv")).isFile());
+        QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.pdf")).isFile());
         QVERIFY(!QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.xlsx")).exists());
 
         // A work folder that cannot be made: one critical box, no final one.
