@@ -9,12 +9,17 @@
 #include "modules/records/XlsxWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVariantList>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -289,37 +294,87 @@ void FileExporter::generate(Kind kind, AppContext *context, const Json &data, co
 {
     if (!data.is_array() || data.empty())
         return;
-    int written = 0;
-    for (const Json &entry : folders.is_array() ? folders : Json::array()) {
-        const std::vector<Json> records = folderRecords(data, entry);
-        if (records.empty())
-            continue;
-        const QString folder = QString::fromStdString(records::jsonText(entry, "folder"));
+    struct Job {
+        QString folder;
+        std::vector<Json> records;
         QString error;
-        bool ok = false;
-        try {
-            const RecordTable table = folderTable(records, db_options, default_options);
-            if (kind == Kind::Pdf) {
-                writePdf(_get_user_event_data(context).first, records,
-                         QDir(folder).filePath(QStringLiteral("export.pdf")));
-                ok = true;
-            } else if (kind == Kind::Excel) {
-                ok = records::writeXlsx(guarded(table, false),
-                                        QDir(folder).filePath(QStringLiteral("export.xlsx")),
-                                        records::XlsxOptions(), &error);
-            } else {
-                ok = records::writeCsv(guarded(table, true),
-                                       QDir(folder).filePath(QStringLiteral("export.csv")), csvOptions(),
-                                       &error);
-            }
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (!ok)
-            throw std::runtime_error(
-                QStringLiteral("%1\n%2").arg(error, QDir::toNativeSeparators(folder)).toStdString());
-        ++written;
+        bool written = false;
+    };
+    std::vector<Job> jobs;
+    for (const Json &entry : folders.is_array() ? folders : Json::array()) {
+        std::vector<Json> records = folderRecords(data, entry);
+        if (!records.empty())
+            jobs.push_back(Job{QString::fromStdString(records::jsonText(entry, "folder")), std::move(records),
+                               QString(), false});
     }
+    const Json event = kind == Kind::Pdf ? _get_user_event_data(context).first : Json();
+    const char *fileName = kind == Kind::Pdf     ? "export.pdf"
+                           : kind == Kind::Excel ? "export.xlsx"
+                                                 : "export.csv";
+    auto write = [&](Job &job) {
+        const QString path = QDir(job.folder).filePath(QString::fromLatin1(fileName));
+        try {
+            if (kind == Kind::Pdf) {
+                writePdf(event, job.records, path);
+                job.written = true;
+                return;
+            }
+            const RecordTable table = folderTable(job.records, db_options, default_options);
+            job.written =
+                kind == Kind::Excel
+                    ? records::writeXlsx(guarded(table, false), path, records::XlsxOptions(), &job.error)
+                    : records::writeCsv(guarded(table, true), path, csvOptions(), &job.error);
+        } catch (const std::exception &e) {
+            job.error = QString::fromUtf8(e.what());
+        }
+    };
+
+    // Folders are written on several threads, taken in folder order; a
+    // failure stops the taking, and the files of the folders after it go, so
+    // the export ends at that folder as a written one would.
+    const std::size_t n = jobs.size();
+    std::atomic<std::size_t> next{0}, finished{0}, firstFailure{n};
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>(n, std::max(1u, std::min(8u, std::thread::hardware_concurrency()))));
+    std::atomic<unsigned> running{threads};
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next++;
+            if (i >= n || i > firstFailure.load())
+                break;
+            write(jobs[i]);
+            if (!jobs[i].written) {
+                std::size_t seen = firstFailure.load();
+                while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
+                }
+            }
+            ++finished;
+        }
+        --running;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    // This thread reports the progress while the workers write.
+    while (running.load() > 0) {
+        if (progress)
+            progress(static_cast<int>(finished.load()), static_cast<int>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::thread &t : pool)
+        t.join();
+    if (progress)
+        progress(static_cast<int>(finished.load()), static_cast<int>(n));
+    const std::size_t failed = firstFailure.load();
+    if (failed < n) {
+        for (std::size_t i = failed + 1; i < n; ++i)
+            if (jobs[i].written)
+                QFile::remove(QDir(jobs[i].folder).filePath(QString::fromLatin1(fileName)));
+        throw std::runtime_error(QStringLiteral("%1\n%2")
+                                     .arg(jobs[failed].error, QDir::toNativeSeparators(jobs[failed].folder))
+                                     .toStdString());
+    }
+    const std::size_t written = n;
     if (parent)
         Prompter::info(parent, QStringLiteral("Export"),
                        QString::number(written) +

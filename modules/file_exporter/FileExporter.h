@@ -9,6 +9,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <utility>
 
 class AppContext;
@@ -38,6 +39,9 @@ public:
 
     // Parent of the exports' report box; not owned.
     QWidget *parent = nullptr;
+    // Called on the calling thread while the folders' lists are written,
+    // with the folders done and the total.
+    std::function<void(int done, int total)> progress;
 
     // "export.xlsx" / "export.csv" into every folder of `folders` that holds
     // submissions of `data`, then the "Export" box with the count (only

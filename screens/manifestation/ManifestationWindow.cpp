@@ -250,6 +250,9 @@ void ManifestationWindow::f_organizeSubmissions()
     // The ticked lists, in order; a failure ends the exports, the counts
     // are still given.
     const Json folders = result["body"].value("folders", Json::array());
+    exporter->progress = [this](int done, int total) {
+        showProgress(QStringLiteral("Export des listes : %1 / %2").arg(done).arg(total));
+    };
     try {
         if (dialog.option(QStringLiteral("pdf")))
             exporter->generatePdf(context, currentSubmissions, folders);
@@ -261,6 +264,8 @@ void ManifestationWindow::f_organizeSubmissions()
         Prompter::critical(this, QStringLiteral("Export"),
                            QStringLiteral("Désolé ... \n") + QString::fromUtf8(e.what()));
     }
+    exporter->progress = nullptr;
+    lblStatus->setText(statusBefore);
     Prompter::info(this, QStringLiteral("Organisation"),
                    QString::fromStdString(result.value("message", std::string())));
 }
