@@ -138,6 +138,32 @@ ManifestationApi::Json ManifestationApi::_post(const QString &endpoint, const Pa
     }
 }
 
+ManifestationApi::Json ManifestationApi::downloadFile(const QString &file_url, const QString &destination,
+                                                      int *status) const
+{
+    if (status)
+        *status = 0;
+    try {
+        net::RequestOptions options = net::RequestOptions::seconds(timeout);
+        options.totalTimeoutMs = 0;
+        options.followRedirects = true;
+        options.maxBodyBytes = kMaxDocumentBytes;
+        const net::HttpResult r = net::HttpClient::download(file_url, net::HeaderList(), destination,
+                                                            net::DownloadOptions(), options);
+        if (status)
+            *status = r.status;
+        if (!r.ok())
+            return failure(failureMessage(r));
+        Json out = Json::object();
+        out["action"] = true;
+        out["message"] = "Téléchargement terminé";
+        out["body"] = destination.toStdString();
+        return out;
+    } catch (const std::exception &e) {
+        return failure(QString::fromUtf8(e.what()));
+    }
+}
+
 ManifestationApi::Json ManifestationApi::call(Action action, std::vector<Json> values) const
 {
     const ActionSpec &s = spec(action);

@@ -60,6 +60,15 @@ public:
     Json searchSubmissions(const Json &eventid, const Json &keyword) const;
     Json readSubmissionFile(const Json &eventid, const Json &submission_id) const;
 
+    // Fetches `file_url` (no header of ours) into `destination`, whole or
+    // not at all: a failure leaves no temporary file and an existing file
+    // as it was. Redirects are followed, a content encoding is undone, the
+    // body is capped at kMaxDocumentBytes; only silence times out, however
+    // long the transfer. `body` is the destination on success. `status`,
+    // when given, receives the final status (0 when no answer came).
+    Json downloadFile(const QString &file_url, const QString &destination, int *status = nullptr) const;
+    static constexpr qint64 kMaxDocumentBytes = 100LL * 1024 * 1024;
+
     // The body fields of `params`, in order, as they go out.
     static net::FieldList formFields(const Params &params);
     // The envelope of a failure in the client.

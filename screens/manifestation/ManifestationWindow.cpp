@@ -6,7 +6,10 @@
 #include "modules/file_exporter/FileExporter.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
+#include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OptionSets.h"
+#include "modules/manifestation/OrganizeDialog.h"
+#include "modules/manifestation/SubmissionDocuments.h"
 #include "modules/manifestation/SubmissionsLoad.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -14,6 +17,7 @@
 #include "modules/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +60,7 @@ ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVEN
     USER_PARAM = USER_PARAM_;
     context = context_;
     apiUrl = settings.apiPath("api");
+    ressourcesUrl = HomeItem::serviceHost() + QLatin1Char('/');
     exporter = std::make_unique<FileExporter>(this);
     api = std::make_unique<ManifestationApi>(apiUrl, appname, timeout);
     currentSubmissions = Json::array();
@@ -133,9 +138,137 @@ void ManifestationWindow::f_loadSubmissions()
     lblTotal->setText(QStringLiteral("Total : %1").arg(currentSubmissions.size()));
 }
 
-void ManifestationWindow::f_downloadSubmissions() {}
+bool ManifestationWindow::submissionsReady(const QString &refTitle, const QString &refAdvice)
+{
+    if (!currentSubmissions.is_array() || currentSubmissions.empty()) {
+        Prompter::warning(this, QString::fromLatin1(kTitle),
+                          QStringLiteral("Tableau vide, charger d'abord des données dans le tableau."));
+        return false;
+    }
+    if (manifestation::fieldText(currentSubmissions.front(), "submissionref").isEmpty()) {
+        Prompter::warning(this, refTitle, QStringLiteral("Soumissions non referencées\n\n") + refAdvice);
+        return false;
+    }
+    return true;
+}
 
-void ManifestationWindow::f_organizeSubmissions() {}
+void ManifestationWindow::showProgress(const QString &text)
+{
+    // A few times a second is enough to follow and costs nothing per row.
+    if (progressClock.isValid() && progressClock.elapsed() < 100)
+        return;
+    progressClock.start();
+    lblStatus->setText(text);
+    // Paints the window between documents; no click reaches it meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ManifestationWindow::f_downloadSubmissions()
+{
+    if (!submissionsReady(
+            QString::fromLatin1(kTitle),
+            QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
+                           "web acant de charger les documents.")))
+        return;
+    const QString eventCode = eventCodeOf(EVENTDATA);
+    if (!QDir().mkpath(LOCALE_FOLDER_RESUMES)) {
+        Prompter::critical(this, QString::fromLatin1(kTitle),
+                           QStringLiteral("Désolé ... \nImpossible de créer le dossier %1")
+                               .arg(QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
+        return;
+    }
+    const QDir folder(LOCALE_FOLDER_RESUMES);
+    const QString statusBefore = lblStatus->text();
+    int fetched = 0;
+    int errors = 0;
+    int unreachable = 0;
+    manifestation::NameClaims claims;
+    const std::size_t rows = DATAFRAME.rowCount();
+    for (std::size_t row = 0; row < rows; ++row) {
+        showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row + 1).arg(rows));
+        const Json *doc = DATAFRAME.cell(row, "doc_resume");
+        const QString docResume = doc ? QString::fromStdString(records::jsonText(*doc)).trimmed() : QString();
+        const QString name = manifestation::localDocumentName(docResume);
+        if (name.isEmpty() || !claims.claim(name, docResume) || unreachable >= kUnreachableLimit) {
+            ++errors;
+            continue;
+        }
+        int status = 0;
+        const Json result =
+            api->downloadFile(manifestation::documentAddress(ressourcesUrl, eventCode, docResume),
+                              folder.filePath(name), &status);
+        unreachable = status > 0 ? 0 : unreachable + 1;
+        if (result.value("action", false) == true)
+            ++fetched;
+        else
+            ++errors;
+    }
+    lblStatus->setText(statusBefore);
+    Prompter::info(this, QStringLiteral("Téléchargement terminé"),
+                   QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(fetched).arg(errors));
+}
+
+void ManifestationWindow::f_organizeSubmissions()
+{
+    if (!submissionsReady(
+            QStringLiteral("Organisation"),
+            QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
+                           "web avant d'organiser vos soumissions.")))
+        return;
+    OrganizeDialog dialog(getColumns(), this);
+    if (Prompter::run(dialog) != QDialog::Accepted)
+        return;
+    const QStringList arrangements = dialog.getArrangements();
+    QStringList options;
+    for (const auto &[key, on] : dialog.getOptions())
+        options << QStringLiteral("%1=%2").arg(key, on ? QStringLiteral("oui") : QStringLiteral("non"));
+    const QString separator = QStringLiteral(" ") + QString(50, QLatin1Char('='));
+    log_debug(separator);
+    log_debug(QStringLiteral("ORGANISATION"));
+    log_debug(separator);
+    log_debug(QStringLiteral(" ") + arrangements.join(QStringLiteral(", ")));
+    log_debug(QStringLiteral(" ") + options.join(QStringLiteral(", ")));
+
+    const QString statusBefore = lblStatus->text();
+    ManifestationOrganizer organizer;
+    organizer.progress = [this](int done, int total) {
+        showProgress(QStringLiteral("Organisation des resumés : %1 / %2").arg(done).arg(total));
+    };
+    Json result;
+    try {
+        result = organizer.organize(currentSubmissions, db_options, default_options, LOCALE_FOLDER_RESUMES,
+                                    LOCALE_FOLDER_RESUMES, arrangements);
+    } catch (const std::exception &e) {
+        lblStatus->setText(statusBefore);
+        Prompter::critical(
+            this, QStringLiteral("Organisation"),
+            QStringLiteral("Désolé ... \n%1\n%2")
+                .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
+        return;
+    }
+    lblStatus->setText(statusBefore);
+    // The ticked lists, in order; a failure ends the exports, the counts
+    // are still given.
+    const Json folders = result["body"].value("folders", Json::array());
+    exporter->progress = [this](int done, int total) {
+        showProgress(QStringLiteral("Export des listes : %1 / %2").arg(done).arg(total));
+    };
+    try {
+        if (dialog.option(QStringLiteral("pdf")))
+            exporter->generatePdf(context, currentSubmissions, folders);
+        if (dialog.option(QStringLiteral("excel")))
+            exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options);
+        if (dialog.option(QStringLiteral("csv")))
+            exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options);
+    } catch (const std::exception &e) {
+        Prompter::critical(this, QStringLiteral("Export"),
+                           QStringLiteral("Désolé ... \n") + QString::fromUtf8(e.what()));
+    }
+    exporter->progress = nullptr;
+    lblStatus->setText(statusBefore);
+    Prompter::info(this, QStringLiteral("Organisation"),
+                   QString::fromStdString(result.value("message", std::string())));
+}
 
 bool ManifestationWindow::isHiddenField(const std::string &key)
 {

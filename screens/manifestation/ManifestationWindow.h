@@ -7,6 +7,7 @@
 #include "modules/records/RecordTable.h"
 #include "screens/manifestation/ManifestationView.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,8 @@ public:
     AppContext *context = nullptr;
 
     QString apiUrl;
+    // The service's file store: its scheme and host, then "/".
+    QString ressourcesUrl;
     std::unique_ptr<FileExporter> exporter;
     std::unique_ptr<ManifestationApi> api;
 
@@ -58,6 +61,10 @@ public:
     void populateTable(const Json &submissions);
     QStringList getColumns() const;
 
+    // After this many failures in a row to reach the service, the download
+    // sends nothing more and counts the remaining rows as errors.
+    static constexpr int kUnreachableLimit = 3;
+
     // Fields that never become a column: the authors' credentials.
     static bool isHiddenField(const std::string &key);
 
@@ -73,4 +80,9 @@ public Q_SLOTS:
 
 private:
     void fillTable(const RecordTable &shown);
+    // Both document actions need loaded and referenced submissions; false
+    // after the warning.
+    bool submissionsReady(const QString &refTitle, const QString &refAdvice);
+    void showProgress(const QString &text);
+    QElapsedTimer progressClock;
 };

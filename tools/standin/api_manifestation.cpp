@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,6 +32,11 @@ struct EventSubmissions {
     std::vector<ojson> records;
     ojson db_options;      // sent as written, any JSON value
     ojson default_options; // idem
+    // Documents under /ressources/manifestation/<event>/document/<name>:
+    // every name is served except those marked absent, padded to a size.
+    std::set<std::string> absentDocuments;
+    long long documentSize = 0;
+    std::map<std::string, long long> documentSizes; // by doc_resume, from generators
 };
 
 using SubmissionData = std::map<std::string, EventSubmissions>;
@@ -254,14 +260,22 @@ SubmissionData load_submissions(const std::string &dataDir)
             throw std::runtime_error(path + ": " + it.key() + ".submissions must be an array");
         for (const ojson &r : list) {
             if (r.is_object() && r.contains("generate")) {
-                for (auto &g : generate_submissions(r, it.key()))
+                const long long size = json_int(r.value("doc_size", ojson(0)), 0);
+                for (auto &g : generate_submissions(r, it.key())) {
+                    if (size > 0)
+                        s.documentSizes[json_text(g.value("doc_resume", ojson()))] = size;
                     s.records.push_back(std::move(g));
+                }
             } else {
                 s.records.push_back(r);
             }
         }
         s.db_options = ev.value("db_options", ojson::object());
         s.default_options = ev.value("default_options", ojson::object());
+        for (const ojson &name : ev.value("absent_documents", ojson::array()))
+            if (name.is_string())
+                s.absentDocuments.insert(name.get<std::string>());
+        s.documentSize = json_int(ev.value("document_size", ojson(0)), 0);
         data[it.key()] = std::move(s);
     }
     return data;
@@ -306,6 +320,69 @@ void read_all(Service &s, const SubmissionData &data, const Request &req, Respon
     send_json(res, 200, out);
 }
 
+// A one-page PDF that names the submission, padded with a comment stream
+// up to `size` bytes when asked.
+std::string document_pdf(const std::string &label, long long size)
+{
+    std::string text;
+    for (unsigned char c : label) {
+        if (c == '(' || c == ')' || c == '\\')
+            text += '\\';
+        text += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    const std::string content = "BT /F1 14 Tf 60 760 Td (" + text + ") Tj ET\n";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    const long long base = 600; // about the size without padding
+    if (size > base)
+        objects.push_back("<< /Length " + std::to_string(size - base) + " >>\nstream\n" +
+                          std::string(static_cast<size_t>(size - base), 'x') + "\nendstream");
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+void serve_document(const SubmissionData &data, const std::string &event, const std::string &name,
+                    Response &res)
+{
+    const auto it = data.find(event);
+    if (it == data.end() || it->second.absentDocuments.count(name)) {
+        res.status = 404;
+        res.set_content("Document introuvable", "text/plain; charset=utf-8");
+        return;
+    }
+    std::string label = "Document " + name;
+    for (const ojson &r : it->second.records)
+        if (r.is_object() && json_text(r.value("doc_resume", ojson())) == name) {
+            label = "Soumission " + json_text(r.value("ID", r.value("id", ojson()))) + " : " +
+                    json_text(r.value("titre_s", ojson()));
+            break;
+        }
+    const auto sized = it->second.documentSizes.find(name);
+    const long long size = sized != it->second.documentSizes.end() ? sized->second : it->second.documentSize;
+    res.status = 200;
+    res.set_content(document_pdf(label, size), "application/pdf");
+}
+
 } // namespace
 
 void register_manifestation_routes(httplib::Server &server, Service &service, const std::string &dataDir)
@@ -339,6 +416,10 @@ void register_manifestation_routes(httplib::Server &server, Service &service, co
                         }
                     send_json(res, 200, envelope(false, "Raison inconnue"));
                 }));
+    server.Get(R"(/ressources/manifestation/([^/]+)/document/(.+))",
+               guarded([](const Request &req, Response &res) {
+                   serve_document(*data, req.matches[1].str(), req.matches[2].str(), res);
+               }));
     server.Post(kApi + "manifestation.php", guarded([s](const Request &req, Response &res) {
                     if (param(req, "raison") != "manifestation_file_read")
                         return send_json(res, 200, envelope(false, "Raison inconnue"));

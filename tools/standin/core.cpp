@@ -207,6 +207,8 @@ struct Core::Impl {
         entry["method"] = req.method;
         entry["path"] = req.path;
         size_t q = req.target.find('?');
+        // The path as it came on the wire, escapes included.
+        entry["raw_path"] = req.target.substr(0, q);
         entry["query"] =
             pairsJson(q == std::string::npos ? Pairs() : parseUrlEncoded(req.target.substr(q + 1)));
         entry["form"] = ordered_json::array();

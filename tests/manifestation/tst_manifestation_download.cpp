@@ -1,0 +1,304 @@
+#include "manifestation/manifestation_fixture.h"
+#include "modules/manifestation/Mo_manifestation_api.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+using namespace manifestation_fixture;
+
+namespace
+{
+
+const QString kDocs = QStringLiteral("/ressources/manifestation/EVT2025/document/");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Names in a folder, temporary files included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+Json record(int id, const Json &doc, const char *ref = "REF")
+{
+    Json r = Json::object();
+    r["ID"] = id;
+    r["submissionref"] = ref;
+    r["nom"] = "Nom " + std::to_string(id);
+    if (!doc.is_discarded())
+        r["doc_resume"] = doc;
+    return r;
+}
+
+Json reply(const Json &records)
+{
+    Json r = Json::object();
+    r["action"] = true;
+    r["message"] = "ok";
+    r["body"] = records;
+    r["db_options"] = Json::object();
+    r["default_options"] = Json::object();
+    return r;
+}
+
+QStringList documentRequests(const StandinProcess &standin)
+{
+    QStringList out;
+    for (const Json &e : standin.journal()) {
+        const QString raw = QString::fromStdString(e.value("raw_path", std::string()));
+        if (raw.startsWith(QStringLiteral("/ressources/manifestation/")))
+            out << raw;
+    }
+    return out;
+}
+
+} // namespace
+
+// Fetching the submissions' documents: downloadFile against the stand-in,
+// then the download action of the submissions window.
+class tst_manifestation_download : public QObject
+{
+    Q_OBJECT
+
+    Fixture *f = nullptr;
+    QTemporaryDir dir;
+
+    QString target(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        f = new Fixture;
+        QVERIFY2(f->start(), qPrintable(f->standin.errorString()));
+        QVERIFY(dir.isValid());
+    }
+    void cleanupTestCase() { delete f; }
+    void init()
+    {
+        f->standin.clearScripts();
+        f->standin.clearJournal();
+        f->prompter.clear();
+    }
+
+    // The served bytes land whole, without any header of ours; the document
+    // names its submission.
+    void downloadFileStoresTheBody()
+    {
+        const ManifestationApi api(QString(), QStringLiteral("ZYV"), 15);
+        const QString url = f->standin.url(kDocs + QStringLiteral("resume_11.pdf"));
+        const Json r = api.downloadFile(url, target("a.pdf"));
+        QCOMPARE(r.value("action", false), true);
+        QCOMPARE(r.value("message", std::string()), std::string("Téléchargement terminé"));
+        QCOMPARE(QString::fromStdString(r.value("body", std::string())), target("a.pdf"));
+        const QByteArray bytes = readAll(target("a.pdf"));
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.contains("Soumission 11 : "));
+        // The same name always gets the same bytes.
+        QVERIFY(api.downloadFile(url, target("b.pdf")).value("action", false));
+        QCOMPARE(readAll(target("b.pdf")), bytes);
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), target("a.pdf")});
+        QVERIFY(qpdf.waitForFinished(20000));
+        QCOMPARE(qpdf.exitCode(), 0);
+        const Json calls = f->standin.journal();
+        QCOMPARE(calls.size(), std::size_t(2));
+        QCOMPARE(StandinProcess::header(calls[0], QStringLiteral("Authorization")), QString());
+        QCOMPARE(StandinProcess::header(calls[0], QStringLiteral("X-App-Token")), QString());
+        QCOMPARE(StandinProcess::header(calls[0], QStringLiteral("X-ZYV-Client")), QString());
+    }
+
+    // Every failure leaves an existing file as it was and no temporary file.
+    void downloadFileFailuresKeepTheFile_data()
+    {
+        QTest::addColumn<QString>("script"); // JSON without the path
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<QString>("message"); // start of it
+        QTest::newRow("absent") << "" << 15 << "HTTP error: 404";
+        QTest::newRow("500") << R"({"status": 500, "body": "boom"})" << 15 << "HTTP error: 500";
+        QTest::newRow("cut body") << R"({"cut_after": 100})" << 15 << "";
+        QTest::newRow("stall") << R"({"slow_body_ms": 2500})" << 1 << "Connection error";
+        QTest::newRow("no answer") << R"({"delay_ms": 2500})" << 1 << "Server timeout";
+        QTest::newRow("over the cap")
+            << R"({"status": 200, "body": "0123456789abcdef0123456789abcdef", "repeat": 3300000})" << 15
+            << "";
+    }
+    void downloadFileFailuresKeepTheFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, timeout);
+        QFETCH(QString, message);
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("kept.pdf"));
+        writeFile(path, "earlier");
+        QString name = QStringLiteral("resume_12.pdf");
+        if (script.isEmpty()) {
+            name = QStringLiteral("resume_10.pdf"); // marked absent
+        } else {
+            Json s = Json::parse(script.toStdString());
+            s["path"] = (kDocs + name).toStdString();
+            f->standin.script(s);
+        }
+        const ManifestationApi api(QString(), QStringLiteral("ZYV"), timeout);
+        const Json r = api.downloadFile(f->standin.url(kDocs + name), path);
+        QCOMPARE(r.value("action", true), false);
+        QVERIFY2(QString::fromStdString(r.value("message", std::string())).startsWith(message),
+                 r.dump().c_str());
+        QCOMPARE(r.value("body", Json()), Json::array());
+        QCOMPARE(readAll(path), QByteArray("earlier"));
+        QCOMPARE(entries(here.path()), QStringList{"kept.pdf"});
+    }
+
+    void downloadFileEdges()
+    {
+        const ManifestationApi api(QString(), QStringLiteral("ZYV"), 15);
+        const QString name = kDocs + QStringLiteral("resume_13.pdf");
+        // A redirect is followed to the document.
+        Json s = Json::parse(R"({"status": 302, "body": ""})");
+        s["path"] = "/moved/x.pdf";
+        s["headers"] = Json::object({{"Location", (kDocs + "resume_13.pdf").toStdString()}});
+        f->standin.script(s);
+        QVERIFY(api.downloadFile(f->standin.url(QStringLiteral("/moved/x.pdf")), target("r.pdf"))
+                    .value("action", false));
+        QVERIFY(readAll(target("r.pdf")).contains("Soumission 13 : "));
+        // A gzip body is stored decoded.
+        f->standin.script(Json{{"path", name.toStdString()}, {"gzip", true}});
+        QVERIFY(api.downloadFile(f->standin.url(name), target("g.pdf")).value("action", false));
+        QCOMPARE(readAll(target("g.pdf")), readAll(target("r.pdf")));
+        // Zero bytes give an empty file.
+        f->standin.script(Json{{"path", name.toStdString()}, {"status", 200}, {"body", ""}});
+        QVERIFY(api.downloadFile(f->standin.url(name), target("z.pdf")).value("action", false));
+        QVERIFY(QFileInfo(target("z.pdf")).isFile());
+        QCOMPARE(QFileInfo(target("z.pdf")).size(), 0);
+        // A missing folder fails after the answer came.
+        f->standin.clearJournal();
+        const Json r = api.downloadFile(f->standin.url(name), dir.filePath(QStringLiteral("nofolder/x.pdf")));
+        QCOMPARE(r.value("action", true), false);
+        QVERIFY(!r.value("message", std::string()).empty());
+        QCOMPARE(f->standin.journal().size(), std::size_t(1));
+    }
+
+    // The guards send nothing.
+    void downloadGuards()
+    {
+        auto w = f->window();
+        w->f_downloadSubmissions();
+        QCOMPARE(f->prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(f->prompter.last().title, QStringLiteral("ZYV"));
+        QCOMPARE(f->prompter.last().text,
+                 QStringLiteral("Tableau vide, charger d'abord des données dans le tableau."));
+
+        f->answer(reply(Json::array({record(1, "a.pdf", ""), record(2, "b.pdf")})));
+        w->f_loadSubmissions();
+        f->prompter.clear();
+        w->f_downloadSubmissions();
+        QCOMPARE(f->prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(
+            f->prompter.last().text,
+            QStringLiteral("Soumissions non referencées\n\nProcedez d'abord au referencement des soumissions "
+                           "dans la plateforme web acant de charger les documents."));
+        QVERIFY(documentRequests(f->standin).isEmpty());
+
+        // A documents folder that cannot be made: one critical box, nothing sent.
+        w->currentSubmissions[0]["submissionref"] = "R1";
+        writeFile(dir.filePath(QStringLiteral("plain")), "x");
+        w->LOCALE_FOLDER_RESUMES = dir.filePath(QStringLiteral("plain/RESUMES"));
+        f->prompter.clear();
+        w->f_downloadSubmissions();
+        QCOMPARE(f->prompter.kinds(), QStringList{"critical"});
+        QCOMPARE(f->prompter.last().title, QStringLiteral("ZYV"));
+        QVERIFY(f->prompter.last().text.contains(QDir::toNativeSeparators(w->LOCALE_FOLDER_RESUMES)));
+        QVERIFY(documentRequests(f->standin).isEmpty());
+    }
+
+    // One run over every kind of document name, rows hidden by the search
+    // included: what is fetched, from which address, and under which name.
+    void downloadAction()
+    {
+        const QString sub = QString(296, 'a') + QStringLiteral(".pdf");
+        const Json docs =
+            Json::array({"plain.pdf", "Résumé été 2.pdf", "sub/x.pdf", "", nullptr, ".", "..", "../x", "C:x",
+                         "a:b.pdf", "CON.pdf", "x.pdf.", sub.toStdString(), "desktop.ini", "plain.pdf",
+                         "SUB2/X.PDF", "resume_10.pdf", "%2e%2e/y.pdf", "a?b#c/z.pdf"});
+        Json records = Json::array();
+        int id = 1;
+        for (const Json &d : docs)
+            records.push_back(record(id++, d));
+        records.push_back(record(id++, Json(Json::value_t::discarded))); // no doc_resume at all
+        f->answer(reply(records));
+        auto w = f->window();
+        w->f_loadSubmissions();
+        const QString folder = w->LOCALE_FOLDER_RESUMES;
+        writeFile(QDir(folder).filePath(QStringLiteral("resume_10.pdf")), "earlier");
+        w->headerSearch->setText(QStringLiteral("Nom 1"));
+        QVERIFY(w->table->isRowHidden(2));
+        f->standin.clearJournal();
+        f->prompter.clear();
+
+        w->f_downloadSubmissions();
+
+        QCOMPARE(f->prompter.kinds(), QStringList{"information"});
+        QCOMPARE(f->prompter.last().title, QStringLiteral("Téléchargement terminé"));
+        QCOMPARE(f->prompter.last().text, QStringLiteral("Fichiers téléchargés : 5\nErreurs : 15"));
+        QCOMPARE(documentRequests(f->standin),
+                 (QStringList{kDocs + "plain.pdf", kDocs + "R%C3%A9sum%C3%A9%20%C3%A9t%C3%A9%202.pdf",
+                              kDocs + "sub/x.pdf", kDocs + "plain.pdf", kDocs + "resume_10.pdf",
+                              kDocs + "a%3Fb%23c/z.pdf"}));
+        QCOMPARE(entries(folder),
+                 (QStringList{"Résumé été 2.pdf", "plain.pdf", "resume_10.pdf", "x.pdf", "z.pdf"}));
+        QVERIFY(readAll(QDir(folder).filePath(QStringLiteral("x.pdf"))).contains("Document sub/x.pdf"));
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("resume_10.pdf"))), QByteArray("earlier"));
+        // Nothing beside the documents folder.
+        QCOMPARE(entries(QFileInfo(folder).path()), QStringList{"RESUMES"});
+    }
+
+    // Three failures in a row to reach the service stop the requests; any
+    // answer resets the count.
+    void unreachableService_data()
+    {
+        QTest::addColumn<QList<bool>>("reachable"); // per document
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("cut after three")
+            << QList<bool>{false, false, false, true, true} << 3 << "Fichiers téléchargés : 0\nErreurs : 5";
+        QTest::newRow("an answer resets") << QList<bool>{false, false, true, false, false, true} << 6
+                                          << "Fichiers téléchargés : 2\nErreurs : 4";
+    }
+    void unreachableService()
+    {
+        QFETCH(QList<bool>, reachable);
+        QFETCH(int, requests);
+        QFETCH(QString, box);
+        Json records = Json::array();
+        for (int i = 0; i < reachable.size(); ++i) {
+            const std::string name = "u" + std::to_string(i) + ".pdf";
+            records.push_back(record(i + 1, name));
+            if (!reachable[i])
+                f->standin.script(Json{{"path", (kDocs.toStdString() + name)}, {"close", true}});
+        }
+        f->answer(reply(records));
+        auto w = f->window();
+        w->f_loadSubmissions();
+        f->standin.clearJournal();
+        f->prompter.clear();
+        w->f_downloadSubmissions();
+        QCOMPARE(documentRequests(f->standin).size(), requests);
+        QCOMPARE(f->prompter.last().text, box);
+    }
+};
+
+QTEST_MAIN(tst_manifestation_download)
+#include "tst_manifestation_download.moc"

@@ -1,0 +1,424 @@
+#include "manifestation/manifestation_fixture.h"
+#include "modules/manifestation/Mo_manifestation_organizer.h"
+#include "modules/manifestation/OrganizeDialog.h"
+#include "ui/screenshot.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+using namespace manifestation_fixture;
+
+namespace
+{
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every path below `root`, relative, sorted.
+QStringList tree(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+Json options()
+{
+    return Json::parse(R"({"types_soumission": {"1": "Poster", "2": "Oral"},
+                           "disciplines": {"1": "Santé", "2": "SANTÉ", "3": "Agro"}})");
+}
+Json dbOptions()
+{
+    return Json::parse(R"({"liste_sousthemes": {"4": "Eau", "5": "Sols"}})");
+}
+
+const QDateTime kNow(QDate(2025, 3, 14), QTime(9, 5, 7));
+
+// A documents folder inside a parent that also holds a planted file, and
+// the organiser with a fixed clock.
+struct Folders {
+    QTemporaryDir parent;
+    QString docs;
+    ManifestationOrganizer organizer;
+    Folders()
+    {
+        docs = QDir(parent.path()).filePath(QStringLiteral("RESUMES"));
+        QDir().mkpath(docs);
+        writeFile(QDir(parent.path()).filePath(QStringLiteral("secret.pdf")), "secret");
+        organizer.now = [] { return kNow; };
+    }
+    void doc(const QString &name, const QByteArray &bytes = "pdf")
+    {
+        writeFile(QDir(docs).filePath(name), bytes);
+    }
+    Json run(const Json &subs, const QStringList &columns)
+    {
+        return organizer.organize(subs, dbOptions(), options(), docs, docs, columns);
+    }
+    QString work() const { return QStringLiteral("Manifestation_2025-03-14_09-05-07"); }
+};
+
+Json sub(const Json &fields)
+{
+    Json r = Json::object({{"submissionref", "R"}});
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        r[it.key()] = it.value();
+    return r;
+}
+
+} // namespace
+
+// The organisation dialog, the organiser on temporary folders, and the
+// organise action of the submissions window.
+class tst_manifestation_organize : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dialogLayoutAndDefaults()
+    {
+        OrganizeDialog d({"a", "b", "a"}, nullptr, {"x", "y"});
+        QCOMPARE(d.windowTitle(), QStringLiteral("Organisation des soumissions"));
+        QCOMPARE(d.btnAdd->text(), QStringLiteral("Ajouter \u279C"));
+        QCOMPARE(d.btnRemove->text(), QStringLiteral("\u2B05 Retirer"));
+        QCOMPARE(d.btnUp->text(), QStringLiteral("\u2191 Monter"));
+        QCOMPARE(d.btnDown->text(), QStringLiteral("\u2193 Descendre"));
+        QCOMPARE(d.btnValidate->text(), QStringLiteral("ORGANISER"));
+        QCOMPARE(d.listAvailable->count(), 3);
+        QCOMPARE(d.getArrangements(), (QStringList{"x", "y"}));
+        QCOMPARE(d.listAvailable->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QCOMPARE(d.listSelected->dragDropMode(), QAbstractItemView::InternalMove);
+        const auto opts = d.getOptions();
+        QCOMPARE(opts.size(), std::size_t(4));
+        QCOMPARE(opts[0].first + opts[1].first + opts[2].first + opts[3].first,
+                 QStringLiteral("copypdfexcelcsv"));
+        QVERIFY(opts[0].second && !opts[1].second && !opts[2].second && !opts[3].second);
+        QVERIFY(!saveScreenshot(&d, QStringLiteral("organize_dialog")).isEmpty());
+    }
+
+    // Part of a session in the dialog, step by step.
+    void dialogActions()
+    {
+        ScopedRecordingPrompter prompter;
+        OrganizeDialog d({"a", "b", "c", "a"});
+        auto pick = [&](int row) {
+            d.listAvailable->setCurrentRow(row);
+            d.btnAdd->click();
+        };
+        d.btnAdd->click(); // no current item
+        d.btnRemove->click();
+        d.btnUp->click();
+        d.btnDown->click();
+        QVERIFY(d.getArrangements().isEmpty());
+        d.btnValidate->click(); // nothing chosen: warning, stays open
+        QCOMPARE(prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(prompter.last().title, QStringLiteral("Organisation"));
+        QCOMPARE(prompter.last().text, QStringLiteral("Veuillez sélectionner au moins un critère."));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+
+        pick(0), pick(1), pick(2), pick(3); // the repeated "a" is chosen once
+        emit d.listAvailable->itemDoubleClicked(d.listAvailable->item(1));
+        QCOMPARE(d.getArrangements(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(d.listAvailable->count(), 4);
+        d.listSelected->setCurrentRow(2);
+        d.btnUp->click();
+        QCOMPARE(d.getArrangements(), (QStringList{"a", "c", "b"}));
+        QCOMPARE(d.listSelected->currentRow(), 1);
+        d.listSelected->setCurrentRow(0);
+        d.btnUp->click();
+        d.listSelected->setCurrentRow(2);
+        d.btnDown->click();
+        QCOMPARE(d.getArrangements(), (QStringList{"a", "c", "b"}));
+        d.listSelected->setCurrentRow(0);
+        d.btnDown->click();
+        QCOMPARE(d.getArrangements(), (QStringList{"c", "a", "b"}));
+        QCOMPARE(d.listSelected->currentRow(), 1);
+        emit d.listSelected->itemDoubleClicked(d.listSelected->item(0));
+        QCOMPARE(d.getArrangements(), (QStringList{"a", "b"}));
+        QCOMPARE(d.listAvailable->count(), 4);
+        d.chkCopy->setChecked(false);
+        d.chkCsv->setChecked(true);
+        QVERIFY(!d.option("copy") && d.option("csv") && !d.option("pdf"));
+        d.btnValidate->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(prompter.count("warning"), 1);
+
+        OrganizeDialog cancelled({"a"}, nullptr, {"a"});
+        cancelled.btnCancel->click();
+        QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+    }
+
+    // A drag within the chosen list, as the view does it through the model.
+    void dialogDrag()
+    {
+        OrganizeDialog d({}, nullptr, {"a", "b", "c"});
+        QAbstractItemModel *m = d.listSelected->model();
+        // An internal move ends in the model's row move.
+        QVERIFY(m->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0));
+        QCOMPARE(d.getArrangements(), (QStringList{"c", "a", "b"}));
+    }
+
+    void organizerNothingDownloaded()
+    {
+        Folders f;
+        Json subs = Json::array();
+        for (int i = 1; i <= 5; ++i)
+            subs.push_back(sub({{"ID", i}, {"doc_resume", "r" + std::to_string(i) + ".pdf"}}));
+        const Json r = f.run(subs, {"nom"});
+        QCOMPARE(r.value("message", std::string()), std::string("0 fichiers organisés, 5 erreurs"));
+        const Json &b = r["body"];
+        QCOMPARE(b["missing_files"], Json::parse(R"(["r1.pdf","r2.pdf","r3.pdf","r4.pdf","r5.pdf"])"));
+        QCOMPARE(b["folders"], Json::array());
+        QCOMPARE(QString::fromStdString(b["work_folder"].get<std::string>()),
+                 QDir(f.docs).filePath(f.work()));
+        QCOMPARE(tree(f.docs), QStringList{f.work()});
+    }
+
+    // The main paths: levels, labels, Sans_, identifiers, counters, times.
+    void organizerTree()
+    {
+        Folders f;
+        f.doc("a.pdf", "A");
+        f.doc("b.pdf", "B");
+        f.doc("export.pdf", "E");
+        QFile::setPermissions(QDir(f.docs).filePath("a.pdf"), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5));
+        {
+            QFile a(QDir(f.docs).filePath("a.pdf"));
+            QVERIFY(a.open(QIODevice::ReadWrite));
+            QVERIFY(a.setFileTime(old, QFileDevice::FileModificationTime));
+            QVERIFY(a.setFileTime(old, QFileDevice::FileAccessTime));
+        }
+        const Json subs = Json::array({
+            sub({{"ID", 1}, {"id", 9}, {"type_s", 1}, {"discipline", 1}, {"doc_resume", "a.pdf"}}),
+            sub({{"ID", nullptr}, {"id", 2}, {"type_s", "1"}, {"discipline", "2"}, {"doc_resume", "a.pdf"}}),
+            sub({{"id", "3"}, {"type_s", "01"}, {"discipline", 3}, {"doc_resume", " b.pdf "}}),
+            sub({{"ID", 4}, {"type_s", 7}, {"discipline", 1}, {"doc_resume", "b.pdf"}}),  // unknown code
+            sub({{"ID", 5}, {"type_s", ""}, {"discipline", 1}, {"doc_resume", "b.pdf"}}), // empty code
+            sub({{"ID", 6}, {"type_s", 2}, {"discipline", nullptr}, {"doc_resume", "b.pdf"}}),
+            sub({{"ID", 7}, {"type_s", 2}, {"doc_resume", "export.pdf"}}),
+            sub({{"ID", 8}, {"type_s", 2}, {"doc_resume", ""}}),
+            sub({{"ID", 10}, {"type_s", 2}, {"doc_resume", nullptr}}),
+        });
+        const Json r = f.run(subs, {"type_s", "discipline"});
+        QCOMPARE(r.value("message", std::string()), std::string("3 fichiers organisés, 6 erreurs"));
+        const QString w = f.work();
+        QCOMPARE(tree(QDir(f.docs).filePath(w)),
+                 (QStringList{"Poster", "Poster/Agro", "Poster/Agro/b.pdf", "Poster/Santé",
+                              "Poster/Santé/a.pdf", "Poster/Santé/a_1.pdf"}));
+        // Santé and SANTÉ share the first spelling; a null or missing code
+        // fails its submission before any folder is made.
+        Json folders = r["body"]["folders"];
+        QCOMPARE(folders.size(), std::size_t(2));
+        QVERIFY(
+            QString::fromStdString(folders[0]["folder"].get<std::string>()).endsWith(w + "/Poster/Santé"));
+        QCOMPARE(folders[0]["submission_ids"], Json::parse("[1]"));
+        QCOMPARE(folders[1]["submission_ids"], Json::parse(R"(["3"])"));
+        QCOMPARE(r["body"]["missing_files"], Json::parse(R"([""])"));
+        const QFileInfo copy(QDir(f.docs).filePath(w + "/Poster/Santé/a.pdf"));
+        QCOMPARE(copy.lastModified(), old);
+        QCOMPARE(copy.lastRead(), old);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(copy.filePath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0400));
+        QCOMPARE(QFile(copy.filePath()).size(), 1);
+    }
+
+    // export.* names count as taken; a run in the same second gets its own
+    // work folder; Sans_ for a gap, an empty value and null.
+    void organizerNamesAndSecondRun()
+    {
+        Folders f;
+        f.doc("export.pdf");
+        f.doc("abstract");
+        f.doc("r.final.pdf");
+        const Json subs = Json::array({
+            sub({{"ID", 1}, {"revue", ""}, {"doc_resume", "export.pdf"}}),
+            sub({{"ID", 2}, {"revue", nullptr}, {"doc_resume", "abstract"}}),
+            sub({{"ID", 3}, {"doc_resume", "r.final.pdf"}}),
+            sub({{"ID", 4}, {"doc_resume", "abstract"}}),
+        });
+        f.run(subs, {"revue"});
+        const Json second = f.run(subs, {"revue"});
+        QVERIFY(QString::fromStdString(second["body"]["work_folder"].get<std::string>())
+                    .endsWith(f.work() + QStringLiteral("_1")));
+        QCOMPARE(tree(QDir(f.docs).filePath(f.work())),
+                 (QStringList{"Sans_revue", "Sans_revue/abstract", "Sans_revue/abstract_1",
+                              "Sans_revue/export_1.pdf", "Sans_revue/r.final.pdf"}));
+        QCOMPARE(second["body"]["folders"][0]["submission_ids"], Json::parse("[1,2,3,4]"));
+    }
+
+    // Hostile values and document names: nothing is read or written outside
+    // the documents folder and the work folder.
+    void organizerHostile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<QString>("copied"); // path below the work folder, or empty
+        QTest::newRow("dot-dot value") << ".."
+                                       << "a.pdf"
+                                       << "Sans_c/a.pdf";
+        QTest::newRow("dot value") << "."
+                                   << "a.pdf"
+                                   << "Sans_c/a.pdf";
+        QTest::newRow("path value") << "../../x"
+                                    << "a.pdf"
+                                    << "..-..-x/a.pdf";
+        QTest::newRow("absolute value") << "/tmp"
+                                        << "a.pdf"
+                                        << "-tmp/a.pdf";
+        QTest::newRow("device value") << "NUL"
+                                      << "a.pdf"
+                                      << "NUL_/a.pdf";
+        QTest::newRow("control value") << "a\nb"
+                                       << "a.pdf"
+                                       << "a-b/a.pdf";
+        QTest::newRow("parent document") << "v"
+                                         << "../secret.pdf"
+                                         << "";
+        QTest::newRow("escaped parent") << "v"
+                                        << "%2e%2e/secret.pdf"
+                                        << "";
+        QTest::newRow("sub-folder document") << "v"
+                                             << "sub/a.pdf"
+                                             << "v/a.pdf";
+        QTest::newRow("absolute document") << "v"
+                                           << "/etc/passwd"
+                                           << "";
+        QTest::newRow("link document") << "v"
+                                       << "link.pdf"
+                                       << "";
+        QTest::newRow("folder document") << "v"
+                                         << "dir"
+                                         << "";
+        QTest::newRow("stream document") << "v"
+                                         << "a.pdf:x"
+                                         << "";
+    }
+    void organizerHostile()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, doc);
+        QFETCH(QString, copied);
+        Folders f;
+        f.doc("a.pdf");
+        QVERIFY(QFile::link(QDir(f.parent.path()).filePath("secret.pdf"), QDir(f.docs).filePath("link.pdf")));
+        QVERIFY(QDir(f.docs).mkdir("dir"));
+        const QStringList parentBefore = tree(f.parent.path());
+        const Json r = f.run(
+            Json::array({sub({{"ID", 1}, {"c", value.toStdString()}, {"doc_resume", doc.toStdString()}})}),
+            {"c"});
+        const QString work = QDir(f.docs).filePath(f.work());
+        QStringList after = tree(f.parent.path());
+        for (const QString &p : tree(work))
+            after.removeAll(QStringLiteral("RESUMES/") + f.work() + '/' + p);
+        after.removeAll(QStringLiteral("RESUMES/") + f.work());
+        QCOMPARE(after, parentBefore);
+        QCOMPARE(r["body"]["success"].get<int>(), copied.isEmpty() ? 0 : 1);
+        if (!copied.isEmpty())
+            QVERIFY2(tree(work).contains(copied), qPrintable(tree(work).join(',')));
+        for (const QString &p : tree(work))
+            QVERIFY(!QFile(QDir(work).filePath(p)).readAll().contains("secret"));
+    }
+
+    void organizerWorkFolderFails()
+    {
+        Folders f;
+        writeFile(QDir(f.parent.path()).filePath("file"), "x");
+        QVERIFY_EXCEPTION_THROWN(f.organizer.organize(Json::array(), Json::object(), Json::object(), f.docs,
+                                                      QDir(f.parent.path()).filePath("file/sub"), {"a"}),
+                                 std::runtime_error);
+    }
+
+    // The organise action: guards, the dialog through the prompter, the
+    // boxes in order.
+    void organizeAction()
+    {
+        Fixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.standin.errorString()));
+        auto w = fx.window();
+        w->f_organizeSubmissions();
+        QCOMPARE(fx.prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(fx.prompter.last().title, QStringLiteral("ZYV"));
+
+        Json reply = Json::object({{"action", true}, {"message", "ok"}});
+        reply["body"] =
+            Json::array({sub({{"ID", 1}, {"submissionref", ""}, {"nom", "X"}, {"doc_resume", "a.pdf"}}),
+                         sub({{"ID", 2}, {"nom", "Y"}, {"doc_resume", "b.pdf"}})});
+        reply["db_options"] = Json::object();
+        reply["default_options"] = Json::object();
+        fx.answer(reply);
+        w->f_loadSubmissions();
+        fx.prompter.clear();
+        w->f_organizeSubmissions();
+        QCOMPARE(fx.prompter.last().title, QStringLiteral("Organisation"));
+        QCOMPARE(
+            fx.prompter.last().text,
+            QStringLiteral("Soumissions non referencées\n\nProcedez d'abord au referencement des soumissions "
+                           "dans la plateforme web avant d'organiser vos soumissions."));
+        QVERIFY(fx.prompter.dialogTitles.isEmpty());
+
+        w->currentSubmissions[0]["submissionref"] = "R1";
+        writeFile(QDir(w->LOCALE_FOLDER_RESUMES).filePath("a.pdf"), "A");
+        // Rejected: nothing made, nothing shown.
+        fx.prompter.clear();
+        w->f_organizeSubmissions();
+        QCOMPARE(fx.prompter.dialogTitles, QStringList{"Organisation des soumissions"});
+        QVERIFY(fx.prompter.calls.isEmpty());
+        QCOMPARE(QDir(w->LOCALE_FOLDER_RESUMES).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+
+        QStringList offered;
+        fx.prompter.onDialog = [&](QDialog &d) {
+            auto &o = static_cast<OrganizeDialog &>(d);
+            for (int i = 0; i < o.listAvailable->count(); ++i)
+                offered << o.listAvailable->item(i)->text();
+            o.chkCopy->setChecked(false);
+            o.chkCsv->setChecked(true);
+            o.chkPdf->setChecked(true);
+            o.f_addColumn(o.listAvailable->findItems("nom", Qt::MatchExactly).value(0));
+            o.btnValidate->click();
+            return o.result();
+        };
+        fx.prompter.clear();
+        w->f_organizeSubmissions();
+        QVERIFY(offered.contains("id") && offered.contains("nom"));
+        // Only the ticked list, then the counts.
+        QCOMPARE(fx.prompter.kinds(), (QStringList{"information", "information", "information"}));
+        QCOMPARE(fx.prompter.calls[0].title, QStringLiteral("Export"));
+        QCOMPARE(fx.prompter.calls[0].text, QStringLiteral("1 PDF(s) généré(s) avec succès."));
+        QCOMPARE(fx.prompter.calls[1].text, QStringLiteral("1 fichier(s) CSV généré(s) avec succès."));
+        QCOMPARE(fx.prompter.last().title, QStringLiteral("Organisation"));
+        QCOMPARE(fx.prompter.last().text, QStringLiteral("1 fichiers organisés, 1 erreurs"));
+        const QStringList works = QDir(w->LOCALE_FOLDER_RESUMES).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(works.size(), 1);
+        QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/a.pdf")).isFile());
+        QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.csv")).isFile());
+        QVERIFY(QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.pdf")).isFile());
+        QVERIFY(!QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.xlsx")).exists());
+
+        // A work folder that cannot be made: one critical box, no final one.
+        writeFile(QDir(fx.home.path()).filePath("plain"), "x");
+        w->LOCALE_FOLDER_RESUMES = QDir(fx.home.path()).filePath("plain/RESUMES");
+        fx.prompter.clear();
+        w->f_organizeSubmissions();
+        QCOMPARE(fx.prompter.kinds(), QStringList{"critical"});
+        QCOMPARE(fx.prompter.last().title, QStringLiteral("Organisation"));
+        QVERIFY(fx.prompter.last().text.contains(QDir::toNativeSeparators(w->LOCALE_FOLDER_RESUMES)));
+    }
+};
+
+QTEST_MAIN(tst_manifestation_organize)
+#include "tst_manifestation_organize.moc"
