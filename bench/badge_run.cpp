@@ -1,8 +1,8 @@
-// A badge print run of many participants, ten per page, fronts and backs,
+// A badge print run of many participants, ten (or four) per page, fronts and backs,
 // with photos and QR images served by the stand-in on loopback. Prints the
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
-//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free] [--no-header] [--out DIR]
+//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--four] [--free] [--no-header] [--out DIR]
 #include "bench_common.h"
 #include "common/BadgeFixture.h"
 #include "modules/net/HttpClient.h"
@@ -30,7 +30,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     int participants = 600, threads = 0, fetchThreads = 0;
-    bool free = false, header = true;
+    bool free = false, header = true, four = false;
     QString out;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -38,6 +38,8 @@ int main(int argc, char **argv)
             out = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--no-header")
             header = false;
+        else if (arg == "--four")
+            four = true;
         else if (arg == "--free")
             free = true;
         else if (arg == "--fetch" && i + 1 < argc)
@@ -62,6 +64,8 @@ int main(int argc, char **argv)
         in.fetchThreads = fetchThreads;
     in.freeBadge = free; // no downloads: the drawing and saving alone
     in.freeText = QStringLiteral("Participant");
+    if (four)
+        in.nbreParPage = 4;
 
     // The stand-in draws its event images on first use: ask once before timing.
     net::HttpClient::get(in.imageSources.header.address, {}, {});
@@ -77,8 +81,9 @@ int main(int argc, char **argv)
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(r.folder).entryInfoList({"*.pdf"}, QDir::Files))
         bytes += f.size();
-    std::printf("%d participants, ten per page, fronts and backs, %d cores (%s threads)\n", participants,
-                QThread::idealThreadCount(), threads > 0 ? qPrintable(QString::number(threads)) : "all");
+    std::printf("%d participants, %s per page, fronts and backs, %d cores (%s threads)\n", participants,
+                four ? "four" : "ten", QThread::idealThreadCount(),
+                threads > 0 ? qPrintable(QString::number(threads)) : "all");
     std::printf("  result     : %s\n", r.ok ? "ok" : qPrintable(r.message));
     std::printf("  wall time  : %.2f s\n", seconds);
     std::printf("  CPU time   : %.2f s (%.1f cores busy on average)\n", cpu, cpu / seconds);
