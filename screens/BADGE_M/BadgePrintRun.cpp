@@ -116,6 +116,13 @@ ThreadDrawers &threadDrawers(quint64 run)
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
 
+// A template in the form the pages are drawn in, so each sheet starts as a
+// plain copy.
+QImage drawable(const QImage &sheet)
+{
+    return sheet.convertToFormat(sheet.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 // The thread's page buffer holding a copy of `sheet` (RGB32 or ARGB32).
 QImage pageFrom(ThreadDrawers &mine, const QImage &sheet)
 {
@@ -275,8 +282,11 @@ bool Run::prepare(QString *error)
         return false;
     // In the form the pages are drawn in, so each sheet starts as a plain copy.
     for (QImage *sheet : {&frontSheet, &backSheet})
-        *sheet =
-            sheet->convertToFormat(sheet->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        *sheet = drawable(*sheet);
+    // A four-per-page template weighs some 140 MB: the back's is read again
+    // once the fronts are done, so that only one is held at a time.
+    if (in.nbreParPage == 4)
+        backSheet = QImage();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         *error =
             QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
@@ -353,6 +363,7 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
     }
     out.ok = savedSheet(page, job.path, &out.error);
     keepPage(mine, page.image());
+    releaseFreedMemory();
     return out;
 }
 
@@ -390,6 +401,7 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
     }
     out.ok = savedSheet(page, job.path, &out.error);
     keepPage(mine, page.image());
+    releaseFreedMemory();
     return out;
 }
 
@@ -589,7 +601,15 @@ RunResult Run::execute()
     follow(fronts);
     result.stats.frontsMs = phase.restart();
     const bool frontsDrawn = fronts.drawError.isEmpty() && !stopRequested();
-    if (frontsDrawn) {
+    if (frontsDrawn && backSheet.isNull()) {
+        frontSheet = QImage();
+        QString templateError;
+        if (loadTemplate(0, &backSheet, &templateError))
+            backSheet = drawable(backSheet);
+        else
+            backs.drawError = templateError;
+    }
+    if (frontsDrawn && backs.drawError.isEmpty()) {
         submit(backs);
         follow(backs);
     }
