@@ -586,6 +586,23 @@ RunResult Run::execute()
         const QString address = imaging::serviceFileAddress(in.settings.apiPath("eventitem"), {code, logo});
         context.images.logo = imaging::fetchEventImage(address, timeout, format->logoSize());
     }
+    // The event images at the sizes the format draws them: stretched once per
+    // run and shared by every drawing thread (the drawers then paste them as
+    // they are).
+    auto fit = [](QImage *image, int w, int h) {
+        if (!image->isNull() && image->size() != QSize(w, h))
+            *image = imaging::resized(*image, w, h);
+    };
+    if (in.nbreParPage == 4) {
+        fit(&context.images.header, 2400, 1600);
+        fit(&context.images.header2, 2400, 1600);
+        fit(&context.images.footer, 2400, 550);
+    } else {
+        fit(&context.images.header, 660, 160);
+        fit(&context.images.header2, 660, 160);
+        fit(&context.images.footer, 660, 70);
+        fit(&context.images.footer2, 660, 70);
+    }
     result.stats.eventImagesMs = phase.restart();
 
     // Fronts, then backs; each side's lots are joined, a few at a time, as
