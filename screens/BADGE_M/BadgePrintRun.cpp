@@ -541,10 +541,9 @@ RunResult Run::execute()
         result.message = error;
         return result;
     }
-    // Each sheet being drawn holds its page, its PDF encoding and allocator
-    // slack (some 60 MB at ten per page, far more at four per page): the
-    // format caps how many are drawn at once, so a run stays well under 600 MB
-    // at ten per page.
+    // Each drawing thread keeps its page buffer (some 15 MB at ten per page,
+    // 140 MB at four per page): the format caps how many sheets are drawn at
+    // once, which bounds the run's memory whatever its size.
     drawPool.setMaxThreadCount(
         in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), format->maxSheetsAtOnce()));
     joinPool.setMaxThreadCount(2);
