@@ -1,18 +1,27 @@
-// A badge print run of many participants, ten per page, fronts and backs,
+// A badge print run of many participants, ten (or four) per page, fronts and backs,
 // with photos and QR images served by the stand-in on loopback. Prints the
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
-//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--free] [--no-header] [--out DIR]
+//   bench_badge_run [participants=600] [--threads N] [--fetch N] [--four] [--floor] [--free] [--no-header]
+//   [--out DIR]
 #include "bench_common.h"
 #include "common/BadgeFixture.h"
+#include "modules/HomeItem/HomeItem.h"
+#include "modules/imaging/ImageFiles.h"
+#include "modules/imaging/ScaledDecode.h"
 #include "modules/net/HttpClient.h"
+#include "modules/pdf/JpegPagePdf.h"
+#include "modules/pdf/PdfLots.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
+#include "screens/BADGE_M/BadgeSheetLayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cstdio>
 
@@ -24,13 +33,55 @@ long peakMiB()
     return bench::peakKiB() / 1024;
 }
 
+// The floor of a run: the template saved as many sheets as the run makes,
+// on as many threads, then joined in lots of 25; no drawing, no download.
+int floorRun(int participants, int perPage, int threads)
+{
+    QImage sheet;
+    QString error;
+    if (!imaging::loadImageScaled(HomeItem::_ressources_intern_path_(badge::templateRelativePath(perPage, 1)),
+                                  badge::sheetSize(perPage), &sheet, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    sheet = sheet.convertToFormat(QImage::Format_RGB32);
+    const int sheets = 2 * ((participants + perPage - 1) / perPage);
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < sheets; ++i)
+        paths << QDir(dir.path()).filePath(QStringLiteral("s%1.pdf").arg(i));
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads > 0 ? threads : qMin(QThread::idealThreadCount(), perPage == 4 ? 4 : 8));
+    QElapsedTimer wall;
+    wall.start();
+    QList<QFuture<void>> saves;
+    for (const QString &path : paths)
+        saves << QtConcurrent::run(&pool,
+                                   [&sheet, path] { pdf::writeJpegPagePdf(sheet, path, badge::kSheetDpi); });
+    for (QFuture<void> &f : saves)
+        f.waitForFinished();
+    const qint64 saved = wall.elapsed();
+    const pdf::LotJoin join = pdf::joinInLots(paths, badge::kSheetsPerJoinedFile, [&](int count) {
+        QStringList out;
+        for (int k = 0; k < count; ++k)
+            out << QDir(dir.path()).filePath(QStringLiteral("lot%1.pdf").arg(k));
+        return out;
+    });
+    std::printf(
+        "floor: %d sheets saved in %lld ms on %d threads, joined in %lld ms: %.2f s in all, peak %ld MiB "
+        "(%s)\n",
+        sheets, saved, pool.maxThreadCount(), wall.elapsed() - saved, wall.elapsed() / 1000.0, peakMiB(),
+        join.ok() ? "ok" : qPrintable(join.detail));
+    return join.ok() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     int participants = 600, threads = 0, fetchThreads = 0;
-    bool free = false, header = true;
+    bool free = false, header = true, four = false, floor = false;
     QString out;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -38,6 +89,10 @@ int main(int argc, char **argv)
             out = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--no-header")
             header = false;
+        else if (arg == "--floor")
+            floor = true;
+        else if (arg == "--four")
+            four = true;
         else if (arg == "--free")
             free = true;
         else if (arg == "--fetch" && i + 1 < argc)
@@ -47,6 +102,8 @@ int main(int argc, char **argv)
         else if (arg.toInt() > 0)
             participants = arg.toInt();
     }
+    if (floor)
+        return floorRun(participants, four ? 4 : 10, threads);
     BadgeFixture fixture;
     BadgeFixture::Options options;
     options.participants = participants;
@@ -62,6 +119,8 @@ int main(int argc, char **argv)
         in.fetchThreads = fetchThreads;
     in.freeBadge = free; // no downloads: the drawing and saving alone
     in.freeText = QStringLiteral("Participant");
+    if (four)
+        in.nbreParPage = 4;
 
     // The stand-in draws its event images on first use: ask once before timing.
     net::HttpClient::get(in.imageSources.header.address, {}, {});
@@ -77,8 +136,9 @@ int main(int argc, char **argv)
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(r.folder).entryInfoList({"*.pdf"}, QDir::Files))
         bytes += f.size();
-    std::printf("%d participants, ten per page, fronts and backs, %d cores (%s threads)\n", participants,
-                QThread::idealThreadCount(), threads > 0 ? qPrintable(QString::number(threads)) : "all");
+    std::printf("%d participants, %s per page, fronts and backs, %d cores (%s threads)\n", participants,
+                four ? "four" : "ten", QThread::idealThreadCount(),
+                threads > 0 ? qPrintable(QString::number(threads)) : "all");
     std::printf("  result     : %s\n", r.ok ? "ok" : qPrintable(r.message));
     std::printf("  wall time  : %.2f s\n", seconds);
     std::printf("  CPU time   : %.2f s (%.1f cores busy on average)\n", cpu, cpu / seconds);

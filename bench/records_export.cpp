@@ -46,6 +46,18 @@ int main()
     std::printf("csv  %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
                 static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(csv).size()),
                 bench::peakKiB());
+    // The machine may be busy: the best of a few runs, and the text alone.
+    qint64 best = -1, bestText = -1;
+    for (int round = 0; round < 5; ++round) {
+        timer.restart();
+        records::writeCsv(table, csv, records::CsvOptions(), &error);
+        best = best < 0 ? timer.elapsed() : qMin(best, timer.elapsed());
+        timer.restart();
+        const QByteArray text = records::csvBytes(table);
+        bestText = bestText < 0 ? timer.elapsed() : qMin(bestText, timer.elapsed());
+    }
+    std::printf("csv  best of 5: %lld ms written, %lld ms for the text alone\n", static_cast<long long>(best),
+                static_cast<long long>(bestText));
 
     timer.restart();
     const QString xlsx = dir.filePath("liste.xlsx");

@@ -22,6 +22,7 @@ const char kPhoto[] = "CUSTPHOTO";
 const char kLocation[] = "LOCATION";
 const int kPhotoSize = 40;
 const int kLocationSize = 30;
+const int kSizingSample = 100; // rows looked at to size the columns, those in view first
 
 QPixmap picture(const QString &fileName, int side)
 {
@@ -108,6 +109,9 @@ void fill(ListScreen &self, TableWithPlaceholder *table, const RecordTable &data
     table->setSortingEnabled(true);
     table->blockSignals(false);
     table->setUpdatesEnabled(true);
+    // The widths come from the rows in view and a sample of the others, not
+    // from every row: on a long list the sizing cost more than the filling.
+    table->horizontalHeader()->setResizeContentsPrecision(kSizingSample);
     table->resizeColumnsToContents();
 
     QWidget *window = self.listWindow();

@@ -16,6 +16,16 @@ RasterPage::RasterPage(const QImage &image)
     m_image.bits(); // own the pixels: the caller's image is never drawn on
 }
 
+RasterPage::RasterPage(QImage &&image)
+{
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() == wanted)
+        m_image = std::move(image);
+    else
+        m_image = image.convertToFormat(wanted);
+    m_image.bits(); // detaches only when the pixels are still shared
+}
+
 RasterPage::~RasterPage()
 {
     if (m_painter.isActive())

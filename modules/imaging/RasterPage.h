@@ -17,6 +17,9 @@ public:
     // The page keeps the image's alpha channel when it has one (as ARGB32),
     // otherwise it is RGB32.
     explicit RasterPage(const QImage &image);
+    // Takes the image's pixels when it is RGB32 or ARGB32 and not shared, so
+    // that a buffer handed back by image() can be drawn on again with no copy.
+    explicit RasterPage(QImage &&image);
     ~RasterPage();
     RasterPage(const RasterPage &) = delete;
     RasterPage &operator=(const RasterPage &) = delete;

@@ -6,19 +6,41 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
+#include <stdexcept>
 #include <vector>
+
+namespace
+{
+
+// The joined document goes straight to the file being saved, never whole in
+// memory.
+class SaveFilePipeline : public Pipeline
+{
+public:
+    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("joined file", nullptr), m_file(file) {}
+    void write(unsigned char const *data, size_t len) override
+    {
+        if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    void finish() override {}
+
+private:
+    QSaveFile &m_file;
+};
+
+} // namespace
 
 struct PdfJoiner::Impl {
     struct Input {
         QString path;
-        QByteArray bytes; // qpdf reads from this buffer; it must outlive the pages
-        std::shared_ptr<QPDF> pdf;
+        std::shared_ptr<QPDF> pdf; // reads its file as the pages are copied
         std::vector<QPDFPageObjectHelper> pages;
     };
     std::vector<std::unique_ptr<Input>> inputs;
@@ -38,15 +60,18 @@ bool PdfJoiner::append(const QString &path, QString *error)
             *error = QStringLiteral("Fichier PDF introuvable ou illisible : %1").arg(path);
         return false;
     }
-    input->bytes = file.readAll();
+    file.close();
     try {
         input->pdf = std::make_shared<QPDF>();
         // A damaged file is refused rather than joined with pages missing.
         input->pdf->setSuppressWarnings(true);
         input->pdf->setAttemptRecovery(false);
-        const QByteArray name = path.toUtf8();
-        input->pdf->processMemoryFile(name.constData(), input->bytes.constData(),
-                                      size_t(input->bytes.size()));
+#ifdef Q_OS_WIN
+        const QByteArray name = path.toUtf8(); // qpdf widens UTF-8 names itself
+#else
+        const QByteArray name = QFile::encodeName(path);
+#endif
+        input->pdf->processFile(name.constData());
         input->pages = QPDFPageDocumentHelper(*input->pdf).getAllPages();
         if (input->pdf->anyWarnings())
             throw std::runtime_error("damaged file");
@@ -75,7 +100,12 @@ bool PdfJoiner::write(const QString &path, QString *error)
             *error = QStringLiteral("Aucune page PDF à joindre.");
         return false;
     }
-    std::shared_ptr<Buffer> joined;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
+        return false;
+    }
     try {
         QPDF out;
         out.emptyPDF();
@@ -83,22 +113,19 @@ bool PdfJoiner::write(const QString &path, QString *error)
         for (const auto &input : d->inputs)
             for (const QPDFPageObjectHelper &page : input->pages)
                 pages.addPage(page, false); // copies the foreign page with what it uses
+        SaveFilePipeline pipeline(file);
         QPDFWriter writer(out);
-        writer.setOutputMemory();
+        writer.setOutputPipeline(&pipeline);
         writer.setStaticID(false);
         writer.write();
-        joined = writer.getBufferSharedPointer();
     } catch (const std::exception &e) {
+        file.cancelWriting();
         if (error)
             *error = QStringLiteral("Impossible de joindre les fichiers PDF : %1")
                          .arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(joined->getBuffer()), qint64(joined->getSize())) !=
-            qint64(joined->getSize()) ||
-        !file.commit()) {
+    if (!file.commit()) {
         if (error)
             *error = QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
         return false;

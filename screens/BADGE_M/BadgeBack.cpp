@@ -51,10 +51,10 @@ void BackDrawer::draw(RasterPage &page, QPoint origin, const Face &face, const D
 void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
     if (!context.images.header2.isNull())
-        page.paste(context.images.header2, x, y, 660, 160);
+        page.paste(m_header2.of(context.images.header2, 660, 160), x, y);
     if (!context.freeBadge) {
         const QImage &qr = face.picture.isNull() ? context.defaultPhoto : face.picture;
-        page.paste(qr, x + 30, y + 165, 240, 240);
+        page.paste(m_picture.of(qr, 240, 240), x + 30, y + 165); // the default photo: stretched once
         page.text(x + 270, y + 200, QStringLiteral("Tel : ") + fieldText(face.row, "phone"), m_contact,
                   kBlack);
         page.text(x + 270, y + 230, QStringLiteral("Email : ") + fieldText(face.row, "email"), m_contact,
@@ -64,17 +64,17 @@ void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const 
     page.multilineText(x + 440, y + 300, creditBlock(10, context.makerPhone, context.makerWebsite), m_credit,
                        kBlack, 5);
     if (context.freeBadge && !context.images.footer2.isNull())
-        page.paste(context.images.footer2, x, y + 355, 660, 70);
+        page.paste(m_footer2.of(context.images.footer2, 660, 70), x, y + 355);
 }
 
 void BackDrawer::draw4(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
     if (!context.images.header2.isNull())
-        page.paste(context.images.header2, x + 55, y + 55, 2400, 1600);
+        page.paste(m_header2.of(context.images.header2, 2400, 1600), x + 55, y + 55);
     page.text(x + 1205, y + 55, QStringLiteral("X"), m_cross, kBlack);
     const QImage &picture =
         (context.freeBadge || face.picture.isNull()) ? context.defaultPhoto : face.picture;
-    page.paste(picture, x + 220, y + 1750, 1100, 1100);
+    page.paste(m_picture.of(picture, 1100, 1100), x + 220, y + 1750);
     page.text(x + 1700, y + 1800, numberText(face, context.freeBadge), m_number, kBlack);
     page.multilineText(x + 1580, y + 3050, creditBlock(4, context.makerPhone, context.makerWebsite), m_credit,
                        kBlack, 30);

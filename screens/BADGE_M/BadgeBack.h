@@ -34,6 +34,7 @@ private:
 
     int m_perPage = 10;
     RasterFont m_contact, m_number, m_credit, m_cross;
+    ScaledOnce m_header2, m_footer2, m_picture;
 };
 
 } // namespace badge

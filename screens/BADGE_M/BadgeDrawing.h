@@ -40,4 +40,24 @@ QString fieldText(const nlohmann::ordered_json &record, const char *key);
 // Upper-cased, then cut after n characters.
 QString upperCut(const QString &text, int n);
 
+// An event image stretched once and kept: it is drawn at the same size on
+// every badge of a run. Gives the same pixels as a stretched paste.
+// One per drawer (a drawer belongs to one thread).
+class ScaledOnce
+{
+public:
+    const QImage &of(const QImage &source, int w, int h)
+    {
+        if (m_image.isNull() || m_key != source.cacheKey() || m_image.size() != QSize(w, h)) {
+            m_image = source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_key = source.cacheKey();
+        }
+        return m_image;
+    }
+
+private:
+    QImage m_image;
+    qint64 m_key = 0;
+};
+
 } // namespace badge

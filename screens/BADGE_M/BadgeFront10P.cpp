@@ -46,14 +46,14 @@ bool Front10P::draw(RasterPage &page, QPoint origin, const Face &face, const Dra
     Q_UNUSED(error);
     const int x = origin.x(), y = origin.y();
     if (!context.images.header.isNull())
-        page.paste(context.images.header, x, y, 660, 160);
+        page.paste(m_header.of(context.images.header, 660, 160), x, y);
     else
         eventBlock(page, x, y, context);
 
     if (context.freeBadge) {
         freeBlock(page, x, y, face, context);
         if (!context.images.footer.isNull())
-            page.paste(context.images.footer, x, y + 355, 660, 70);
+            page.paste(m_footer.of(context.images.footer, 660, 70), x, y + 355);
     } else {
         participantBlock(page, x, y, face);
     }
@@ -66,7 +66,7 @@ void Front10P::eventBlock(RasterPage &page, int x, int y, const DrawContext &con
     const QString name = fieldText(ev, "eventname");
     page.text(centred(x, 660, m_arial24.textLength(name).value_or(0)), y + 10, name, m_arial24, kBlack);
     if (!context.images.logo.isNull())
-        page.paste(context.images.logo, x + 10, y + 45, 120, 120);
+        page.paste(m_logo.of(context.images.logo, 120, 120), x + 10, y + 45);
     page.text(x + 140, y + 50, fieldText(ev, "event"), m_arial30, kRed);
     page.text(x + 140, y + 90, fieldText(ev, "phone") + QStringLiteral(" | ") + fieldText(ev, "email"),
               m_arial18, kBlack);

@@ -34,6 +34,7 @@ private:
     void freeBlock(RasterPage &page, int x, int y, const Face &face, const DrawContext &context);
 
     RasterFont m_arial24, m_arial30, m_arial18, m_arial20, m_arial25, m_alger30, m_alger60, m_arialbd120;
+    ScaledOnce m_header, m_footer, m_logo;
 };
 
 } // namespace badge

@@ -17,9 +17,8 @@ namespace badge
 class Front4P : public FrontDrawer
 {
 public:
-    // Sheets of this format worth drawing at once: each takes some 200 MB
-    // while it is drawn and encoded (the page, its PDF image). Four keep a
-    // run near 1.2 GB; sixteen need 3.4 GB for half the time.
+    // Sheets of this format drawn at once: each drawing thread keeps a page
+    // buffer of some 140 MB. Four keep a run of 700 participants under 1 GB.
     static constexpr int kMaxSheetsAtOnce = 4;
 
     // Opens the fonts; false with a French text when one cannot be opened.

@@ -1,10 +1,48 @@
 #include "screens/BADGE_M/BadgePrintAction.h"
 
 #include "modules/platform/Prompter.h"
-#include "modules/ui/WaitCursor.h"
+#include "screens/BADGE_M/BadgeRunDialog.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <atomic>
 
 namespace badge
 {
+
+RunResult runWithProgress(QWidget *parent, const QString &windowName, RunInputs run)
+{
+    auto flag = net::CancelFlag::make();
+    run.cancel = flag;
+    struct Counts {
+        std::atomic<int> done{0}, total{0};
+    };
+    auto counts = std::make_shared<Counts>();
+    run.progress = [counts](int done, int total) {
+        counts->total = total;
+        counts->done = done;
+    };
+    BadgeRunDialog dialog(parent, windowName, flag);
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &dialog,
+                     [&dialog, counts] { dialog.setProgress(counts->done, counts->total); });
+    QFutureWatcher<RunResult> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog, [&] {
+        poll.stop();
+        dialog.setProgress(counts->done, counts->total);
+        dialog.runFinished();
+    });
+    watcher.setFuture(QtConcurrent::run([run = std::move(run)] { return runPrint(run); }));
+    poll.start();
+    Prompter::run(dialog);
+    // A dialog that returned early (a prompter that does not run it) leaves
+    // the run going to its end.
+    watcher.waitForFinished();
+    return watcher.result();
+}
 
 RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, const SelectionInputs &selection,
                                  const OptionsInputs &options, RunInputs run)
@@ -26,10 +64,7 @@ RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, con
     run.BadgeTemplateIndex = format.BadgeTemplateIndex;
     run.nbreParPage = format.nbreParPage;
     run.freeBadge = selection.freeBadge;
-    {
-        WaitCursor cursor;
-        result = runPrint(run); // catches everything itself
-    }
+    result = runWithProgress(parent, windowName, std::move(run)); // runPrint catches everything itself
     Prompter::about(parent, windowName, result.message);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
+#include "modules/pdf/JpegPagePdf.h"
 #include "modules/pdf/PdfLots.h"
 #include "screens/BADGE_M/BadgeBack.h"
 #include "screens/BADGE_M/BadgeFront.h"
@@ -29,6 +30,7 @@
 #endif
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 
 namespace badge
@@ -90,10 +92,13 @@ private:
 
 // Fonts are opened once per drawing thread and run, so that the glyphs drawn
 // on one sheet serve the next ones; a font belongs to the thread that opened it.
+// The page buffer is kept too: each sheet is drawn over a copy of the
+// template made in place, so a sheet maps no fresh memory.
 struct ThreadDrawers {
     quint64 run = 0;
     std::unique_ptr<FrontDrawer> front;
     std::unique_ptr<BackDrawer> back;
+    QImage page;
 };
 thread_local ThreadDrawers t_drawers;
 std::atomic<quint64> g_runs{0};
@@ -103,12 +108,38 @@ ThreadDrawers &threadDrawers(quint64 run)
     if (t_drawers.run != run) {
         t_drawers.front.reset();
         t_drawers.back.reset();
+        t_drawers.page = QImage();
         t_drawers.run = run;
     }
     return t_drawers;
 }
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
+
+// A template in the form the pages are drawn in, so each sheet starts as a
+// plain copy.
+QImage drawable(const QImage &sheet)
+{
+    return sheet.convertToFormat(sheet.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+// The thread's page buffer holding a copy of `sheet` (RGB32 or ARGB32).
+QImage pageFrom(ThreadDrawers &mine, const QImage &sheet)
+{
+    QImage buffer = std::move(mine.page);
+    if (buffer.size() != sheet.size() || buffer.format() != sheet.format())
+        buffer = QImage(sheet.size(), sheet.format());
+    const int bytes = qMin(buffer.bytesPerLine(), sheet.bytesPerLine());
+    for (int y = 0; y < sheet.height(); ++y)
+        std::memcpy(buffer.scanLine(y), sheet.constScanLine(y), size_t(bytes));
+    return buffer;
+}
+
+// The drawn page goes back to the thread once saved.
+void keepPage(ThreadDrawers &mine, QImage &&page)
+{
+    mine.page = std::move(page);
+}
 
 // A sheet's large buffers are freed on many threads at once; glibc keeps
 // such memory in per-thread arenas unless asked to hand it back, and a run
@@ -123,6 +154,7 @@ void releaseFreedMemory()
 struct SheetOutcome {
     bool ok = true;
     QString error;
+    bool skipped = false; // not started: the run was stopped
 };
 
 // One sheet of a side: which entries, where, and where it is saved.
@@ -141,16 +173,45 @@ private:
     bool prepare(QString *error);
     const Json *rowAt(int position) const;
     bool loadTemplate(int index, QImage *sheet, QString *error) const;
-    QImage picture(const QFuture<Fetched> &future, const QSize &size) const;
+    QImage picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const;
     SheetOutcome drawFront(const SheetJob &job) const;
     SheetOutcome drawBack(const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
-    std::vector<SheetOutcome> drawAll(const std::vector<SheetJob> &jobs, bool front);
+
+    // One side of the run: its sheets, drawn on the pool, and its lots,
+    // each joined as soon as its sheets are saved.
+    struct Side {
+        bool front = true;
+        const char *joinedStem = nullptr;
+        std::vector<SheetJob> jobs;
+        std::vector<QFuture<SheetOutcome>> drawn;
+        std::vector<QStringList> lotSources;
+        QStringList lotTargets;
+        std::vector<QFuture<pdf::LotJoin>> joins; // of the first lots, in order
+        QString drawError;                        // the first sheet that failed
+    };
+    Side plan(bool front, const char *sheetStem, const char *joinedStem) const;
+    void submit(Side &side);
+    void follow(Side &side);
+    // Waits for the side's joins; removes the sheets that were joined. Empty
+    // or a "Désolé ..." text.
+    QString finish(Side &side, QStringList *joined);
+    bool stopRequested() const { return m_stop.load() || net::isCancelled(in.cancel); }
+    void sheetSaved() const
+    {
+        const int done = ++m_done;
+        if (in.progress)
+            in.progress(done, m_total);
+    }
 
     const RunInputs &in;
     const quint64 m_id = ++g_runs;
     Downloads downloads;
     QThreadPool drawPool;
+    QThreadPool joinPool; // few joins at once: each holds its lot's pages
+    mutable std::atomic<int> m_done{0};
+    int m_total = 0;
+    mutable std::atomic<bool> m_stop{false}; // a sheet failed
     QString folder;
     DrawContext context;
     QImage frontSheet, backSheet;
@@ -219,6 +280,13 @@ bool Run::prepare(QString *error)
         return false;
     if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) || !loadTemplate(0, &backSheet, error))
         return false;
+    // In the form the pages are drawn in, so each sheet starts as a plain copy.
+    for (QImage *sheet : {&frontSheet, &backSheet})
+        *sheet = drawable(*sheet);
+    // A four-per-page template weighs some 140 MB: the back's is read again
+    // once the fronts are done, so that only one is held at a time.
+    if (in.nbreParPage == 4)
+        backSheet = QImage();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         *error =
             QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
@@ -237,19 +305,25 @@ bool Run::prepare(QString *error)
     return true;
 }
 
-QImage Run::picture(const QFuture<Fetched> &future, const QSize &size) const
+// A QR image is scaled nearest-neighbour: its modules stay sharp squares,
+// at a fraction of the cost of smooth scaling.
+QImage Run::picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const
 {
     const Fetched f = future.result();
     QImage image;
-    if (f.ok && imaging::decodeImageScaled(f.body, size, &image))
-        return image;
-    return QImage();
+    if (!f.ok)
+        return QImage();
+    if (!sharp)
+        return imaging::decodeImageScaled(f.body, size, &image) ? image : QImage();
+    if (!image.loadFromData(f.body) || image.isNull())
+        return QImage();
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // Writes one drawn sheet; the writer's reason comes after the run's own words.
-bool savedSheet(const QImage &page, const QString &path, QString *error)
+bool savedSheet(RasterPage &page, const QString &path, QString *error)
 {
-    if (imaging::savePagePdf(page, path, kSheetDpi, error))
+    if (pdf::writeJpegPagePdf(page.image(), path, kSheetDpi, 94, error))
         return true;
     *error = QStringLiteral("Désolé ... \n") + *error;
     return false;
@@ -266,13 +340,13 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         out.ok = false;
         return out;
     }
-    RasterPage page(frontSheet);
+    RasterPage page(pageFrom(mine, frontSheet));
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
         if (!in.freeBadge) {
             face.row = rowAt(face.position);
-            face.picture = picture(photos[size_t(entry)], drawer->photoSize());
+            face.picture = picture(photos[size_t(entry)], drawer->photoSize(), false);
             if (face.picture.isNull()) {
                 if (defaultFrontPhoto.isNull()) {
                     out.ok = false;
@@ -287,7 +361,8 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
             return out;
         }
     }
-    out.ok = savedSheet(page.image(), job.path, &out.error);
+    out.ok = savedSheet(page, job.path, &out.error);
+    keepPage(mine, page.image());
     releaseFreedMemory();
     return out;
 }
@@ -305,14 +380,14 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         mine.back = std::move(back);
     }
     BackDrawer &drawer = *mine.back;
-    RasterPage page(backSheet);
+    RasterPage page(pageFrom(mine, backSheet));
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
         const bool needsDefault = in.freeBadge ? in.nbreParPage == 4 : true;
         if (!in.freeBadge) {
             face.row = rowAt(face.position);
-            face.picture = picture(qrImages[size_t(entry)], drawer.qrSize());
+            face.picture = picture(qrImages[size_t(entry)], drawer.qrSize(), true);
         }
         if (face.picture.isNull() && needsDefault) {
             if (defaultQr.isNull()) {
@@ -324,7 +399,8 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         }
         drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
     }
-    out.ok = savedSheet(page.image(), job.path, &out.error);
+    out.ok = savedSheet(page, job.path, &out.error);
+    keepPage(mine, page.image());
     releaseFreedMemory();
     return out;
 }
@@ -341,25 +417,98 @@ std::vector<SheetJob> Run::jobs(const char *stem) const
     return out;
 }
 
-std::vector<SheetOutcome> Run::drawAll(const std::vector<SheetJob> &sheetJobs, bool front)
+Run::Side Run::plan(bool front, const char *sheetStem, const char *joinedStem) const
 {
-    std::vector<QFuture<SheetOutcome>> futures;
-    for (const SheetJob &job : sheetJobs) {
-        futures.push_back(QtConcurrent::run(&drawPool, [this, job, front] {
-            try {
-                return front ? drawFront(job) : drawBack(job);
-            } catch (const std::exception &e) {
-                return SheetOutcome{false,
-                                    QStringLiteral("Désolé ... \n%1").arg(QString::fromUtf8(e.what()))};
-            } catch (...) {
-                return SheetOutcome{false, QStringLiteral("Désolé ... \nErreur inattendue.")};
+    Side side;
+    side.front = front;
+    side.joinedStem = joinedStem;
+    side.jobs = jobs(sheetStem);
+    QStringList paths;
+    for (const SheetJob &j : side.jobs)
+        paths << j.path;
+    side.lotSources = pdf::lots(paths, kSheetsPerJoinedFile);
+    side.lotTargets = freePaths(folder, QString::fromLatin1(joinedStem), int(side.lotSources.size()));
+    return side;
+}
+
+void Run::submit(Side &side)
+{
+    const bool front = side.front;
+    for (const SheetJob &job : side.jobs) {
+        side.drawn.push_back(QtConcurrent::run(&drawPool, [this, job, front] {
+            if (stopRequested()) {
+                SheetOutcome skipped;
+                skipped.ok = false;
+                skipped.skipped = true;
+                return skipped;
             }
+            SheetOutcome out;
+            try {
+                out = front ? drawFront(job) : drawBack(job);
+            } catch (const std::exception &e) {
+                out = {false, QStringLiteral("Désolé ... \n%1").arg(QString::fromUtf8(e.what()))};
+            } catch (...) {
+                out = {false, QStringLiteral("Désolé ... \nErreur inattendue.")};
+            }
+            if (out.ok)
+                sheetSaved();
+            else
+                m_stop = true; // the sheets not yet started are left out
+            return out;
         }));
     }
-    std::vector<SheetOutcome> out;
-    for (QFuture<SheetOutcome> &f : futures)
-        out.push_back(f.result());
-    return out;
+}
+
+void Run::follow(Side &side)
+{
+    bool joining = true;
+    for (size_t k = 0; k < side.lotSources.size(); ++k) {
+        bool complete = true;
+        const size_t first = k * size_t(kSheetsPerJoinedFile);
+        for (size_t i = first; i < first + size_t(side.lotSources[k].size()); ++i) {
+            const SheetOutcome o = side.drawn[i].result();
+            if (!o.ok && !o.skipped && side.drawError.isEmpty())
+                side.drawError = o.error;
+            complete = complete && o.ok;
+        }
+        // Nothing further is joined once the run is stopped; the sheets
+        // already saved stay as they are.
+        joining = joining && complete && !stopRequested();
+        if (!joining)
+            continue;
+        const QStringList sources = side.lotSources[k];
+        const QString target = side.lotTargets.value(int(k));
+        side.joins.push_back(QtConcurrent::run(&joinPool, [sources, target] {
+            return pdf::joinInLots(
+                sources, kSheetsPerJoinedFile, [target](int) { return QStringList{target}; }, false);
+        }));
+    }
+}
+
+QString Run::finish(Side &side, QStringList *joined)
+{
+    QString joinFailure;
+    QStringList joinedSources;
+    for (size_t k = 0; k < side.joins.size(); ++k) {
+        const pdf::LotJoin lot = side.joins[k].result();
+        *joined << lot.written;
+        if (lot.ok()) {
+            joinedSources << side.lotSources[k];
+        } else if (joinFailure.isEmpty()) {
+            joinFailure = QStringLiteral("Désolé ... \nLes feuilles de badges n'ont pas pu être assemblées ; "
+                                         "elles restent dans le dossier %1.\n\n%2")
+                              .arg(QDir::toNativeSeparators(folder), lot.detail);
+        }
+    }
+    // After a failed join every sheet stays, as the joiner leaves them.
+    if (!joinFailure.isEmpty())
+        return joinFailure;
+    for (const QString &source : joinedSources) {
+        if (QFile::exists(source) && !QFile::remove(source))
+            return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
+                .arg(QDir::toNativeSeparators(source));
+    }
+    return QString();
 }
 
 QString joinImpl(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined)
@@ -392,12 +541,12 @@ RunResult Run::execute()
         result.message = error;
         return result;
     }
-    // Each sheet being drawn holds its page, its PDF encoding and allocator
-    // slack (some 60 MB at ten per page, far more at four per page): the
-    // format caps how many are drawn at once, so a run stays well under 600 MB
-    // at ten per page.
+    // Each drawing thread keeps its page buffer (some 15 MB at ten per page,
+    // 140 MB at four per page): the format caps how many sheets are drawn at
+    // once, which bounds the run's memory whatever its size.
     drawPool.setMaxThreadCount(
         in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), format->maxSheetsAtOnce()));
+    joinPool.setMaxThreadCount(2);
     result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
@@ -436,65 +585,79 @@ RunResult Run::execute()
         const QString address = imaging::serviceFileAddress(in.settings.apiPath("eventitem"), {code, logo});
         context.images.logo = imaging::fetchEventImage(address, timeout, format->logoSize());
     }
+    // The event images at the sizes the format draws them: stretched once per
+    // run and shared by every drawing thread (the drawers then paste them as
+    // they are).
+    auto fit = [](QImage *image, int w, int h) {
+        if (!image->isNull() && image->size() != QSize(w, h))
+            *image = imaging::resized(*image, w, h);
+    };
+    if (in.nbreParPage == 4) {
+        fit(&context.images.header, 2400, 1600);
+        fit(&context.images.header2, 2400, 1600);
+        fit(&context.images.footer, 2400, 550);
+    } else {
+        fit(&context.images.header, 660, 160);
+        fit(&context.images.header2, 660, 160);
+        fit(&context.images.footer, 660, 70);
+        fit(&context.images.footer2, 660, 70);
+    }
     result.stats.eventImagesMs = phase.restart();
 
-    // Fronts.
-    const std::vector<SheetJob> fronts = jobs(frontSheetStem);
-    result.stats.frontSheets = int(fronts.size());
-    const std::vector<SheetOutcome> frontOutcomes = drawAll(fronts, true);
+    // Fronts, then backs; each side's lots are joined, a few at a time, as
+    // soon as their sheets are saved, while the next sheets are drawn.
+    Side fronts = plan(true, frontSheetStem, frontJoinedStem);
+    Side backs = plan(false, backSheetStem, backJoinedStem);
+    result.stats.frontSheets = int(fronts.jobs.size());
+    result.stats.backSheets = int(backs.jobs.size());
+    m_total = int(fronts.jobs.size() + backs.jobs.size());
+    if (in.progress)
+        in.progress(0, m_total);
+    submit(fronts);
+    follow(fronts);
     result.stats.frontsMs = phase.restart();
-    for (const SheetOutcome &o : frontOutcomes) {
-        if (!o.ok) {
-            result.message = o.error;
-            result.stats.downloads = downloads.count();
-            result.stats.totalMs = total.elapsed();
-            return result;
-        }
+    const bool frontsDrawn = fronts.drawError.isEmpty() && !stopRequested();
+    if (frontsDrawn && backSheet.isNull()) {
+        frontSheet = QImage();
+        QString templateError;
+        if (loadTemplate(0, &backSheet, &templateError))
+            backSheet = drawable(backSheet);
+        else
+            backs.drawError = templateError;
     }
-    QStringList frontPaths;
-    for (const SheetJob &j : fronts)
-        frontPaths << j.path;
-    // Joining the fronts goes on while the backs are drawn.
-    QStringList frontJoined;
-    const QString where = folder;
-    QFuture<QString> frontJoin = QtConcurrent::run([frontPaths, where, &frontJoined] {
-        return joinImpl(frontPaths, where, frontJoinedStem, &frontJoined);
-    });
-
-    // Backs.
-    const std::vector<SheetJob> backs = jobs(backSheetStem);
-    result.stats.backSheets = int(backs.size());
-    const std::vector<SheetOutcome> backOutcomes = drawAll(backs, false);
+    if (frontsDrawn && backs.drawError.isEmpty()) {
+        submit(backs);
+        follow(backs);
+    }
     result.stats.backsMs = phase.restart();
-    const QString frontJoinError = frontJoin.result();
-    result.frontFiles = frontJoined;
-    result.stats.joinWaitMs = phase.restart();
 
     QStringList failures;
-    if (!frontJoinError.isEmpty())
-        failures << frontJoinError;
-    bool backsDrawn = true;
-    for (const SheetOutcome &o : backOutcomes) {
-        if (!o.ok) {
-            failures << o.error;
-            backsDrawn = false;
-            break;
-        }
-    }
-    if (backsDrawn) {
-        QStringList backPaths;
-        for (const SheetJob &j : backs)
-            backPaths << j.path;
-        const QString backJoinError = joinImpl(backPaths, folder, backJoinedStem, &result.backFiles);
-        if (!backJoinError.isEmpty())
-            failures << backJoinError;
-    }
-    result.stats.joinWaitMs += phase.elapsed();
+    if (!fronts.drawError.isEmpty())
+        failures << fronts.drawError;
+    if (!backs.drawError.isEmpty())
+        failures << backs.drawError;
+    const QString frontJoin = finish(fronts, &result.frontFiles);
+    const QString backJoin = finish(backs, &result.backFiles);
+    for (const QString &f : {frontJoin, backJoin})
+        if (!f.isEmpty())
+            failures << f;
+    drawPool.waitForDone();
+    result.stats.joinWaitMs = phase.elapsed();
     result.stats.downloads = downloads.count();
     result.stats.downloadMs = downloads.spentMs();
     result.stats.totalMs = total.elapsed();
-    result.ok = failures.isEmpty();
-    result.message = result.ok ? QString::fromUtf8(text::printed) : failures.join(QStringLiteral("\n\n"));
+    releaseFreedMemory();
+    const bool complete =
+        fronts.joins.size() == fronts.lotSources.size() && backs.joins.size() == backs.lotSources.size();
+    result.ok = failures.isEmpty() && complete;
+    if (result.ok) {
+        result.message = QString::fromUtf8(text::printed);
+    } else if (failures.isEmpty()) {
+        result.cancelled = true;
+        result.message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
+    } else {
+        result.message = failures.join(QStringLiteral("\n\n"));
+    }
     return result;
 }
 

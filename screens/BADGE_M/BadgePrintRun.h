@@ -3,15 +3,18 @@
 // and what the screen holds, it fetches the event images once, the photos and
 // QR images on a few pool threads, draws and saves the front sheets and then
 // the back sheets on every core, and joins each side into PDF files of at
-// most 25 pages. It shows nothing: the caller shows the final message.
+// most 25 pages, each lot as soon as its sheets are saved. It shows nothing:
+// the caller shows the final message (and may follow the progress).
 #include "modules/HomeItem/AppSettings.h"
 #include "modules/imaging/EventImage.h"
+#include "modules/net/CancelFlag.h"
 #include "modules/records/RecordTable.h"
 
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <vector>
 
 class ZyvWindowBase;
@@ -55,6 +58,13 @@ struct RunInputs {
 
     int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
     int fetchThreads = 4; // downloads at once
+
+    // Raised from any thread: no further sheet is started and no further lot
+    // is joined; the sheets being drawn are finished and kept.
+    net::CancelToken cancel;
+    // Called on the run's threads as sheets are saved: sheets done so far
+    // and the total of both sides (first called with 0 once the plan is known).
+    std::function<void(int done, int total)> progress;
 };
 
 // Filled from a window: its settings, EVENTDATA, the event image sources and
@@ -70,6 +80,7 @@ struct RunStats {
 
 struct RunResult {
     bool ok = false;
+    bool cancelled = false; // stopped on request: "Impression annulée" and the folder
     QString message;        // the final message: "Félicitations ..." or what failed
     QString folder;         // the badge folder
     QStringList frontFiles; // joined " badge-recto-" files of this run

@@ -2,16 +2,21 @@
 // downloads, the final message and the cursor. PDF files are checked with
 // qpdf and poppler.
 #include "common/BadgeFixture.h"
+#include "common/QrDecode.h"
 #include "common/RecordingPrompter.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgeRunDialog.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
+#include "ui/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +78,10 @@ private slots:
     void unreadableFont();
     void failedJoinKeepsTheSheets();
     void inputsFromWindow();
+    void progressThenCancel_data();
+    void progressThenCancel();
+    void sheetsReadBack_data();
+    void sheetsReadBack();
 };
 
 void TestBadgeRun::oneRow()
@@ -358,6 +367,7 @@ void TestBadgeRun::actionMessagesAndCursor()
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(prompter.kinds(), QStringList{"about"});
     QCOMPARE(prompter.last().text, QString::fromUtf8(text::printed));
+    QCOMPARE(prompter.dialogTitles, QStringList{title}); // the progress dialog, left to the run's end
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(pdfs(fx.badgeFolder()).size(), 2);
 }
@@ -449,6 +459,141 @@ void TestBadgeRun::inputsFromWindow()
     w.EVENTDATA["event"] = "../EVT";
     QVERIFY(!runInputsFromWindow(w, &in, &error));
     QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+}
+
+void TestBadgeRun::progressThenCancel_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Annuler") << false;
+    QTest::newRow("close box") << true;
+}
+
+// 600 free badges: 60 front sheets in lots of 25, then 60 backs. The run is
+// stopped once some 30 sheets are saved: the first lot of fronts is joined,
+// the sheets saved since stay as they are, nothing else is joined nor drawn.
+void TestBadgeRun::progressThenCancel()
+{
+    QFETCH(bool, closeBox);
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 0;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.drawThreads = 2;
+    const QString title = QStringLiteral("Tamvero Zyv");
+    const QRegularExpression shown(
+        QStringLiteral("^Impression des badges \\.\\.\\. feuille (\\d+) sur 120$"));
+
+    ScopedRecordingPrompter prompter;
+    QStringList texts;
+    bool modal = false, stayedUp = false, buttonOff = false;
+    prompter.onDialog = [&](QDialog &d) {
+        auto *dialog = qobject_cast<BadgeRunDialog *>(&d);
+        if (!dialog)
+            return -1;
+        modal = dialog->windowModality() == Qt::WindowModal && dialog->windowTitle() == title &&
+                dialog->cancelButton()->text() == QStringLiteral("Annuler");
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                const QString t = dialog->text();
+                if (texts.isEmpty() || texts.last() != t)
+                    texts << t;
+                return shown.match(t).captured(1).toInt() >= 30;
+            },
+            60000);
+        if (!reached)
+            return -1;
+        if (!closeBox)
+            saveScreenshot(dialog, QStringLiteral("badge_run_progress"));
+        if (closeBox) {
+            dialog->show();
+            dialog->close();
+        } else {
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        }
+        stayedUp = dialog->result() != QDialog::Accepted; // until the current sheets are done
+        buttonOff = !dialog->cancelButton()->isEnabled();
+        QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
+        return dialog->result();
+    };
+    const RunResult r =
+        f_actionImprimer_Badge(nullptr, title, {0, true, false, "1", "600", ""}, {true, false, 1}, in);
+    QVERIFY(modal);
+    QVERIFY(stayedUp);
+    QVERIFY(buttonOff);
+    QVERIFY2(texts.size() >= 3, qPrintable(texts.join('|'))); // the text moved on while the run worked
+    for (const QString &t : texts)                            // before the sheets are planned, the text alone
+        QVERIFY2(shown.match(t).hasMatch() || t == QStringLiteral("Impression des badges ..."),
+                 qPrintable(t));
+
+    QVERIFY(!r.ok);
+    QVERIFY(r.cancelled);
+    const QString message =
+        QStringLiteral("Impression annulée\n") + QDir::toNativeSeparators(fx.badgeFolder());
+    QCOMPARE(QDir::cleanPath(r.folder), QDir::cleanPath(fx.badgeFolder()));
+    QCOMPARE(prompter.kinds(), QStringList{"about"});
+    QCOMPARE(QDir::cleanPath(prompter.last().text), QDir::cleanPath(message));
+    QCOMPARE(prompter.last().title, title);
+
+    // The joined lot with its 25 pages; the sheets saved after it, in
+    // order, one file each; no back at all.
+    const QStringList files = pdfs(fx.badgeFolder());
+    QVERIFY2(files.contains(" badge-recto-1.pdf"), qPrintable(files.join('|')));
+    QCOMPARE(r.frontFiles.size(), 1);
+    QVERIFY(r.backFiles.isEmpty());
+    QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf")), 25);
+    const QStringList sheets = files.filter(QStringLiteral(" badge-r-"));
+    QVERIFY2(sheets.size() >= 5 && sheets.size() < 25, qPrintable(files.join('|')));
+    QStringList expected{" badge-recto-1.pdf"};
+    QStringList numbered;
+    for (int n = 26; n < 26 + sheets.size(); ++n)
+        numbered << QStringLiteral(" badge-r-%1.pdf").arg(n);
+    numbered.sort();
+    expected = numbered + expected;
+    expected.sort();
+    QCOMPARE(files, expected);
+    for (const QString &sheet : sheets)
+        QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(sheet)), 1);
+}
+
+void TestBadgeRun::sheetsReadBack_data()
+{
+    QTest::addColumn<int>("perPage");
+    QTest::newRow("ten per page") << 10;
+    QTest::newRow("four per page") << 4;
+}
+
+// The sheets as a reader sees them: files qpdf finds sound, every
+// participant's QR code read back by zbar from the backs.
+void TestBadgeRun::sheetsReadBack()
+{
+    QFETCH(int, perPage);
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = perPage + 1; // a full sheet and one more
+    o.readableQr = true;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.nbreParPage = perPage; // every row, as the fixture gives them
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.backFiles.size(), 1);
+    for (const QString &file : r.frontFiles + r.backFiles) {
+        QProcess check;
+        check.start("qpdf", {"--check", file});
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, qPrintable(check.readAllStandardOutput()));
+        QCOMPARE(pageCount(file), 2);
+    }
+    QTemporaryDir dir;
+    QSet<QByteArray> read;
+    for (int page = 1; page <= 2; ++page)
+        for (const QByteArray &code : testsupport::decodeQr(rendered(r.backFiles.first(), page, dir.path())))
+            read.insert(code);
+    QSet<QByteArray> expected;
+    for (const auto &p : fx.participants())
+        expected.insert(QByteArray(BadgeFixture::kEvent) + '-' + QByteArray::number(p["custid"].get<int>()));
+    QCOMPARE(read, expected);
 }
 
 QTEST_MAIN(TestBadgeRun)

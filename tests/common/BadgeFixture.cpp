@@ -1,6 +1,8 @@
 #include "common/BadgeFixture.h"
 #include "common/testsupport.h"
 
+#include "modules/imaging/QrImage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -115,7 +117,13 @@ bool BadgeFixture::start(const Options &options)
             const QString path =
                 data.filePath(QStringLiteral("ressources/qrimage/%1/%1-Cust-%2.png").arg(kEvent).arg(custid));
             QDir().mkpath(QFileInfo(path).absolutePath());
-            qrPicture(custid).save(path, "PNG");
+            if (options.readableQr) {
+                imaging::QrImage code;
+                imaging::QrImage::encode(QByteArray(kEvent) + '-' + QByteArray::number(custid), &code);
+                code.savePng(path, 20, 4);
+            } else {
+                qrPicture(custid).save(path, "PNG");
+            }
         }
     }
     if (!writeJson(data.filePath(QStringLiteral("events.json")), events) ||

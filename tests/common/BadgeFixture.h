@@ -16,8 +16,9 @@ public:
         int participants = 12;
         bool eventImages = true; // headers and footers served; without, only the logo
         bool logo = true;
-        bool photoFiles = true; // photos and QR images as files of the data folder
-        int qrEvery = 1;        // a QR image for every n-th participant (0: none)
+        bool photoFiles = true;  // photos and QR images as files of the data folder
+        int qrEvery = 1;         // a QR image for every n-th participant (0: none)
+        bool readableQr = false; // real QR codes of "<event>-<custid>", not blocky pictures
     };
 
     static constexpr const char *kEvent = "EVT2025";

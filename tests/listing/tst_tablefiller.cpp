@@ -136,6 +136,24 @@ private slots:
         QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 2 / 3"));
     }
 
+    // A long list sizes its columns from the rows in view and a sample: a
+    // wide value at the top still fits its column.
+    void columnsFitTheTopRowsOfALongList()
+    {
+        TestListWindow w;
+        w.show();
+        std::vector<Record> rows;
+        const QString wide = QStringLiteral("Établissement public de formation professionnelle");
+        for (int i = 0; i < 5000; ++i)
+            rows.push_back(Record{{"custid", i + 1}, {"structure", i == 2 ? wide.toStdString() : "S"}});
+        w.list.TABLEDATAFRAME = listing::shownTable(rows);
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        QCOMPARE(w.table->rowCount(), 5000);
+        const int needed = w.table->fontMetrics().horizontalAdvance(wide);
+        QVERIFY2(w.table->columnWidth(1) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(w.table->columnWidth(1)).arg(needed)));
+    }
+
     void picturesAsIconsNeverSearched()
     {
         TestListWindow w;
