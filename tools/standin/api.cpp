@@ -284,6 +284,29 @@ void list_read(Service &s, const std::vector<ojson> &records, const Request &req
     send_json(res, 200, out);
 }
 
+// One page of `matching` (`nrecord` per page, all of them when absent), with
+// the counts the paged list reads answer.
+void send_page(const std::vector<const ojson *> &matching, const Request &req, Response &res)
+{
+    const long long total = static_cast<long long>(matching.size());
+    long long nrecord = json_int(ojson(param(req, "nrecord")), 0);
+    if (nrecord <= 0)
+        nrecord = std::max(total, 1LL);
+    const long long page = std::max(1LL, json_int(ojson(param(req, "page")), 1));
+    ojson body = ojson::array();
+    if (page - 1 < (total + nrecord - 1) / nrecord) {
+        const long long start = (page - 1) * nrecord;
+        const long long end = std::min(total, start + nrecord);
+        for (long long i = start; i < end; ++i)
+            body.push_back(*matching[static_cast<size_t>(i)]);
+    }
+    ojson out = ojson::object();
+    out["itemCount"] = body.size();
+    out["allCount"] = total;
+    out["body"] = body;
+    send_json(res, 200, out);
+}
+
 void cust_read(Service &s, const Request &req, Response &res)
 {
     const ojson *user = require_user(s, req, res);
@@ -303,23 +326,7 @@ void cust_read(Service &s, const Request &req, Response &res)
                 flag_matches(p, "isvalidated", 1, isvalidated) && flag_matches(p, "isdeleted", 0, isdeleted))
                 matching.push_back(&p);
 
-    const long long total = static_cast<long long>(matching.size());
-    long long nrecord = json_int(ojson(param(req, "nrecord")), 0);
-    if (nrecord <= 0)
-        nrecord = std::max(total, 1LL);
-    const long long page = std::max(1LL, json_int(ojson(param(req, "page")), 1));
-    ojson body = ojson::array();
-    if (page - 1 < (total + nrecord - 1) / nrecord) {
-        const long long start = (page - 1) * nrecord;
-        const long long end = std::min(total, start + nrecord);
-        for (long long i = start; i < end; ++i)
-            body.push_back(*matching[static_cast<size_t>(i)]);
-    }
-    ojson out = ojson::object();
-    out["itemCount"] = body.size();
-    out["allCount"] = total;
-    out["body"] = body;
-    send_json(res, 200, out);
+    send_page(matching, req, res);
 }
 
 // Gate scans, most recent first; `gate` and `option1` compared exactly,
@@ -344,23 +351,7 @@ void activity_read(Service &s, const Request &req, Response &res)
                 flag_matches(a, "isdeleted", 0, isdeleted))
                 matching.push_back(&a);
 
-    const long long total = static_cast<long long>(matching.size());
-    long long nrecord = json_int(ojson(param(req, "nrecord")), 0);
-    if (nrecord <= 0)
-        nrecord = std::max(total, 1LL);
-    const long long page = std::max(1LL, json_int(ojson(param(req, "page")), 1));
-    ojson body = ojson::array();
-    if (page - 1 < (total + nrecord - 1) / nrecord) {
-        const long long start = (page - 1) * nrecord;
-        const long long end = std::min(total, start + nrecord);
-        for (long long i = start; i < end; ++i)
-            body.push_back(*matching[static_cast<size_t>(i)]);
-    }
-    ojson out = ojson::object();
-    out["itemCount"] = body.size();
-    out["allCount"] = total;
-    out["body"] = body;
-    send_json(res, 200, out);
+    send_page(matching, req, res);
 }
 
 // The settings row of one event and attestation type ("read" only).
