@@ -23,12 +23,6 @@ const char kActivityFolder[] = "ACTIVITE";
 const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 constexpr int kPageSize = 50;
 
-void fillCombo(QComboBox *combo, const QStringList &items)
-{
-    for (const QString &item : items)
-        combo->addItem(item);
-}
-
 } // namespace
 
 ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, const QStringList &CUSTTYPE,
@@ -50,8 +44,8 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     context = context_;
 
     // Filled before their handlers are connected: building the screen loads nothing.
-    fillCombo(ui->select_gate, GATEDATA);
-    fillCombo(ui->select_option1, OPTION1DATA);
+    ui->select_gate->addItems(GATEDATA);
+    ui->select_option1->addItems(OPTION1DATA);
 
     connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
     connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
@@ -69,7 +63,7 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
                                      QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
                                      QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    fillCombo(ui->cbbox_table_setting, c_tableSettingItem);
+    ui->cbbox_table_setting->addItems(c_tableSettingItem);
     connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
             [this] { f_cbbox_table_setting(); });
 

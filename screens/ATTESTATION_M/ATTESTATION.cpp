@@ -38,12 +38,6 @@ const char kInvalidChoice[] = "Désolé, sélection invalide";
 const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 const char kSettingsEndpoint[] = "certificat_setting_manager.php";
 
-void fillCombo(QComboBox *combo, const QStringList &items)
-{
-    for (const QString &item : items)
-        combo->addItem(item);
-}
-
 attestation::ResourcePair pairOf(const QStringList &pair)
 {
     return attestation::ResourcePair{pair.value(0), pair.value(1)};
@@ -70,10 +64,10 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     context = context_;
 
     // Filled before their handlers are connected: building the screen reads nothing.
-    fillCombo(ui->select_custtype, CUSTTYPEDATA);
-    fillCombo(ui->select_gate, GATEDATA);
-    fillCombo(ui->select_option1, OPTION1DATA);
-    fillCombo(ui->select_attestation_type, settings.c_CertificatType);
+    ui->select_custtype->addItems(CUSTTYPEDATA);
+    ui->select_gate->addItems(GATEDATA);
+    ui->select_option1->addItems(OPTION1DATA);
+    ui->select_attestation_type->addItems(settings.c_CertificatType);
 
     connect(ui->select_attestation_type, &QComboBox::currentTextChanged, this,
             [this] { f_select_attestation_type(); });

@@ -37,12 +37,6 @@ const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rg
 // (isdeleted, isvalidated) of the status entries 1 to 4.
 const int kStatusFlags[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 
-void fillCombo(QComboBox *combo, const QStringList &items)
-{
-    for (const QString &item : items)
-        combo->addItem(item);
-}
-
 } // namespace
 
 BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, const QStringList &CUSTTYPE,
@@ -61,8 +55,8 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     context = context_;
 
     // Filled before their handlers are connected: building the screen loads nothing.
-    fillCombo(ui->select_custtype, CUSTTYPEDATA);
-    fillCombo(ui->select_statut, settings.STATUTDATA);
+    ui->select_custtype->addItems(CUSTTYPEDATA);
+    ui->select_statut->addItems(settings.STATUTDATA);
 
     connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
     connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
@@ -87,7 +81,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
                                      QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
                                      QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    fillCombo(ui->cbbox_table_setting, c_tableSettingItem);
+    ui->cbbox_table_setting->addItems(c_tableSettingItem);
     connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
             [this] { f_cbbox_table_setting(); });
 
@@ -191,7 +185,7 @@ void BADGE::formatBoxChanged(QCheckBox *box, QCheckBox *other, const QStringList
     if (change.list != badge::FormatBoxChange::List::Keep)
         ui->BadgeTemplate->clear();
     if (change.list == badge::FormatBoxChange::List::Fill)
-        fillCombo(ui->BadgeTemplate, change.entries);
+        ui->BadgeTemplate->addItems(change.entries);
 }
 
 void BADGE::f_BadgeFormat4P(int /*state*/)

@@ -27,12 +27,6 @@ namespace
 const char kInformationFolder[] = "INFORMATION";
 const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 
-void fillCombo(QComboBox *combo, const QStringList &items)
-{
-    for (const QString &item : items)
-        combo->addItem(item);
-}
-
 } // namespace
 
 INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_,
@@ -51,7 +45,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     USER_PARAM = USER_PARAM_;
     context = context_;
 
-    fillCombo(ui->custtype, CUSTTYPEDATA);
+    ui->custtype->addItems(CUSTTYPEDATA);
 
     connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
     connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
@@ -70,7 +64,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
                                      QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
                                      QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
     // Filled before the handler is connected: building the screen runs no tool.
-    fillCombo(ui->cbbox_table_setting, c_tableSettingItem);
+    ui->cbbox_table_setting->addItems(c_tableSettingItem);
     connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
             [this] { f_cbbox_table_setting(); });
 
