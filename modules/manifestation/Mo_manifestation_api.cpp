@@ -110,10 +110,9 @@ QString ManifestationApi::failureMessage(const net::HttpResult &r)
 
 net::RequestOptions ManifestationApi::requestOptions(int timeout)
 {
-    net::RequestOptions options = net::RequestOptions::seconds(timeout);
-    options.totalTimeoutMs = 4 * timeout * 1000;
-    options.maxBodyBytes = kMaxAnswerBytes;
-    return options;
+    // The client's own defaults for answers read in memory: a total deadline of
+    // four times the time-out and the JSON answer cap.
+    return net::RequestOptions::seconds(timeout);
 }
 
 ManifestationApi::Json ManifestationApi::_post(const QString &endpoint, const Params &params) const

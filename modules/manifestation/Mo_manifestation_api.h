@@ -81,7 +81,7 @@ public:
     // The options of every action: the client's time-out for connecting and
     // for each wait, four times it for the whole exchange, and the JSON cap.
     static net::RequestOptions requestOptions(int timeout);
-    static constexpr qint64 kMaxAnswerBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxAnswerBytes = net::RequestOptions::kDefaultMaxBodyBytes;
 
 private:
     Json call(Action action, std::vector<Json> values) const;
