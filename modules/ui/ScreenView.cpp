@@ -4,7 +4,6 @@
 #include "modules/ui/TableWithPlaceholder.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,6 +11,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <vector>
 
 namespace view
 {
@@ -114,19 +115,28 @@ void appliquer_police(QWidget *window, const QFont &police)
 {
     // A window with a style sheet does not pass its font on to its
     // children, so each widget gets it. What a widget set itself stays: its
-    // weight and slant, and a size other than the platform's default.
-    const auto apply = [&police](QWidget *w) {
-        const QFont own = w->font();
+    // weight and slant, and a size it was given, in points or in pixels (a
+    // style sheet gives pixels). Every font is read before any is changed,
+    // so the window's new size never passes for a child's own.
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    std::vector<QFont> own;
+    own.reserve(std::size_t(widgets.size()));
+    for (const QWidget *w : qAsConst(widgets))
+        own.push_back(w->font());
+    for (int i = 0; i < widgets.size(); ++i) {
+        const QFont &mine = own[std::size_t(i)];
         QFont font = police;
-        font.setWeight(own.weight());
-        font.setItalic(own.italic());
-        if (!qFuzzyCompare(own.pointSizeF(), QApplication::font(w).pointSizeF()))
-            font.setPointSizeF(own.pointSizeF());
-        w->setFont(font);
-    };
-    apply(window);
-    for (QWidget *w : window->findChildren<QWidget *>())
-        apply(w);
+        font.setWeight(mine.weight());
+        font.setItalic(mine.italic());
+        if (mine.resolve() & QFont::SizeResolved) {
+            if (mine.pixelSize() > 0)
+                font.setPixelSize(mine.pixelSize());
+            else if (mine.pointSizeF() > 0)
+                font.setPointSizeF(mine.pointSizeF());
+        }
+        widgets[i]->setFont(font);
+    }
 }
 
 void appliquer_couleur_placeholder(QLineEdit *champ, const QColor &couleur)

@@ -6,6 +6,7 @@
 #include "modules/ui/TableWithPlaceholder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -86,18 +87,61 @@ private Q_SLOTS:
                                  UnknownIconError);
     }
 
+    // The shared font, whatever the platform's default size: the window's
+    // 8 points, except a size a widget was given, in points or in pixels;
+    // nothing said on the console.
+    void fontAndPlaceholderColour_data()
+    {
+        QTest::addColumn<qreal>("platformPoints");
+        QTest::newRow("default 9 points") << qreal(9);
+        QTest::newRow("default 10 points") << qreal(10);
+    }
     void fontAndPlaceholderColour()
     {
+        QFETCH(qreal, platformPoints);
+        const QFont before = QApplication::font();
+        QFont platform = before;
+        platform.setPointSizeF(platformPoints);
+        QApplication::setFont(platform);
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+
         QWidget w;
+        w.setStyleSheet(QStringLiteral("QLineEdit#sheet { font-size: 14px; }"));
         auto *bold = new QLineEdit(&w);
         QFont boldFont = bold->font();
         boldFont.setBold(true);
         bold->setFont(boldFont);
         auto *plain = new QLineEdit(&w);
+        auto *ten = new QPushButton(&w);
+        QFont tenFont;
+        tenFont.setPointSize(10);
+        ten->setFont(tenFont);
+        auto *pixels = new QLineEdit(&w);
+        QFont pixelFont;
+        pixelFont.setPixelSize(13);
+        pixels->setFont(pixelFont);
+        auto *sheet = new QLineEdit(&w);
+        sheet->setObjectName(QStringLiteral("sheet"));
+        sheet->ensurePolished(); // the style sheet's font is in place before the shared one comes
+
         appliquer_police(&w);
-        QCOMPARE(plain->font().pointSize(), 8);
-        QCOMPARE(bold->font().pointSize(), 8);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        qInstallMessageHandler(previous);
+        QApplication::setFont(before);
+
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(plain->font().pointSizeF(), 8.0);
+        QCOMPARE(bold->font().pointSizeF(), 8.0);
         QVERIFY(bold->font().bold() && !plain->font().bold());
+        QCOMPARE(ten->font().pointSizeF(), 10.0);
+        QCOMPARE(pixels->font().pixelSize(), 13);
+        QCOMPARE(sheet->font().pixelSize(), 14);
+        for (QWidget *x : std::initializer_list<QWidget *>{plain, bold, ten, pixels, sheet})
+            QCOMPARE(x->font().family(), view::screenWindowFont().family());
 
         appliquer_couleur_placeholder(plain);
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
