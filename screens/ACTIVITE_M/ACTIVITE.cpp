@@ -14,6 +14,8 @@
 
 #include <QHeaderView>
 
+#include <stdexcept>
+
 using nlohmann::ordered_json;
 
 namespace
@@ -108,11 +110,14 @@ ACTIVITE::~ACTIVITE() = default;
 
 QString ACTIVITE::eventCode() const
 {
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
+    return QString::fromStdString(records::jsonText(EVENTDATA, "event"));
 }
 
 net::FieldList ACTIVITE::activityReadQuery(const listing::PageRequest &request) const
 {
+    // Thrown inside the page read: the report says it and nothing is sent.
+    if (!EVENTDATA.is_object() || !EVENTDATA.contains("event"))
+        throw std::runtime_error("clé manquante dans l'événement : 'event'");
     return {{QStringLiteral("event"), eventCode()},
             {QStringLiteral("option1"), option1_selected},
             {QStringLiteral("gate"), gate_selected},

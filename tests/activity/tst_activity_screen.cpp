@@ -536,6 +536,31 @@ private Q_SLOTS:
         QCOMPARE(s->ui->table->rowCount(), 100);
     }
 
+    // An event record without its code: the read fails in the report and
+    // nothing goes out.
+    void eventWithoutCode_data()
+    {
+        QTest::addColumn<QByteArray>("eventRecord");
+        QTest::newRow("no event key") << QByteArray(R"({"eventid": 7, "eventname": "Forum 7"})");
+        QTest::newRow("not an object") << QByteArray(R"(["EVT7"])");
+    }
+    void eventWithoutCode()
+    {
+        QFETCH(QByteArray, eventRecord);
+        ACTIVITE s(ordered_json{{"id", 3}}, ordered_json::parse(eventRecord.toStdString()),
+                   QStringList{"-- Sélectionnez TYPE"}, kGates, kOptions, ordered_json::object(),
+                   &AppContext::instance());
+        s.ui->actionTableChargerListe->trigger();
+        QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
+        const QString text = m_prompter->last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("RAPPORT\n\nError \n")) &&
+                     text.contains(QStringLiteral("'event'")),
+                 qPrintable(text));
+        QCOMPARE(m_prompter->waitCursorAtBox, QList<bool>({false}));
+        QVERIFY(m_standin.journalFor(kRead).empty());
+        QCOMPARE(s.ui->table->rowCount(), 0);
+    }
+
     void filters()
     {
         auto s = loadedScreen();
