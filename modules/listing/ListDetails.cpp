@@ -42,14 +42,25 @@ QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOpt
     const int index = recordIndex(screen, row);
     if (index < 0)
         return QVariantMap();
-    return RecordDetails::dialogData(screen.list.TABLEDATAFRAME.recordInColumnOrder(std::size_t(index)),
-                                     options, error);
+    const RecordTable &shown = screen.list.TABLEDATAFRAME;
+    RecordTable::Record record = RecordTable::Record::object();
+    for (const std::string &column : shown.columns()) {
+        const RecordTable::Record *cell = shown.cell(std::size_t(index), column);
+        record[column] = cell ? *cell : RecordTable::Record();
+    }
+    return RecordDetails::dialogData(record, options, error);
 }
 
 bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog)
 {
+    return showRowDetails(screen, row, dialog, detailsOptions(screen));
+}
+
+bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog,
+                    const RecordDetailsOptions &options)
+{
     QString error;
-    const QVariantMap data = rowDetails(screen, row, detailsOptions(screen), &error);
+    const QVariantMap data = rowDetails(screen, row, options, &error);
     if (!error.isEmpty())
         Prompter::warning(screen.listWindow(), screen.settings.c_WindowName, error);
     if (data.isEmpty())

@@ -24,8 +24,10 @@ int recordIndex(const ListScreen &screen, int row);
 // is the shown table's); empty when out of range.
 QString columnName(const ListScreen &screen, int col);
 
-// The data for InfoDialog::set_data of the record shown at `row`; empty when
-// the row shows none, or (with *error set) when its images cannot be named.
+// The data for InfoDialog::set_data of the record shown at `row`, with a
+// paragraph for every column of the shown table (one the record lacks reads
+// as null); empty when the row shows none, or (with *error set) when its
+// images cannot be named.
 QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOptions &options,
                        QString *error = nullptr);
 
@@ -33,6 +35,8 @@ QVariantMap rowDetails(const ListScreen &screen, int row, const RecordDetailsOpt
 // shows no record, or when its details cannot be made: that is said in a
 // warning box titled c_WindowName, and the dialog is left as it was.
 bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog);
+bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog,
+                    const RecordDetailsOptions &options);
 
 // Image fetcher for InfoDialog over the HTTP client: no token header, the
 // dialog's time-out and size cap, a 400-599 status counted as a failure.

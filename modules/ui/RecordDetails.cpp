@@ -74,7 +74,7 @@ QStringList imageAddresses(const ordered_json &record, const RecordDetailsOption
     if (options.eventCode.isEmpty() || member(record, options.photoKey).isEmpty())
         return {};
     const std::string idKey = options.idKey.toStdString();
-    if (!record.contains(idKey)) {
+    if (!record.contains(idKey) && options.refuseWithoutIdColumn) {
         if (error)
             *error = QStringLiteral("Désolé ... \nImpossible d'afficher les détails de cette ligne : la "
                                     "colonne « %1 », qui nomme l'image QR du participant, a été retirée du "
@@ -83,10 +83,12 @@ QStringList imageAddresses(const ordered_json &record, const RecordDetailsOption
         return {};
     }
     QString id;
-    try {
-        id = QString::number(ParticipantQr::normalisedCustId(record.at(idKey)));
-    } catch (const ParticipantQrError &) {
-        id = member(record, options.idKey); // no QR file bears such an id; the image is simply missing
+    if (record.contains(idKey)) {
+        try {
+            id = QString::number(ParticipantQr::normalisedCustId(record.at(idKey)));
+        } catch (const ParticipantQrError &) {
+            id = member(record, options.idKey); // no QR file bears such an id; the image is simply missing
+        }
     }
     const QString photo = imaging::serviceFileAddress(options.useritemBase,
                                                       {options.eventCode, member(record, options.photoKey)});

@@ -21,6 +21,10 @@ struct RecordDetailsOptions {
     QString idKey = QStringLiteral("custid");
     QString firstNameKey = QStringLiteral("firstname");
     QString lastNameKey = QStringLiteral("lastname");
+    // A record with a photo but no id key: refused with a reason where the
+    // table tools can take the id column out (the reason says how to bring
+    // it back); otherwise the photo is shown alone.
+    bool refuseWithoutIdColumn = true;
 };
 
 namespace RecordDetails
@@ -44,7 +48,8 @@ QString title(const nlohmann::ordered_json &record, const RecordDetailsOptions &
 // photo. The QR image is named as the QR files are, after the participant id
 // in its one normal form ("007" gives 7; an id with no such form is used as
 // written). A record with a photo but no participant id cannot name its QR
-// image: nothing, with a "Désolé ..." text in *error.
+// image: the photo alone, or with refuseWithoutIdColumn nothing, with a
+// "Désolé ..." text in *error.
 QStringList imageAddresses(const nlohmann::ordered_json &record, const RecordDetailsOptions &options,
                            QString *error = nullptr);
 

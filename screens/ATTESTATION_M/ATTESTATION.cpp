@@ -361,7 +361,11 @@ void ATTESTATION::f_table_cellClicked(int row, int /*col*/)
 
 void ATTESTATION::f_table_cellDoubleClicked(int row, int /*col*/)
 {
-    listing::showRowDetails(*this, row, *info_dialog);
+    // No table tool here can take the id column out: a photo without an id
+    // is shown alone.
+    RecordDetailsOptions options = listing::detailsOptions(*this);
+    options.refuseWithoutIdColumn = false;
+    listing::showRowDetails(*this, row, *info_dialog, options);
 }
 
 void ATTESTATION::f_cell_changed_function()

@@ -644,12 +644,15 @@ private Q_SLOTS:
         QCOMPARE(s->info_dialog->title_label->text(), QStringLiteral("Prénom1 Nom1"));
         QVERIFY(m_standin.journal().empty());
 
-        // A photo without a participant id: said, no dialog change.
+        // A photo without a participant id: the photo alone, the id's
+        // paragraph empty.
         emit t->cellDoubleClicked(3, firstCol);
-        QCOMPARE(m_prompter->kinds(), QStringList({"warning"}));
-        QCOMPARE(m_prompter->last().title, QStringLiteral("Tamvero Zyv"));
-        QVERIFY(m_prompter->last().text.startsWith(QStringLiteral("Désolé")));
-        QCOMPARE(s->info_dialog->title_label->text(), QStringLiteral("Prénom1 Nom1"));
+        QVERIFY(m_prompter->calls.isEmpty());
+        QCOMPARE(s->info_dialog->title_label->text(), QStringLiteral("Prénom3 Nom3"));
+        QVERIFY(s->info_dialog->text_edit->toPlainText().contains(QStringLiteral("CUSTID : \n")));
+        QCOMPARE(m_standin.journal().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(m_standin.journal()[0]["path"].get<std::string>()),
+                 QStringLiteral("/ressources/useritem/EVT7/P3.jpg"));
 
         // The location column opens the map, no dialog.
         const int locCol = s->list.TABLEDATAFRAME.columnIndex("location");

@@ -13,8 +13,10 @@
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
+#include "modules/HomeItem/HomeItem.h"
 #include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/context/AppContext.h"
+#include "modules/listing/ListScreen.h"
 #include "modules/platform/CredentialStore.h"
 #include "modules/ui/InfoDialog.h"
 
@@ -548,6 +550,31 @@ private Q_SLOTS:
         s->ui->SelectionNum->clear();
         s->ui->table->cellClicked(row, 1);
         QCOMPARE(s->ui->SelectionNum->text(), QString::number(row + 1));
+        s->info_dialog->hide();
+    }
+
+    // A list without the id column: a photo opens the details all the same,
+    // with the photo alone; a column that a record lacks has its paragraph.
+    void detailsWithoutId()
+    {
+        auto s = makeScreen();
+        QStringList fetched;
+        s->info_dialog->setImageFetcher(
+            [&fetched](const QUrl &url, const ImageFetchLimits &, QByteArray *, QString *) {
+                fetched << url.toString();
+                return false;
+            });
+        s->list.TABLEDATA = {ordered_json{{"lastname", "ba"}, {"custphoto", "p.png"}},
+                             ordered_json{{"lastname", "sy"}, {"structure", "UCAD"}}};
+        s->list.TABLEDATAFRAME = listing::shownTable(s->list.TABLEDATA);
+        HomeItem::f_showTableData(*s, s->list.TABLEDATAFRAME);
+        m_prompter->clear();
+        s->ui->table->cellDoubleClicked(0, 0);
+        QVERIFY(m_prompter->calls.isEmpty());
+        QVERIFY(s->info_dialog->isVisible());
+        QCOMPARE(s->info_dialog->text_edit->toPlainText().trimmed(),
+                 QStringLiteral("LASTNAME : ba\n\nSTRUCTURE :"));
+        QCOMPARE(fetched, QStringList{m_standin.url(QStringLiteral("/ressources/useritem/EVT1/p.png"))});
         s->info_dialog->hide();
     }
 

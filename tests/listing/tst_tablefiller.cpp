@@ -107,6 +107,29 @@ private slots:
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));
     }
 
+    // Every column of the shown table has its paragraph, one the record
+    // lacks included; a photo whose record lacks the id of a shown id
+    // column is shown alone.
+    void detailsCoverEveryColumn()
+    {
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.EVENTDATA = Record{{"event", "EVT"}};
+        w.list.TABLEDATAFRAME =
+            listing::shownTable({Record{{"custid", 1}, {"lastname", "Zongo"}, {"city", "Lomé"}},
+                                 Record{{"lastname", "Abdou"}, {"custphoto", "p.png"}}});
+        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        RecordDetailsOptions options = listing::detailsOptions(w);
+        options.useritemBase = QStringLiteral("http://h/useritem/");
+        options.qrimageBase = QStringLiteral("http://h/qrimage/");
+        QString error;
+        const QVariantMap details = listing::rowDetails(w, 1, options, &error);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(details.value("text").toString(),
+                 QStringLiteral("CUSTID : \n\nLASTNAME : Abdou\n\nCITY : \n\n"));
+        QCOMPARE(details.value("image").toStringList(), QStringList{"http://h/useritem/EVT/p.png"});
+    }
+
     void oneConnectionAfterSeveralFills()
     {
         TestListWindow w;
