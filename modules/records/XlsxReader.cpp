@@ -942,7 +942,8 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
     }
 }
 
-bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QString *error) const
+bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QString *error,
+                           std::vector<int> *sheetRows) const
 {
     QString dummy;
     QString &err = error ? *error : dummy;
@@ -1023,7 +1024,10 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
     // Each record takes its cells in column order, so its keys are added
     // without looking them up; a row's cost stays linear in its width.
     RecordTable result(columns);
+    std::vector<int> numbers;
+    numbers.reserve(rows.empty() ? 0 : rows.size() - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
+        numbers.push_back(rows[r].index + 1);
         Json record = Json::object();
         auto &members = record.get_ref<Json::object_t &>();
         members.reserve(rows[r].cells.size());
@@ -1034,5 +1038,7 @@ bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QSt
         result.appendRecord(std::move(record));
     }
     *table = std::move(result);
+    if (sheetRows)
+        *sheetRows = std::move(numbers);
     return true;
 }

@@ -70,8 +70,10 @@ public:
     // numbers numbers (whole ones as integers; dates are numbers, their serial
     // number), booleans booleans; a formula gives its cached value, or nothing;
     // empty cells are missing. `table` is only replaced on success. With a null
-    // `table` the sheet is only checked.
-    bool readSheet(const std::string &sheetName, RecordTable *table, QString *error = nullptr) const;
+    // `table` the sheet is only checked. `sheetRows` gets, for each record, the
+    // number of its row in the sheet (from 1, blank rows counted).
+    bool readSheet(const std::string &sheetName, RecordTable *table, QString *error = nullptr,
+                   std::vector<int> *sheetRows = nullptr) const;
 
     // Why the last open() or readSheet() failed.
     Failure failure() const;

@@ -569,12 +569,13 @@ void ATTESTATION::f_btn_loadTableDataLocal()
             return;
         }
         RecordTable table;
-        if (!reader.readSheet(sheet->toStdString(), &table, &error)) {
+        std::vector<int> sheetRows;
+        if (!reader.readSheet(sheet->toStdString(), &table, &error, &sheetRows)) {
             report += QStringLiteral("Error \n") + error;
             return;
         }
         std::vector<RecordTable::Record> rows;
-        if (!attestation_screen::sheetRecords(table, &rows, &error)) {
+        if (!attestation_screen::sheetRecords(table, sheetRows, &rows, &error)) {
             report += QStringLiteral("Error \n") + error;
             return;
         }

@@ -75,7 +75,8 @@ bool normaliseCustid(const RecordTable::Record &cell, std::string *out, QString 
     return true;
 }
 
-bool sheetRecords(const RecordTable &sheet, std::vector<RecordTable::Record> *out, QString *error)
+bool sheetRecords(const RecordTable &sheet, const std::vector<int> &sheetRows,
+                  std::vector<RecordTable::Record> *out, QString *error)
 {
     std::vector<RecordTable::Record> rows;
     rows.reserve(sheet.rowCount());
@@ -93,7 +94,9 @@ bool sheetRecords(const RecordTable &sheet, std::vector<RecordTable::Record> *ou
             QString why;
             if (cell && !normaliseCustid(*cell, &custid, &why)) {
                 if (error)
-                    *error = QStringLiteral("ligne %1 : ").arg(r + 2) + why;
+                    *error =
+                        QStringLiteral("ligne %1 : ").arg(r < sheetRows.size() ? sheetRows[r] : int(r) + 2) +
+                        why;
                 return false;
             }
         }

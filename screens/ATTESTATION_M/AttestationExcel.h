@@ -18,7 +18,9 @@ bool normaliseCustid(const RecordTable::Record &cell, std::string *out, QString 
 
 // The sheet's rows as records of texts (missing cells give ""), a custid
 // column added at the end when the sheet lacks one. False with the failure's
-// text, naming the sheet row and the value.
-bool sheetRecords(const RecordTable &sheet, std::vector<RecordTable::Record> *out, QString *error);
+// text, naming the sheet row (from `sheetRows`, the reader's row numbers) and
+// the value.
+bool sheetRecords(const RecordTable &sheet, const std::vector<int> &sheetRows,
+                  std::vector<RecordTable::Record> *out, QString *error);
 
 } // namespace attestation_screen

@@ -883,7 +883,9 @@ private Q_SLOTS:
                                                   {"éloi", "Zoé", "y", 12.0, nullptr},
                                                   {"ba", "Ali", "z", "A12", nullptr}}}},
                                                {{"name", "Vide"}, {"rows", {{"lastname", "firstname"}}}},
-                                               {{"name", "Fraction"}, {"rows", {{"custid"}, {12.5}}}}}));
+                                               {{"name", "Fraction"}, {"rows", {{"custid"}, {12.5}}}},
+                                               {{"name", "Lignes vides"},
+                                                {"rows", {{nullptr}, {"custid"}, {nullptr}, {12.5}}}}}));
         QVERIFY(!book.isEmpty());
         auto s = makeScreen();
         auto pick = [this](const QString &sheet) {
@@ -953,6 +955,13 @@ private Q_SLOTS:
         QVERIFY2(m_prompter->last().text.startsWith("RAPPORT\n\nError \nligne 2 : custid 12.5"),
                  qPrintable(m_prompter->last().text));
         QCOMPARE(s->ui->table->rowCount(), 0);
+        // The row is the sheet's, blank rows counted (before the heading too).
+        m_prompter->clear();
+        m_prompter->questionAnswers.enqueue(true);
+        pick("Lignes vides");
+        s->ui->btn_picker_data->click();
+        QVERIFY2(m_prompter->last().text.startsWith("RAPPORT\n\nError \nligne 4 : custid 12.5"),
+                 qPrintable(m_prompter->last().text));
 
         // Escape in the chooser.
         m_prompter->clear();
