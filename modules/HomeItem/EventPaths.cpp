@@ -1,5 +1,7 @@
 #include "modules/HomeItem/EventPaths.h"
 
+#include "modules/records/JsonText.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -121,9 +123,30 @@ QString EventPaths::eventPrintFolder(const QString &folderTemplate, const QStrin
     return fill(folderTemplate, {{kItem, QString()}, {kImpression, QString()}, {kEvent, eventCode}});
 }
 
+QString EventPaths::usableEventCode(const nlohmann::ordered_json &eventRecord, QString *error)
+{
+    const QString code = QString::fromStdString(records::jsonText(eventRecord, "event"));
+    if (code.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Désolé ... \nAucun événement chargé : choisissez d'abord un événement.");
+        return QString();
+    }
+    return checkEventCode(code, error) ? code : QString();
+}
+
 QString EventPaths::eventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
 {
     if (!checkEventCode(eventCode, error))
         return QString();
     return fill(folderTemplate, {{kEvent, eventCode}});
+}
+
+QString EventPaths::makeEventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)
+{
+    const QString folder = eventFolder(folderTemplate, eventCode, error);
+    if (folder.isEmpty() || QDir().mkpath(folder))
+        return folder;
+    if (error)
+        *error = QStringLiteral("le dossier %1 ne peut pas être créé").arg(QDir::toNativeSeparators(folder));
+    return QString();
 }

@@ -3,6 +3,7 @@
 // settings. The event code comes from the user or the service, so it is only
 // ever used as one plain folder name.
 #include <QString>
+#include <nlohmann/json.hpp>
 
 class EventPaths
 {
@@ -11,6 +12,10 @@ public:
     // program runs on; otherwise false with a "Désolé ..." text in *error.
     static bool checkFolderName(const QString &name, QString *error = nullptr);
     static bool checkEventCode(const QString &eventCode, QString *error = nullptr);
+    // The code (`event`) of an event record, checked as above. Empty, with a
+    // "Désolé ..." text in *error, when no event is loaded (no record, one
+    // that is not an object, no code or an empty one) or the code is refused.
+    static QString usableEventCode(const nlohmann::ordered_json &eventRecord, QString *error = nullptr);
 
     // folder_impression with ZYVEVENT, ZYVIMPRESSION and ZYVITEM replaced
     // (an empty item folder drops ZYVITEM). Empty, with *error set, when a
@@ -29,4 +34,9 @@ public:
     // folder_event with ZYVEVENT replaced.
     static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
                                QString *error = nullptr);
+    // eventFolder, made with its missing parents when it is not there yet.
+    // Empty, with *error set, when the code is refused or the folder cannot
+    // be made: the screen then works without local resource files.
+    static QString makeEventFolder(const QString &folderTemplate, const QString &eventCode,
+                                   QString *error = nullptr);
 };

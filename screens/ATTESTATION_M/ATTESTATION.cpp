@@ -130,11 +130,10 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
     ui->SelectionNum->setValidator(m_listValidator);
 
-    // An event code that cannot be a folder name gets no local folder: every
-    // local half of the pairs is then empty and only the service is asked.
-    externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
-    if (!externeRessourcesDefaut.isEmpty() && !QDir(externeRessourcesDefaut).exists())
-        QDir().mkpath(externeRessourcesDefaut);
+    // An event code that cannot be a folder name, or a folder that cannot be
+    // made, gives no local folder: every local half of the pairs is then
+    // empty and only the service is asked.
+    externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, eventCode());
     qrcodeDefautPath = resourcePair(eventCode() + QStringLiteral("-eventqrcode.png"));
     eSignePath1 =
         resourcePair(eventCode() + QStringLiteral("-esigne-") + certificatType + QStringLiteral("1.png"));

@@ -92,11 +92,10 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
             [this] { f_stateChanged_checkboxBadgeLibre(); });
     f_stateChanged_checkboxBadgeLibre();
 
-    // An event code that cannot be a folder name gets no local files: the
-    // print run and the upload then fall back on the service's images.
-    externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
-    if (!externeRessourcesDefaut.isEmpty() && !QDir(externeRessourcesDefaut).exists())
-        QDir().mkpath(externeRessourcesDefaut);
+    // An event code that cannot be a folder name, or a folder that cannot be
+    // made, gives no local files: the print run then falls back on the
+    // service's images and the upload says the folder is unknown.
+    externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, eventCode());
     imageFooterBadgePath = eventImagePair(QStringLiteral("-badgefooter.png"));
     imageFooterBadgePath2 = eventImagePair(QStringLiteral("-badgefooter2.png"));
     imageHeaderBadgePath = eventImagePair(QStringLiteral("-badgeheader.png"));

@@ -87,13 +87,7 @@ QString HOME::headerText(const ordered_json &record, const char *key)
 
 QString HOME::usableEventCode(QString *error) const
 {
-    const QString code = QString::fromStdString(records::jsonText(EVENTDATA, "event"));
-    if (code.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Désolé ... \nAucun événement chargé : choisissez d'abord un événement.");
-        return QString();
-    }
-    return EventPaths::checkEventCode(code, error) ? code : QString();
+    return EventPaths::usableEventCode(EVENTDATA, error);
 }
 
 void HOME::_load_event_header()

@@ -13,7 +13,6 @@
 #include "modules/ui/WaitCursor.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -100,10 +99,9 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
     ui->SelectionNum->setValidator(m_listValidator);
 
-    // An event code that cannot be a folder name gets no local folder.
-    externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
-    if (!externeRessourcesDefaut.isEmpty() && !QDir(externeRessourcesDefaut).exists())
-        QDir().mkpath(externeRessourcesDefaut);
+    // An event code that cannot be a folder name, or a folder that cannot be
+    // made, gives no local folder; the screen opens all the same.
+    externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, eventCode());
 
     info_dialog = new InfoDialog(this);
     info_dialog->setImageFetcher(listing::httpImageFetcher());

@@ -6,9 +6,6 @@
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 using nlohmann::ordered_json;
 
 RESSOURCES::RESSOURCES(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_,
@@ -24,28 +21,27 @@ RESSOURCES::RESSOURCES(const ordered_json &USERDATA_, const ordered_json &EVENTD
     connect(ui.actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
     connect(ui.actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
 
-    // A code that cannot be a folder name, or a folder that cannot be made,
-    // is said at "Ouvrir", not here.
-    externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
-    if (!externeRessourcesDefaut.isEmpty() && !QFileInfo(externeRessourcesDefaut).isDir())
-        QDir().mkpath(externeRessourcesDefaut);
+    // No event, a code that cannot be a folder name, or a folder that cannot
+    // be made: no folder, and "Ouvrir" says why.
+    const QString code = EventPaths::usableEventCode(EVENTDATA);
+    if (!code.isEmpty())
+        externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, code);
 }
 
 QString RESSOURCES::eventCode() const
 {
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
+    return QString::fromStdString(records::jsonText(EVENTDATA, "event"));
 }
 
 void RESSOURCES::f_actionOuvrir()
 {
     QString error;
-    const QString folder = EventPaths::impressionFolder(settings.folder_impression, eventCode(),
-                                                        QStringLiteral("RESSOURCES"), QString(), &error);
-    if (folder.isEmpty()) {
+    const QString code = EventPaths::usableEventCode(EVENTDATA, &error);
+    if (code.isEmpty()) {
         Prompter::warning(this, settings.c_WindowName, error);
         return;
     }
-    openFileFromFolder(this, settings.c_WindowName, folder, QStringLiteral("OUVRIR FICHIER"), QString());
+    openEventFile(this, settings.c_WindowName, settings, code, QStringLiteral("RESSOURCES"));
 }
 
 void RESSOURCES::f_actionQuitter()

@@ -22,7 +22,7 @@ public:
 
     Ui_RESSOURCES ui;
     nlohmann::ordered_json USER_PARAM;
-    // The event's resources folder; empty when the event code cannot be a
-    // folder name.
+    // The event's resources folder; empty when no event is loaded, its code
+    // cannot be a folder name or the folder cannot be made.
     QString externeRessourcesDefaut;
 };

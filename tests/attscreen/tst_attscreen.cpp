@@ -115,10 +115,10 @@ class tst_attscreen : public QObject
     ScopedRecordingPrompter *m_prompter = nullptr;
     std::optional<testsupport::UserFolders> m_folders;
 
-    std::unique_ptr<ATTESTATION> makeScreen()
+    std::unique_ptr<ATTESTATION> makeScreen(const char *code = kEvent)
     {
         const ordered_json user = {{"id", 1}, {"firstname", "Awa"}, {"lastname", "Diop"}};
-        const ordered_json event = {{"event", kEvent}, {"eventid", 7}, {"eventname", "Forum"}};
+        const ordered_json event = {{"event", code}, {"eventid", 7}, {"eventname", "Forum"}};
         return std::make_unique<ATTESTATION>(user, event, kTypes, kGates, kOptions, ordered_json::object(),
                                              &AppContext::instance());
     }
@@ -273,6 +273,26 @@ private Q_SLOTS:
             int pos = 0;
             QCOMPARE(v.field->validator()->validate(t, pos) == QValidator::Acceptable, v.ok);
         }
+    }
+
+    // A resources folder that cannot be made: the screen opens without a
+    // local folder; the pairs ask the service only and the Excel list is
+    // picked from the dialog's own start.
+    void resourcesFolderThatCannotBeMade()
+    {
+        const QString blocker = QDir(m_home.path()).filePath("Desktop/ZYV-File/EVT9");
+        QVERIFY(testsupport::writeFile(blocker, "un fichier"));
+        auto s = makeScreen("EVT9");
+        QVERIFY(s->isVisible());
+        QVERIFY(m_prompter->calls.isEmpty());
+        QVERIFY(s->externeRessourcesDefaut.isEmpty());
+        QVERIFY(s->qrcodeDefautPath.value(0).isEmpty());
+        QVERIFY(s->qrcodeDefautPath.value(1).endsWith("/EVT9/EVT9-eventqrcode.png"));
+        m_prompter->questionAnswers.enqueue(true);
+        s->ui->btn_picker_data->click();
+        QCOMPARE(m_prompter->kinds(), QStringList({"question", "openFileName"}));
+        QCOMPARE(m_prompter->last().text, QString());
+        QVERIFY(QFileInfo(blocker).isFile());
     }
 
     void sanitizeFilename_data()

@@ -233,6 +233,18 @@ private Q_SLOTS:
         QVERIFY(m_standin.journal().empty());
     }
 
+    // A resources folder that cannot be made: the screen opens all the
+    // same, without a local folder, and says nothing.
+    void resourcesFolderThatCannotBeMade()
+    {
+        QVERIFY(testsupport::writeFile(eventFolder("E404"), "un fichier"));
+        auto s = makeScreen("E404");
+        QVERIFY(s->isVisible());
+        QVERIFY(s->externeRessourcesDefaut.isEmpty());
+        QVERIFY(m_prompter->calls.isEmpty());
+        QVERIFY(QFileInfo(eventFolder("E404")).isFile());
+    }
+
     void validators_data()
     {
         QTest::addColumn<QString>("field");

@@ -127,6 +127,33 @@ private Q_SLOTS:
         QCOMPARE(prompter.calls.size(), 1);
     }
 
+    // No event loaded: the window opens as having none, makes no folder, and
+    // "Ouvrir" says so, as the home screen does.
+    void noEvent_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("a list") << QByteArray(R"(["E1"])");
+        QTest::newRow("a text") << QByteArray(R"("E1")");
+        QTest::newRow("no code") << QByteArray(R"({"eventname": "Salon"})");
+        QTest::newRow("empty code") << QByteArray(R"({"event": ""})");
+    }
+    void noEvent()
+    {
+        QFETCH(QByteArray, record);
+        ScopedRecordingPrompter prompter;
+        RESSOURCES w(Json::object(), Json::parse(record.toStdString()), Json::object());
+        QVERIFY(prompter.calls.isEmpty());
+        QVERIFY(w.externeRessourcesDefaut.isEmpty());
+        w.ui.actionOuvrir->trigger();
+        QCOMPARE(prompter.kinds(), QStringList{"warning"});
+        QCOMPARE(prompter.last().title, QStringLiteral("Tamvero Zyv"));
+        QVERIFY2(prompter.last().text.startsWith(QStringLiteral("Désolé")) &&
+                     prompter.last().text.contains(QStringLiteral("Aucun événement chargé")),
+                 qPrintable(prompter.last().text));
+        QVERIFY(!QFileInfo::exists(home->filePath("Desktop")));
+    }
+
     void refusedCodeAndUnmakeableFolder()
     {
         ScopedRecordingPrompter prompter;
