@@ -179,7 +179,7 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
                 const std::string key = column.toStdString();
                 QString value;
                 if (manifestation::organiserTranslates(key)) {
-                    const Json *field = record.is_object() && record.contains(key) ? &record[key] : nullptr;
+                    const Json *field = manifestation::columnField(record, key);
                     const std::optional<Json> label =
                         manifestation::organiserLabel(key, field, db_options, default_options);
                     if (!label) {

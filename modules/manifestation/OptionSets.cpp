@@ -54,13 +54,12 @@ bool isEmptyLabel(const Json &label)
     return label.is_null() || (label.is_string() && label.get_ref<const std::string &>().empty());
 }
 
-// The record's value as the organiser writes it, trimmed.
+// The record's value as the organiser writes it, trimmed; a gap or a null
+// is the empty code.
 QString organiserText(const Json *value)
 {
     if (!value)
         return QString();
-    if (value->is_null())
-        return QStringLiteral("None");
     return QString::fromStdString(records::jsonText(*value)).trimmed();
 }
 

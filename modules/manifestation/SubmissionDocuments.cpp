@@ -97,17 +97,24 @@ QString fieldText(const Json &record, const std::string &key)
     return QString::fromStdString(records::jsonText(*it)).trimmed();
 }
 
-QString columnText(const Json &record, const std::string &column)
+const Json *columnField(const Json &record, const std::string &column)
 {
     if (!record.is_object())
-        return QString();
-    if (record.contains(column))
-        return fieldText(record, column);
+        return nullptr;
+    const auto exact = record.find(column);
+    if (exact != record.end())
+        return &*exact;
     const QString wanted = QString::fromStdString(column);
     for (auto it = record.begin(); it != record.end(); ++it)
         if (QString::fromStdString(it.key()).toLower() == wanted)
-            return QString::fromStdString(records::jsonText(it.value())).trimmed();
-    return QString();
+            return &it.value();
+    return nullptr;
+}
+
+QString columnText(const Json &record, const std::string &column)
+{
+    const Json *field = columnField(record, column);
+    return field ? QString::fromStdString(records::jsonText(*field)).trimmed() : QString();
 }
 
 QString localDocumentName(const QString &docResume, NameIssue *issue)

@@ -14,8 +14,11 @@ using Json = nlohmann::ordered_json;
 // Text form of a record's field: a text as it is, a number in decimal, null
 // or a gap the empty text; white space at both ends removed.
 QString fieldText(const Json &record, const std::string &key);
-// The same for a chosen column: the key of that name, else the first key
-// that lower-cases to it (the table's headings are lower-cased).
+// The record's field for a chosen column: the key of that name, else the
+// first key that lower-cases to it (the table's headings are lower-cased);
+// nullptr when there is none.
+const Json *columnField(const Json &record, const std::string &column);
+// The text form of columnField.
 QString columnText(const Json &record, const std::string &column);
 
 enum class NameIssue {

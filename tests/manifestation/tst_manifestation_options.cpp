@@ -242,6 +242,14 @@ private Q_SLOTS:
                                    << ""
                                    << "-"
                                    << "";
+        QTest::newRow("null is the empty code, not None")
+            << "type_s"
+            << "null"
+            << "{}"
+            << R"({"types_soumission":{"None":"aucun","":"vide"}})"
+            << ""
+            << "vide"
+            << "";
         QTest::newRow("gap") << "type_s"
                              << "<gap>"
                              << "{}"

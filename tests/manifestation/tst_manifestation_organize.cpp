@@ -237,6 +237,32 @@ private Q_SLOTS:
         QCOMPARE(QFile(copy.filePath()).size(), 1);
     }
 
+    // The translated criteria find a key spelled with capitals, as every
+    // chosen column does; the exact key comes first.
+    void organizerTranslatedKeysInCapitals()
+    {
+        Folders f;
+        f.doc("a.pdf");
+        const Json subs = Json::array({
+            sub({{"ID", 1},
+                 {"TYPE_S", 2},
+                 {"Discipline", 3},
+                 {"EventSousTheme", "5"},
+                 {"doc_resume", "a.pdf"}}),
+            sub({{"ID", 2},
+                 {"TYPE_S", 2},
+                 {"type_s", 1},
+                 {"discipline", 1},
+                 {"eventsoustheme", 4},
+                 {"doc_resume", "a.pdf"}}),
+        });
+        const Json r = f.run(subs, {"type_s", "discipline", "eventsoustheme"});
+        QCOMPARE(r.value("message", std::string()), std::string("2 fichiers organisés, 0 erreurs"));
+        QCOMPARE(tree(QDir(f.docs).filePath(f.work())),
+                 (QStringList{"Oral", "Oral/Agro", "Oral/Agro/Sols", "Oral/Agro/Sols/a.pdf", "Poster",
+                              "Poster/Santé", "Poster/Santé/Eau", "Poster/Santé/Eau/a.pdf"}));
+    }
+
     // export.* names count as taken; a run in the same second gets its own
     // work folder; Sans_ for a gap, an empty value and null.
     void organizerNamesAndSecondRun()
