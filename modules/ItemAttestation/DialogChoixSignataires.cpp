@@ -3,6 +3,7 @@
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,8 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -21,6 +25,37 @@ namespace attestation
 
 namespace
 {
+
+// Some styles size a group title by the ink of its glyphs, narrower than
+// the advance it is drawn with, and clip the drawing to that size: the last
+// letter goes. The title gets its full advance here.
+class FullTitleStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control == CC_GroupBox && sub == SC_GroupBoxLabel && box) {
+            const int needed = box->fontMetrics.horizontalAdvance(box->text) + 2;
+            if (rect.width() < needed)
+                rect.setWidth(needed);
+        }
+        return rect;
+    }
+};
+
+// One for the program's life: a widget's style must outlive the widget.
+QStyle *fullTitleStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FullTitleStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -94,6 +129,7 @@ QWidget *DialogChoixSignataires::signatoriesTab()
     layout->addWidget(scroll_signataires);
 
     auto *group = new QGroupBox(QStringLiteral("Ordre de signature (glissez-déposez)"), page);
+    group->setStyle(fullTitleStyle());
     auto *groupLayout = new QVBoxLayout(group);
     order_list = new QListWidget(group);
     order_list->setDragDropMode(QAbstractItemView::InternalMove);

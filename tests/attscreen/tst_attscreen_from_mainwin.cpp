@@ -108,6 +108,10 @@ private Q_SLOTS:
                 for (QCheckBox *b : d->checkboxes)
                     if (d->checkbox_map.value(b) == k)
                         b->setChecked(true);
+            // As the user sees it over the screen, for a look by eye.
+            d->show();
+            if (QTest::qWaitForWindowExposed(d))
+                saveScreenshot(d, QStringLiteral("signatory_dialog_demo"));
             d->ok_button->click();
             return d->result();
         };

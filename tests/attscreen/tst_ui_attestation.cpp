@@ -1,9 +1,16 @@
 #include <QtTest>
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QStyleOptionGroupBox>
+
+#include "modules/ItemAttestation/DialogChoixSignataires.h"
 
 #include "modules/ui/ScreenView.h"
 #include "ui/ATTESTATION/Ui_ATTESTATION.h"
+#include "ui/screenshot.h"
 
 // The attestation view as built: every object name reaches its class, the
 // texts and sizes, the menus, the quick search and the resize behaviour.
@@ -113,6 +120,60 @@ private Q_SLOTS:
             QVERIFY(v.right_panel->width() >= 680);
             QCOMPARE(v.filters_widget->height(), 45); // the table takes the added height
         }
+    }
+
+    // The signatory dialog opened over the screen looks as it does alone:
+    // the screen's group style stays on the screen, and the group title
+    // stands clear of its list.
+    void signatoryDialogKeepsItsLook()
+    {
+        // A font whose glyph ink is narrower than its advance, as on a bare X
+        // server: the title must not lose its last letter.
+        const QFont before = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        View v;
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        attestation::Json record = {{"num", 2}, {"nom1", "Awa Diop"}, {"nom2", "Jean Sarr"}};
+        auto shot = [&record](QWidget *parent, QImage *image, QString *problem) {
+            attestation::DialogChoixSignataires d(record, "a", "b", "c", "d", parent);
+            d.resize(700, 520);
+            d.checkboxes[1]->click();
+            d.checkboxes[0]->click();
+            d.show();
+            if (!QTest::qWaitForWindowExposed(&d))
+                *problem = QStringLiteral("not shown");
+            auto *group = d.order_list->parentWidget();
+            auto *box = qobject_cast<QGroupBox *>(group);
+            QStyleOptionGroupBox opt;
+            opt.initFrom(box);
+            opt.text = box->title();
+            opt.lineWidth = 1;
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            opt.textAlignment = box->alignment();
+            const QRect label =
+                box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+            if (label.bottom() >= d.order_list->geometry().top() ||
+                label.width() < box->fontMetrics().horizontalAdvance(box->title()))
+                *problem = QStringLiteral("title %1 over the list at %2")
+                               .arg(QString::number(label.bottom()),
+                                    QString::number(d.order_list->geometry().top()));
+            *image = d.grab().toImage();
+            if (parent)
+                saveScreenshot(&d, QStringLiteral("signatory_dialog"));
+        };
+        QImage alone, overScreen;
+        QString problemAlone, problemOver;
+        shot(nullptr, &alone, &problemAlone);
+        shot(&v, &overScreen, &problemOver);
+        QApplication::setFont(before);
+        QVERIFY2(problemAlone.isEmpty(), qPrintable(problemAlone));
+        QVERIFY2(problemOver.isEmpty(), qPrintable(problemOver));
+        QCOMPARE(overScreen.size(), alone.size());
+        QVERIFY(overScreen == alone);
+        // The screen's own groups keep their blue.
+        const QImage screen = v.groupBox_4->grab().toImage();
+        QCOMPARE(screen.pixelColor(screen.width() / 2, screen.height() - 4), QColor(207, 214, 255));
     }
 };
 

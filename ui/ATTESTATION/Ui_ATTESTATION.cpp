@@ -23,7 +23,8 @@ const char *const ATTESTATION_STYLESHEET =
     " border-bottom-left-radius: 0px; padding: 0px 16px; }\n"
     "QPushButton#btn_search_table:hover { background-color: rgb(159, 53, 0); }\n"
     "QPushButton#btn_search_table:pressed { background-color: rgb(232, 0, 0); }\n"
-    "QGroupBox { background-color: rgb(207, 214, 255); border: 1px solid blue; }\n"
+    // The screen's own group boxes only: the dialogs it opens keep their look.
+    "QWidget#central_widget QGroupBox { background-color: rgb(207, 214, 255); border: 1px solid blue; }\n"
     "QLabel#file_template, QLabel#file_data { background-color: rgb(250, 230, 230); color: rgb(0, 0, 0); }\n"
     "QComboBox#select_custtype, QComboBox#select_gate, QComboBox#select_option1,"
     " QComboBox#select_attestation_type { background-color: rgb(250, 230, 230); color: rgb(0, 0, 0); }\n"
