@@ -508,15 +508,19 @@ void ATTESTATION::f_actionQuitter()
 
 void ATTESTATION::f_ouvrir_modele_excel()
 {
-    const QString path = QDir::toNativeSeparators(
-        HomeItem::_ressources_intern_path_(QStringLiteral("ressources/document/certificat-liste.xlsx")));
+    ouvrir_modele_excel(this, QDir::toNativeSeparators(HomeItem::_ressources_intern_path_(
+                                  QStringLiteral("ressources/document/certificat-liste.xlsx"))));
+}
+
+void ATTESTATION::ouvrir_modele_excel(QWidget *parent, const QString &path)
+{
     if (!QFileInfo::exists(path)) {
-        Prompter::critical(this, QStringLiteral("Erreur"),
+        Prompter::critical(parent, QStringLiteral("Erreur"),
                            QStringLiteral("Le fichier modèle est introuvable :\n") + path);
         return;
     }
     if (!Prompter::instance().openUrl(QUrl::fromLocalFile(path)))
-        Prompter::critical(this, QStringLiteral("Erreur"),
+        Prompter::critical(parent, QStringLiteral("Erreur"),
                            QStringLiteral("Impossible d'ouvrir le modèle Excel."));
 }
 

@@ -57,6 +57,9 @@ public:
     void f_read_data_certificat_sentting_err(const QString &err);
     void f_read_data_certificat_sentting_res(const nlohmann::ordered_json &payload, const QString &type);
     void f_ouvrir_modele_excel();
+    // Opens the Excel model at `path` with the desktop's program, or says in
+    // a critical box that it is missing or cannot be opened.
+    static void ouvrir_modele_excel(QWidget *parent, const QString &path);
     void f_select_attestation_type();
     void f_table_cellDoubleClicked(int row, int col);
     void f_table_cellClicked(int row, int col);

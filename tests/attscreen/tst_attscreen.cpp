@@ -1071,7 +1071,7 @@ private Q_SLOTS:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
-    void sheetChooserAndModel()
+    void sheetChooser()
     {
         DialogChoixFeuilleExcel d({"Un", "Deux & trois"});
         QCOMPARE(d.windowTitle(), QStringLiteral("Choisir la feuille Excel à importer"));
@@ -1086,17 +1086,35 @@ private Q_SLOTS:
         DialogChoixFeuilleExcel escaped({"Un"});
         escaped.reject();
         QVERIFY(!escaped.selected_sheet);
+    }
 
+    // The model beside the program: handed to the desktop; a desktop that
+    // cannot open it is said.
+    void excelModelOpened()
+    {
         auto s = makeScreen();
         s->ui->btn_ouvrir_modele->click();
-        const auto last = m_prompter->last();
-        if (last.kind == QLatin1String("openUrl")) {
-            QVERIFY(last.text.endsWith("certificat-liste.xlsx"));
-        } else {
-            QCOMPARE(last.kind, QStringLiteral("critical"));
-            QVERIFY(last.text.startsWith("Le fichier modèle est introuvable :\n"));
-            QVERIFY(last.text.endsWith("certificat-liste.xlsx"));
-        }
+        QCOMPARE(m_prompter->kinds(), QStringList{"openUrl"});
+        const QString path = QUrl(m_prompter->last().text).toLocalFile();
+        QVERIFY2(path.endsWith("/ressources/document/certificat-liste.xlsx") && QFileInfo(path).isFile(),
+                 qPrintable(path));
+        m_prompter->clear();
+        m_prompter->openUrlResult = false;
+        s->ui->btn_ouvrir_modele->click();
+        m_prompter->openUrlResult = true;
+        QCOMPARE(m_prompter->kinds(), QStringList({"openUrl", "critical"}));
+        QCOMPARE(m_prompter->last().title, QStringLiteral("Erreur"));
+        QCOMPARE(m_prompter->last().text, QStringLiteral("Impossible d'ouvrir le modèle Excel."));
+    }
+
+    void excelModelMissing()
+    {
+        auto s = makeScreen();
+        const QString path = QDir(m_data.path()).filePath("absent/certificat-liste.xlsx");
+        ATTESTATION::ouvrir_modele_excel(s.get(), path);
+        QCOMPARE(m_prompter->kinds(), QStringList{"critical"});
+        QCOMPARE(m_prompter->last().title, QStringLiteral("Erreur"));
+        QCOMPARE(m_prompter->last().text, "Le fichier modèle est introuvable :\n" + path);
     }
 };
 

@@ -30,6 +30,7 @@ inline const QString kCodeKey = QStringLiteral("adminpassword");
 struct StoredRow {
     qint64 id = 0;
     QString type, nom, prenom, email, phone;
+    QString emailType; // the stored type: "text", or "null" for NULL
     QVariant password; // null for NULL
     QString dateadd;
     QVariant datetimestamp;
@@ -90,7 +91,7 @@ public:
         QList<StoredRow> out;
         QSqlQuery q(db());
         q.exec(QStringLiteral("SELECT id, type_compte, nom, prenom, email, phone, password, dateadd, "
-                              "datetimestamp FROM tableuser ORDER BY id"));
+                              "datetimestamp, typeof(email) FROM tableuser ORDER BY id"));
         while (q.next()) {
             StoredRow r;
             r.id = q.value(0).toLongLong();
@@ -102,6 +103,7 @@ public:
             r.password = q.value(6);
             r.dateadd = q.value(7).toString();
             r.datetimestamp = q.value(8);
+            r.emailType = q.value(9).toString();
             out << r;
         }
         return out;

@@ -338,8 +338,9 @@ private Q_SLOTS:
         QCOMPARE(r.type, QStringLiteral("AGENT"));
         QCOMPARE(r.nom, hostile);
         QCOMPARE(r.prenom, QStringLiteral("Zoé"));
+        // The empty field is stored as an empty text, not NULL.
         QCOMPARE(r.email, QString());
-        QVERIFY(!r.email.isNull() || r.email.isEmpty());
+        QCOMPARE(r.emailType, QStringLiteral("text"));
         QCOMPARE(r.phone, QStringLiteral("+33 6 00 00 00 00"));
         const QString record = r.password.toString();
         QVERIFY2(record.startsWith("$argon2id$v=19$m=19456,t=2,p=1$"), qPrintable(record));
@@ -661,7 +662,7 @@ private Q_SLOTS:
         ScopedRecordingPrompter prompter;
         COMPTE w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w) || true);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         unlock(w, prompter);
         w.ui.password->setText("abc");
         w.ui.tabWidget->setCurrentWidget(w.ui.tab_infos);

@@ -184,7 +184,8 @@ private Q_SLOTS:
             << "{\"status\":200,\"body\":\"{\\\"action\\\":true,\\\"message\\\":\\\"goutte a "
                "goutte\\\"}\",\"slow_body_ms\":300}"
             << 1 << "Connection error";
-        QTest::newRow("credential store failure") << "store" << 15 << "*";
+        // The failure's own text: the store's.
+        QTest::newRow("credential store failure") << "store" << 15 << "Magasin d'identifiants indisponible";
     }
     void failures()
     {
