@@ -3,7 +3,9 @@
 # demo data and starts the program against it.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-zyv_setup
+# Only what the demo runs: the program, the stand-in service, the data files
+# beside the program and the demo accounts tool (./test.sh builds the rest).
+zyv_setup zyv standin zyv_resources seed_demo_accounts
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "Aucun affichage disponible : lancez le programme sous Xvfb avec « xvfb-run -a ./run.sh »."

@@ -52,13 +52,20 @@ zyv_fetch_icon_font() {
   rm -rf "$tmp"
 }
 
+# Builds the targets given, or everything (tests and benchmarks too) when
+# none is given.
 zyv_build() {
   cmake -S "$ZYV_ROOT" -B "$ZYV_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$ZYV_BUILD" -j"$(nproc)"
+  if (($#)); then
+    cmake --build "$ZYV_BUILD" -j"$(nproc)" --target "$@"
+  else
+    cmake --build "$ZYV_BUILD" -j"$(nproc)"
+  fi
 }
 
+# The arguments, if any, are the targets to build.
 zyv_setup() {
   zyv_install_packages
   zyv_fetch_icon_font
-  zyv_build
+  zyv_build "$@"
 }
