@@ -3,7 +3,6 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 
 #include <QDir>
@@ -29,11 +28,6 @@ RESSOURCES::RESSOURCES(const ordered_json &USERDATA_, const ordered_json &EVENTD
     externeRessourcesDefaut = EventPaths::eventFolder(settings.folder_event, eventCode());
     if (!externeRessourcesDefaut.isEmpty() && !QFileInfo(externeRessourcesDefaut).isDir())
         QDir().mkpath(externeRessourcesDefaut);
-}
-
-QString RESSOURCES::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
 }
 
 void RESSOURCES::f_actionOuvrir()
