@@ -1,5 +1,7 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 
+#include "modules/records/JsonText.h"
+
 using nlohmann::ordered_json;
 
 static ordered_json toJson(const QStringList &list)
@@ -13,6 +15,11 @@ static ordered_json toJson(const QStringList &list)
 static ordered_json toJson(const QString &s)
 {
     return s.toStdString();
+}
+
+QString ZyvWindowBase::eventCode() const
+{
+    return QString::fromStdString(records::jsonText(EVENTDATA, "event"));
 }
 
 ordered_json ZyvWindowBase::settingsAsRecord() const

@@ -27,6 +27,10 @@ public:
     nlohmann::ordered_json EVENTDATA;
     nlohmann::ordered_json USERDATA;
 
+    // The current event's code (`event` of EVENTDATA) as text; empty when
+    // there is none.
+    QString eventCode() const;
+
     // Every setting with its value, in the order Data_ sets them; the
     // administrator code shows only whether one is configured.
     nlohmann::ordered_json settingsAsRecord() const;

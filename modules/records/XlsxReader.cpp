@@ -233,6 +233,21 @@ private:
     std::size_t m_size = 0, m_capacity = 0;
 };
 
+// A cell's "t": shared text, inline text, boolean, text kept as written
+// (a formula's text, an error, an ISO date) or, by default, a number.
+char cellType(std::string_view t)
+{
+    if (t == "s")
+        return 's';
+    if (t == "inlineStr")
+        return 'i';
+    if (t == "b")
+        return 'b';
+    if (t == "str" || t == "e" || t == "d")
+        return 't';
+    return 'n';
+}
+
 struct Cell {
     int col;
     Json value;
@@ -542,6 +557,7 @@ struct XlsxReader::Impl {
     }
 
     bool openArchive(QString *error);
+    class SheetPass;
     bool readRows(const std::string &sheetName, const QString &part, std::vector<SheetRow> *rows,
                   QString *error);
 };
@@ -710,91 +726,150 @@ bool XlsxReader::Impl::openArchive(QString *error)
 // The sheet-data pass: the cells holding a value, row by row, in file order.
 // Counts and references are checked as the cells come, so a breach stops the
 // read at once; with a null `rows` nothing is kept.
-bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &part,
-                                std::vector<SheetRow> *rows, QString *error)
+class XlsxReader::Impl::SheetPass
 {
-    auto source = openPart(part, error);
-    if (!source)
-        return false;
-    Scanner xml(*source);
-    xml.setMaxElements(maxElements());
-    const QString sheet = qs(sheetName);
-    const auto limit = [&](const QString &text) {
-        return fail(Failure::LimitExceeded, QStringLiteral("la feuille « %1 » %2").arg(sheet, text), error);
-    };
-    const auto damaged = [&](const QString &text) {
-        return fail(Failure::Damaged,
-                    QStringLiteral("la feuille « %1 » est endommagée (%2)").arg(sheet, text), error);
-    };
-    const auto outside = [&](std::string_view ref) {
+public:
+    SheetPass(Impl &reader, EntrySource &source, const QString &part, const std::string &sheetName,
+              std::vector<SheetRow> *rows, QString *error)
+        : d(reader), m_source(source), xml(source), m_part(part), m_sheet(qs(sheetName)), m_rows(rows),
+          m_error(error), m_columnUsed(kMaxColumn, 0),
+          m_rawCap(static_cast<std::size_t>(reader.limits.cellChars) * 8 + 64)
+    {
+        xml.setMaxElements(d.maxElements());
+    }
+
+    bool run()
+    {
+        for (;;) {
+            const Scanner::Token t = xml.next();
+            if (t == Scanner::Invalid)
+                return scanFailed();
+            if (t == Scanner::EndDocument)
+                return true;
+            if (t == Scanner::EndElement) {
+                if (m_inRow && named(xml.name(), "row"))
+                    endRow();
+                else if (m_inSheetData && named(xml.name(), "sheetData"))
+                    return true; // what follows the cells is of no use here
+                continue;
+            }
+            if (t != Scanner::StartElement)
+                continue;
+            const std::string_view name = xml.name();
+            if (!m_inSheetData) {
+                m_inSheetData = named(name, "sheetData");
+                continue;
+            }
+            const bool ok = named(name, "row") ? startRow()
+                            : named(name, "c") ? readCell()
+                                               : xml.skipElement() || scanFailed();
+            if (!ok)
+                return false;
+        }
+    }
+
+private:
+    enum class Value { Kept, Empty, Failed };
+
+    bool limit(const QString &text)
+    {
+        return d.fail(Failure::LimitExceeded, QStringLiteral("la feuille « %1 » %2").arg(m_sheet, text),
+                      m_error);
+    }
+    bool damaged(const QString &text)
+    {
+        return d.fail(Failure::Damaged,
+                      QStringLiteral("la feuille « %1 » est endommagée (%2)").arg(m_sheet, text), m_error);
+    }
+    bool outside(std::string_view ref)
+    {
         return limit(QStringLiteral("a une référence hors de A1:XFD1048576 (%1)").arg(qs(ref.substr(0, 20))));
-    };
+    }
+    bool scanFailed() { return d.scanFailed(m_source, xml, m_part, m_error); }
+    bool cellTooLong()
+    {
+        return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
+                         .arg(d.limits.cellChars)
+                         .arg(qs(m_cellRef)));
+    }
 
-    std::vector<unsigned char> columnUsed(kMaxColumn, 0);
-    std::int64_t columns = 0, cells = 0, valueRows = 0, rowElements = 0, keptText = 0;
-    int rowIndex = -1; // of the current or last row element
-    int col = -1;      // of the last cell element in the row
-    int cellsInRow = 0;
-    bool inSheetData = false, inRow = false, rowHasValue = false;
-    std::string text, cellRef;
-    QString tooLong;
-    const std::size_t rawCap = static_cast<std::size_t>(limits.cellChars) * 8 + 64;
+    // At <row>: its number, given or the one after the last.
+    bool startRow()
+    {
+        if (m_inRow)
+            return damaged(QStringLiteral("ligne dans une ligne"));
+        const std::string_view r = xml.rawAttribute("r");
+        std::int64_t n = 0;
+        if (r.empty())
+            n = m_rowIndex + 2;
+        else if (!parseCount(r, &n) || n == 0)
+            return damaged(QStringLiteral("numéro de ligne « %1 » invalide").arg(qs(r.substr(0, 20))));
+        if (n > kMaxRow || ++m_rowElements > kMaxRow)
+            return outside(r.empty() ? std::string_view("ligne 1048577") : r);
+        m_rowIndex = static_cast<int>(n - 1);
+        m_col = -1;
+        m_cellsInRow = 0;
+        m_inRow = true;
+        m_rowHasValue = false;
+        if (m_rows)
+            m_rows->push_back({m_rowIndex, {}});
+        return true;
+    }
 
-    for (;;) {
-        Scanner::Token t = xml.next();
-        if (t == Scanner::Invalid)
-            return scanFailed(*source, xml, part, error);
-        if (t == Scanner::EndDocument)
-            return true;
-        if (t == Scanner::EndElement) {
-            if (inRow && named(xml.name(), "row")) {
-                inRow = false;
-                if (rows && rows->back().cells.empty())
-                    rows->pop_back();
-            } else if (inSheetData && named(xml.name(), "sheetData"))
-                return true; // what follows the cells is of no use here
-            continue;
-        }
-        if (t != Scanner::StartElement)
-            continue;
-        const std::string_view name = xml.name();
-        if (!inSheetData) {
-            inSheetData = named(name, "sheetData");
-            continue;
-        }
-        if (named(name, "row")) {
-            if (inRow)
-                return damaged(QStringLiteral("ligne dans une ligne"));
-            const std::string_view r = xml.rawAttribute("r");
-            std::int64_t n = 0;
-            if (r.empty())
-                n = rowIndex + 2;
-            else if (!parseCount(r, &n) || n == 0)
-                return damaged(QStringLiteral("numéro de ligne « %1 » invalide").arg(qs(r.substr(0, 20))));
-            if (n > kMaxRow || ++rowElements > kMaxRow)
-                return outside(r.empty() ? std::string_view("ligne 1048577") : r);
-            rowIndex = static_cast<int>(n - 1);
-            col = -1;
-            cellsInRow = 0;
-            inRow = true;
-            rowHasValue = false;
-            if (rows)
-                rows->push_back({rowIndex, {}});
-            continue;
-        }
-        if (!named(name, "c")) {
-            if (!xml.skipElement())
-                return scanFailed(*source, xml, part, error);
-            continue;
-        }
-        if (!inRow)
+    // At </row>: a row without a value is not kept.
+    void endRow()
+    {
+        m_inRow = false;
+        if (m_rows && m_rows->back().cells.empty())
+            m_rows->pop_back();
+    }
+
+    // At <c>, up to its end: its place, its type, its value, then the counts.
+    bool readCell()
+    {
+        if (!m_inRow)
             return damaged(QStringLiteral("cellule hors d'une ligne"));
-
-        // The cell: its place, its type, then its value.
         const std::string_view ref = xml.rawAttribute("r");
+        if (!placeCell(ref))
+            return false;
+        if (xml.isEmptyElement()) { // a styled cell without a value: its place is all that counts
+            xml.next();
+            return true;
+        }
+        const char type = cellType(xml.rawAttribute("t"));
+        if (ref.empty())
+            m_cellRef.clear();
+        else
+            m_cellRef.assign(ref.data(), ref.size());
+
+        bool hasValue = false, inlineText = false;
+        if (!readContent(&hasValue, &inlineText))
+            return false;
+        if (!hasValue)
+            return true;
+        Json value;
+        std::size_t textSize = 0;
+        switch (cellValue(type, inlineText, &value, &textSize)) {
+        case Value::Failed:
+            return false;
+        case Value::Empty:
+            return true;
+        case Value::Kept:
+            break;
+        }
+        if (!countCell(textSize))
+            return false;
+        if (m_rows)
+            m_rows->back().cells.push_back({m_col, std::move(value)});
+        return true;
+    }
+
+    // The cell's column: from its reference, or the one after the last.
+    bool placeCell(std::string_view ref)
+    {
         if (ref.empty()) {
-            ++col;
-            if (col >= kMaxColumn)
+            ++m_col;
+            if (m_col >= kMaxColumn)
                 return outside("XFD+1");
         } else {
             int refCol = 0, refRow = 0;
@@ -804,142 +879,172 @@ bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &par
                     QStringLiteral("référence de cellule « %1 » invalide").arg(qs(ref.substr(0, 20))));
             if (out)
                 return outside(ref);
-            col = refCol;
+            m_col = refCol;
         }
-        if (++cellsInRow > kMaxColumn)
+        if (++m_cellsInRow > kMaxColumn)
             return outside("XFD+1");
-        if (xml.isEmptyElement()) { // a styled cell without a value: its place is all that counts
-            xml.next();
-            continue;
-        }
-        const std::string_view typeAttr = xml.rawAttribute("t");
-        char type = 'n';
-        if (typeAttr == "s")
-            type = 's';
-        else if (typeAttr == "inlineStr")
-            type = 'i';
-        else if (typeAttr == "b")
-            type = 'b';
-        else if (typeAttr == "str" || typeAttr == "e" || typeAttr == "d")
-            type = 't';
-        if (ref.empty())
-            cellRef.clear();
-        else
-            cellRef.assign(ref.data(), ref.size());
+        return true;
+    }
 
-        bool hasValue = false;
-        bool inlineText = false;
-        text.clear();
+    // The cell's children up to its end: the text of its last <v> or inline
+    // <is>; formulas and extensions are skipped.
+    bool readContent(bool *hasValue, bool *inlineText)
+    {
+        m_text.clear();
         const int cellDepth = xml.depth();
         for (;;) {
-            t = xml.next();
+            const Scanner::Token t = xml.next();
             if (t == Scanner::Invalid || t == Scanner::EndDocument)
-                return scanFailed(*source, xml, part, error);
+                return scanFailed();
             if (t == Scanner::EndElement && xml.depth() < cellDepth)
-                break;
+                return true;
             if (t != Scanner::StartElement)
                 continue;
             if (named(xml.name(), "v")) {
-                text.clear();
-                hasValue = true;
-                inlineText = false;
-                const int vDepth = xml.depth();
-                for (;;) {
-                    t = xml.next();
-                    if (t == Scanner::Invalid || t == Scanner::EndDocument)
-                        return scanFailed(*source, xml, part, error);
-                    if (t == Scanner::EndElement && xml.depth() < vDepth)
-                        break;
-                    if (t == Scanner::Characters) {
-                        if (!xml.appendText(&text))
-                            return scanFailed(*source, xml, part, error);
-                        if (text.size() > rawCap)
-                            return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
-                                             .arg(limits.cellChars)
-                                             .arg(qs(cellRef)));
-                    }
-                }
+                m_text.clear();
+                *hasValue = true;
+                *inlineText = false;
+                if (!readValueText())
+                    return false;
             } else if (named(xml.name(), "is")) {
-                tooLong.clear();
-                if (!readStringItem(xml, &text, &tooLong)) {
-                    if (!tooLong.isEmpty())
-                        return limit(QStringLiteral("a une cellule de %1 (%2)").arg(tooLong, qs(cellRef)));
-                    return scanFailed(*source, xml, part, error);
+                m_tooLong.clear();
+                if (!d.readStringItem(xml, &m_text, &m_tooLong)) {
+                    if (!m_tooLong.isEmpty())
+                        return limit(
+                            QStringLiteral("a une cellule de %1 (%2)").arg(m_tooLong, qs(m_cellRef)));
+                    return scanFailed();
                 }
-                hasValue = true;
-                inlineText = true;
+                *hasValue = true;
+                *inlineText = true;
             } else if (!xml.skipElement()) { // formula, extensions
-                return scanFailed(*source, xml, part, error);
+                return scanFailed();
             }
         }
-        if (!hasValue)
-            continue;
-
-        Json value;
-        std::size_t textSize = 0;
-        if (inlineText) {
-            if (text.empty())
-                continue;
-            textSize = text.size();
-            value = std::move(text);
-        } else if (type == 's') {
-            std::int64_t index = 0;
-            if (!parseCount(text, &index) || index >= static_cast<std::int64_t>(sharedEnds.size()))
-                return damaged(
-                    QStringLiteral("texte partagé n° %1 absent").arg(qs(trimmed(text).substr(0, 20))));
-            const std::size_t begin = index ? sharedEnds[static_cast<std::size_t>(index) - 1] : 0;
-            textSize = sharedEnds[static_cast<std::size_t>(index)] - begin;
-            if (textSize == 0)
-                continue;
-            if (rows)
-                value = sharedText(static_cast<std::size_t>(index));
-        } else if (type == 'b') {
-            const std::string_view v = trimmed(text);
-            value = v == "1" || v == "true";
-        } else {
-            if (type == 'n') {
-                const std::string_view v = trimmed(text);
-                double number = 0;
-                const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-                if (!v.empty() && ec == std::errc() && end == v.data() + v.size() && std::isfinite(number)) {
-                    value = numberValue(number);
-                    type = 0;
-                }
-            }
-            if (type) {
-                decodeEscapes(&text);
-                if (text.empty())
-                    continue;
-                if (static_cast<std::int64_t>(text.size()) > limits.cellChars &&
-                    static_cast<std::int64_t>(records::xml::codePoints(text)) > limits.cellChars)
-                    return limit(QStringLiteral("a une cellule de plus de %1 caractères (%2)")
-                                     .arg(limits.cellChars)
-                                     .arg(qs(cellRef)));
-                textSize = text.size();
-                value = std::move(text);
-            }
-        }
-        text.clear();
-
-        if (++cells > limits.cells)
-            return limit(QStringLiteral("contient plus de %1 cellules remplies").arg(limits.cells));
-        // One shared text may fill every cell: the texts kept stay within what a part may hold.
-        keptText += static_cast<std::int64_t>(textSize);
-        if (keptText > limits.partBytes)
-            return limit(QStringLiteral("contient plus de %1 Mo de texte").arg(megabytes(limits.partBytes)));
-        if (!columnUsed[static_cast<std::size_t>(col)]) {
-            columnUsed[static_cast<std::size_t>(col)] = 1;
-            if (++columns > limits.columns)
-                return limit(QStringLiteral("contient plus de %1 colonnes").arg(limits.columns));
-        }
-        if (!rowHasValue) {
-            rowHasValue = true;
-            if (++valueRows > limits.dataRows + 1) // the heading row and the data rows
-                return limit(QStringLiteral("contient plus de %1 lignes de données").arg(limits.dataRows));
-        }
-        if (rows)
-            rows->back().cells.push_back({col, std::move(value)});
     }
+
+    // The characters of <v> up to its end, within what a cell may hold.
+    bool readValueText()
+    {
+        const int vDepth = xml.depth();
+        for (;;) {
+            const Scanner::Token t = xml.next();
+            if (t == Scanner::Invalid || t == Scanner::EndDocument)
+                return scanFailed();
+            if (t == Scanner::EndElement && xml.depth() < vDepth)
+                return true;
+            if (t == Scanner::Characters) {
+                if (!xml.appendText(&m_text))
+                    return scanFailed();
+                if (m_text.size() > m_rawCap)
+                    return cellTooLong();
+            }
+        }
+    }
+
+    // The value of the text read, as the cell's type says; an empty text is
+    // no value. `textSize` is the length of the text kept.
+    Value cellValue(char type, bool inlineText, Json *value, std::size_t *textSize)
+    {
+        if (inlineText) {
+            if (m_text.empty())
+                return Value::Empty;
+            *textSize = m_text.size();
+            *value = std::move(m_text);
+            return Value::Kept;
+        }
+        if (type == 's') {
+            std::int64_t index = 0;
+            if (!parseCount(m_text, &index) || index >= static_cast<std::int64_t>(d.sharedEnds.size())) {
+                damaged(QStringLiteral("texte partagé n° %1 absent").arg(qs(trimmed(m_text).substr(0, 20))));
+                return Value::Failed;
+            }
+            const std::size_t i = static_cast<std::size_t>(index);
+            const std::size_t begin = i ? d.sharedEnds[i - 1] : 0;
+            *textSize = d.sharedEnds[i] - begin;
+            if (*textSize == 0)
+                return Value::Empty;
+            if (m_rows)
+                *value = d.sharedText(i);
+            return Value::Kept;
+        }
+        if (type == 'b') {
+            const std::string_view v = trimmed(m_text);
+            *value = v == "1" || v == "true";
+            return Value::Kept;
+        }
+        if (type == 'n') {
+            const std::string_view v = trimmed(m_text);
+            double number = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+            if (!v.empty() && ec == std::errc() && end == v.data() + v.size() && std::isfinite(number)) {
+                *value = numberValue(number);
+                return Value::Kept;
+            }
+        }
+        // Kept as written: a formula's text, an error, an ISO date, a number
+        // that does not read as one.
+        decodeEscapes(&m_text);
+        if (m_text.empty())
+            return Value::Empty;
+        if (static_cast<std::int64_t>(m_text.size()) > d.limits.cellChars &&
+            static_cast<std::int64_t>(records::xml::codePoints(m_text)) > d.limits.cellChars) {
+            cellTooLong();
+            return Value::Failed;
+        }
+        *textSize = m_text.size();
+        *value = std::move(m_text);
+        return Value::Kept;
+    }
+
+    // The limits a cell with a value counts against.
+    bool countCell(std::size_t textSize)
+    {
+        if (++m_cells > d.limits.cells)
+            return limit(QStringLiteral("contient plus de %1 cellules remplies").arg(d.limits.cells));
+        // One shared text may fill every cell: the texts kept stay within what a part may hold.
+        m_keptText += static_cast<std::int64_t>(textSize);
+        if (m_keptText > d.limits.partBytes)
+            return limit(
+                QStringLiteral("contient plus de %1 Mo de texte").arg(megabytes(d.limits.partBytes)));
+        if (!m_columnUsed[static_cast<std::size_t>(m_col)]) {
+            m_columnUsed[static_cast<std::size_t>(m_col)] = 1;
+            if (++m_columns > d.limits.columns)
+                return limit(QStringLiteral("contient plus de %1 colonnes").arg(d.limits.columns));
+        }
+        if (!m_rowHasValue) {
+            m_rowHasValue = true;
+            if (++m_valueRows > d.limits.dataRows + 1) // the heading row and the data rows
+                return limit(QStringLiteral("contient plus de %1 lignes de données").arg(d.limits.dataRows));
+        }
+        return true;
+    }
+
+    Impl &d;
+    EntrySource &m_source;
+    Scanner xml;
+    const QString &m_part;
+    const QString m_sheet;
+    std::vector<SheetRow> *m_rows;
+    QString *m_error;
+
+    std::vector<unsigned char> m_columnUsed;
+    const std::size_t m_rawCap;
+    std::int64_t m_columns = 0, m_cells = 0, m_valueRows = 0, m_rowElements = 0, m_keptText = 0;
+    int m_rowIndex = -1; // of the current or last row element
+    int m_col = -1;      // of the last cell element in the row
+    int m_cellsInRow = 0;
+    bool m_inSheetData = false, m_inRow = false, m_rowHasValue = false;
+    std::string m_text, m_cellRef;
+    QString m_tooLong;
+};
+
+bool XlsxReader::Impl::readRows(const std::string &sheetName, const QString &part,
+                                std::vector<SheetRow> *rows, QString *error)
+{
+    auto source = openPart(part, error);
+    if (!source)
+        return false;
+    return SheetPass(*this, *source, part, sheetName, rows, error).run();
 }
 
 bool XlsxReader::readSheet(const std::string &sheetName, RecordTable *table, QString *error,

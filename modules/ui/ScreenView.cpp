@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 
 #include <vector>
 
@@ -86,6 +88,12 @@ void connectSearchBar(const SearchBar &search, TableWithPlaceholder *table)
     QLineEdit *field = search.search_table;
     QObject::connect(search.btn_search_table, &QPushButton::clicked, table,
                      [field, table] { table->filter_rows(field->text()); });
+}
+
+void styleTableHeader(QTableWidget *table)
+{
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}"));
 }
 
 QStatusBar *makeStatusBar(QMainWindow *window)

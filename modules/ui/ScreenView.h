@@ -16,6 +16,7 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QStatusBar;
+class QTableWidget;
 class QWidget;
 class TableWithPlaceholder;
 
@@ -53,6 +54,9 @@ void addSearchBarAtEnd(const TopBar &bar, const SearchBar &search);
 
 // Typing in the search field, and the button, filter the table's rows.
 void connectSearchBar(const SearchBar &search, TableWithPlaceholder *table);
+
+// The column headers of a list screen's table: white on blue.
+void styleTableHeader(QTableWidget *table);
 
 // `statusbar`, empty, set on the window.
 QStatusBar *makeStatusBar(QMainWindow *window);

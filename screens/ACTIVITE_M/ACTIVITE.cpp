@@ -7,12 +7,10 @@
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/ScreenView.h"
 #include "screens/ACTIVITE_M/MapLink.h"
-
-#include <QHeaderView>
 
 #include <stdexcept>
 
@@ -22,7 +20,6 @@ namespace
 {
 
 const char kActivityFolder[] = "ACTIVITE";
-const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 constexpr int kPageSize = 50;
 
 } // namespace
@@ -73,7 +70,7 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     connect(ui->table, &QTableWidget::cellDoubleClicked, this, &ACTIVITE::f_table_cellDoubleClicked);
     connect(ui->table, &QTableWidget::cellClicked, this, &ACTIVITE::f_table_cellClicked);
 
-    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+    view::styleTableHeader(ui->table);
 
     list = ListState();
     list.allCount = 0;
@@ -107,11 +104,6 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
 }
 
 ACTIVITE::~ACTIVITE() = default;
-
-QString ACTIVITE::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA, "event"));
-}
 
 net::FieldList ACTIVITE::activityReadQuery(const listing::PageRequest &request) const
 {

@@ -51,7 +51,6 @@ public:
 
     // The query of the activity request for one page, in its order.
     net::FieldList activityReadQuery(const listing::PageRequest &request) const;
-    QString eventCode() const;
 
     // The view's widgets are this window's own members.
     Ui_ACTIVITE *const ui = this;

@@ -7,12 +7,14 @@
 #include "modules/context/DebugTrace.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/RowSelection.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/XlsxReader.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/ScreenView.h"
 #include "modules/ui/WaitCursor.h"
 #include "modules/workers/JsonVariant.h"
 #include "modules/workers/WORKER.h"
@@ -23,8 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QRegExpValidator>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -35,7 +35,6 @@ namespace
 
 const char kScreenFolder[] = "ATTESTATION";
 const char kInvalidChoice[] = "Désolé, sélection invalide";
-const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 const char kSettingsEndpoint[] = "certificat_setting_manager.php";
 
 attestation::ResourcePair pairOf(const QStringList &pair)
@@ -94,7 +93,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
     connect(ui->table, &QTableWidget::cellDoubleClicked, this, &ATTESTATION::f_table_cellDoubleClicked);
     connect(ui->table, &QTableWidget::cellClicked, this, &ATTESTATION::f_table_cellClicked);
-    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+    view::styleTableHeader(ui->table);
 
     list = ListState();
     list.nrecord = 1000;
@@ -124,11 +123,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
         },
         config);
 
-    m_rangeValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]+$")), this);
-    ui->SelectionDE->setValidator(m_rangeValidator);
-    ui->SelectionA->setValidator(m_rangeValidator);
-    m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
-    ui->SelectionNum->setValidator(m_listValidator);
+    listing::installRowFieldValidators(this, ui->SelectionDE, ui->SelectionA, ui->SelectionNum);
 
     // An event code that cannot be a folder name, or a folder that cannot be
     // made, gives no local folder: every local half of the pairs is then
@@ -156,11 +151,6 @@ ATTESTATION::~ATTESTATION()
 {
     m_cancel->cancel();
     threadpool->waitForDone();
-}
-
-QString ATTESTATION::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
 }
 
 QStringList ATTESTATION::resourcePair(const QString &fileName) const

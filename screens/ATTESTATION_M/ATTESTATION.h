@@ -19,7 +19,6 @@
 
 class AppContext;
 class InfoDialog;
-class QRegExpValidator;
 class QThreadPool;
 
 class ATTESTATION : public QMainWindow, public Ui_ATTESTATION, public ListScreen
@@ -85,7 +84,6 @@ public:
 
     // The query of one page of the open list, in its order; empty for no list.
     net::FieldList listQuery(const listing::PageRequest &request) const;
-    QString eventCode() const;
     // A resource pair of an event file: local path, then service address.
     QStringList resourcePair(const QString &fileName) const;
 
@@ -129,7 +127,5 @@ private:
     void resetPrintLists();
 
     std::unique_ptr<listing::ListPager> m_pager;
-    QRegExpValidator *m_rangeValidator = nullptr;
-    QRegExpValidator *m_listValidator = nullptr;
     std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

@@ -1,6 +1,6 @@
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 
-#include "modules/listing/RowSelection.h"
+#include "modules/listing/StandardSelection.h"
 
 #include <stdexcept>
 
@@ -23,36 +23,23 @@ const char outOfTable[] = "Désolé...\n\nAction impossible. Liste des numeros i
 
 Selection f_selectionCustomer(const SelectionInputs &in)
 {
+    const QString badRange = QString::fromUtf8(text::badRange);
+    const listing::SelectionTexts texts{
+        QString::fromUtf8(text::emptyTable),
+        QString::fromUtf8(text::help),
+        {badRange, badRange, badRange, badRange},
+        {QString::fromUtf8(text::noNumber), QString::fromUtf8(text::outOfTable)}};
+    listing::SelectionFields fields;
+    fields.rowCount = in.rowCount;
+    fields.all = in.selectAll;
+    fields.from = in.from;
+    fields.to = in.to;
+    fields.list = in.list;
+    listing::StandardPick pick = listing::standardSelection(fields, texts);
     Selection out;
-    if (in.rowCount <= 0) {
-        out.message = QString::fromUtf8(text::emptyTable);
-        return out;
-    }
-    const bool rangeGiven = !in.from.isEmpty() && !in.to.isEmpty();
-    if (!in.selectAll && !rangeGiven && in.list.isEmpty()) {
-        out.message = QString::fromUtf8(text::help);
-        return out;
-    }
-    if (in.selectAll) {
-        for (int i = 0; i < in.rowCount; ++i)
-            out.PrintTrancheList.push_back(i);
-        out.isCustomer = true;
-        return out;
-    }
-    listing::RowPick pick;
-    if (rangeGiven) {
-        const QString bad = QString::fromUtf8(text::badRange);
-        pick = listing::rowRange(in.from, in.to, static_cast<quint64>(in.rowCount), {bad, bad, bad, bad});
-    } else {
-        pick = listing::rowList(in.list, static_cast<quint64>(in.rowCount),
-                                {QString::fromUtf8(text::noNumber), QString::fromUtf8(text::outOfTable)});
-    }
-    if (!pick.ok) {
-        out.message = pick.message;
-        return out;
-    }
-    out.PrintTrancheList = pick.positions;
-    out.isCustomer = true;
+    out.message = pick.message;
+    out.isCustomer = pick.ok();
+    out.PrintTrancheList = std::move(pick.positions);
     return out;
 }
 

@@ -12,16 +12,15 @@
 #include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/ScreenView.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
 #include "screens/BADGE_M/BadgeUploads.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QRegExpValidator>
 #include <QUrl>
 
@@ -32,7 +31,6 @@ namespace
 
 const char kBadgeFolder[] = "BADGE";
 const char kInvalidChoice[] = "Désolé, sélection invalide";
-const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 
 // (isdeleted, isvalidated) of the status entries 1 to 4.
 const int kStatusFlags[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
@@ -106,7 +104,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     connect(ui->table, &QTableWidget::cellClicked, this, &BADGE::f_table_cellClicked);
     tableCurrentCell = QStringList{QString(), QString()};
 
-    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+    view::styleTableHeader(ui->table);
 
     list = ListState();
     list.nrecord = 600;
@@ -132,11 +130,6 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
 }
 
 BADGE::~BADGE() = default;
-
-QString BADGE::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
-}
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
 {

@@ -60,7 +60,6 @@ public:
 
     // The query of the participant-list request for one page, in its order.
     net::FieldList custReadQuery(const listing::PageRequest &request) const;
-    QString eventCode() const;
 
     // The view's widgets are this window's own members; `ui->x` reads as the
     // view's widget x, as in the main window.

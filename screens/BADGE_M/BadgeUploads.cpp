@@ -9,7 +9,6 @@
 #include "modules/net/Json.h"
 #include "modules/platform/Folders.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QDir>
@@ -31,11 +30,6 @@ const QString kNoConnection =
     QStringLiteral("Désolé ... \nAction impossible, Pas de connexion internet disponible");
 const QString kNoQrImage = QStringLiteral("Désolé ... \nAction impossible, Pas de Qr-Image disponible");
 const int kDefaultTimeout = 30;
-
-QString eventCode(const ZyvWindowBase &w)
-{
-    return QString::fromStdString(records::jsonText(w.EVENTDATA.value("event", ordered_json())));
-}
 
 // What the service said of one file, or why no answer could be read.
 struct Posted {
@@ -107,7 +101,7 @@ UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM
     if (!isSuperAdmin(USER_PARAM))
         return run;
     run.allowed = true;
-    const QString event = eventCode(w);
+    const QString event = w.eventCode();
 
     QString error;
     const QString folder = imaging::participantQrFolder(w, event, &error);
@@ -189,7 +183,7 @@ UploadRun f_actionUploadEventRessourcesBadge(const ZyvWindowBase &w, const order
     if (!isSuperAdmin(USER_PARAM))
         return run;
     run.allowed = true;
-    const QString event = eventCode(w);
+    const QString event = w.eventCode();
 
     // The code names every file looked for: it must stay one plain name.
     QString error;

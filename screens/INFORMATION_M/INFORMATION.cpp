@@ -4,19 +4,19 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/ScreenView.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QRegExpValidator>
 
 using nlohmann::ordered_json;
 
@@ -24,7 +24,6 @@ namespace
 {
 
 const char kInformationFolder[] = "INFORMATION";
-const char kHeaderStyle[] = "::section{Background-color:rgb(50,50,250); Color:rgb(255,255,255);}";
 
 } // namespace
 
@@ -78,7 +77,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
     connect(ui->table, &QTableWidget::cellDoubleClicked, this, &INFORMATION::f_table_cellDoubleClicked);
     connect(ui->table, &QTableWidget::cellClicked, this, &INFORMATION::f_table_cellClicked);
-    ui->table->horizontalHeader()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
+    view::styleTableHeader(ui->table);
 
     list = ListState();
     list.nrecord = 50;
@@ -93,11 +92,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
             [this] { return get_auth_headers(appname); }, timeout),
         pagerConfig);
 
-    m_rangeValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]+$")), this);
-    ui->SelectionDE->setValidator(m_rangeValidator);
-    ui->SelectionA->setValidator(m_rangeValidator);
-    m_listValidator = new QRegExpValidator(QRegExp(QStringLiteral("^([\\s\\d,]+)$")), this);
-    ui->SelectionNum->setValidator(m_listValidator);
+    listing::installRowFieldValidators(this, ui->SelectionDE, ui->SelectionA, ui->SelectionNum);
 
     // An event code that cannot be a folder name, or a folder that cannot be
     // made, gives no local folder; the screen opens all the same.
@@ -110,11 +105,6 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 }
 
 INFORMATION::~INFORMATION() = default;
-
-QString INFORMATION::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA.value("event", ordered_json())));
-}
 
 net::FieldList INFORMATION::custReadQuery(const listing::PageRequest &request) const
 {

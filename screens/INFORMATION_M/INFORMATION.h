@@ -15,7 +15,6 @@
 
 class AppContext;
 class InfoDialog;
-class QRegExpValidator;
 
 class INFORMATION : public QMainWindow, public Ui_INFORMATION, public ListScreen
 {
@@ -55,7 +54,6 @@ public:
 
     // The query of the participant-list request for one page, in its order.
     net::FieldList custReadQuery(const listing::PageRequest &request) const;
-    QString eventCode() const;
 
     // The view's widgets are this window's own members; `ui->x` reads as the
     // view's widget x.
@@ -83,6 +81,4 @@ private:
     bool readAttachments(std::vector<net::FilePart> *parts, QString *refusal) const;
 
     std::unique_ptr<listing::ListPager> m_pager;
-    QRegExpValidator *m_rangeValidator = nullptr;
-    QRegExpValidator *m_listValidator = nullptr;
 };

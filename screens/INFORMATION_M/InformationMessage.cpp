@@ -1,7 +1,7 @@
 #include "screens/INFORMATION_M/InformationMessage.h"
 
 #include "modules/HomeItem/ParticipantQr.h"
-#include "modules/listing/RowSelection.h"
+#include "modules/listing/StandardSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,42 +56,43 @@ bool idsOf(const RecordTable &records, const std::vector<int> &positions, const 
 
 Recipients selectRecipients(const RecipientInputs &in)
 {
-    if (in.rowCount <= 0)
-        return refuse(QString::fromUtf8(kEmptyTable));
-    const bool rangeGiven = !in.from.isEmpty() && !in.to.isEmpty();
-    if (!in.all && !rangeGiven && in.list.isEmpty() && in.type == in.typePrompt)
-        return refuse(QString::fromUtf8(kNothingChosen));
-    if (in.all) {
-        Recipients r;
-        r.customer = in.event;
-        r.isCustomer = true;
-        return r;
-    }
-
-    listing::RowPick pick;
-    QString failurePrefix;
-    if (rangeGiven) {
-        const QString bad = QString::fromUtf8(kBadRange);
-        listing::RangeTexts texts{bad + QLatin1Char('\n'), bad, bad, bad};
-        pick = listing::rowRange(in.from, in.to, static_cast<quint64>(in.rowCount), texts);
-        failurePrefix = bad + QLatin1Char('\n');
-    } else if (!in.list.isEmpty()) {
-        listing::ListTexts texts{QString::fromUtf8(kInvalidList), QString::fromUtf8(kBadList)};
-        pick = listing::rowList(in.list, static_cast<quint64>(in.rowCount), texts);
-        failurePrefix = QString::fromUtf8(kInvalidList);
-    } else {
-        Recipients r;
-        r.customer = in.type;
-        r.isCustomer = true;
-        return r;
-    }
-    if (!pick.ok)
-        return refuse(pick.message);
+    const QString badRange = QString::fromUtf8(kBadRange);
+    const QString invalidList = QString::fromUtf8(kInvalidList);
+    const listing::SelectionTexts texts{QString::fromUtf8(kEmptyTable),
+                                        QString::fromUtf8(kNothingChosen),
+                                        {badRange + QLatin1Char('\n'), badRange, badRange, badRange},
+                                        {invalidList, QString::fromUtf8(kBadList)}};
+    listing::SelectionFields fields;
+    fields.rowCount = in.rowCount;
+    fields.all = in.all;
+    fields.from = in.from;
+    fields.to = in.to;
+    fields.list = in.list;
+    fields.typeOffered = true;
+    fields.type = in.type;
+    fields.typePrompt = in.typePrompt;
+    const listing::StandardPick pick = listing::standardSelection(fields, texts);
 
     Recipients r;
-    QString error;
-    if (!idsOf(in.shownRecords, pick.positions, in.event, &r.customer, &error))
-        return refuse(failurePrefix + error);
+    switch (pick.kind) {
+    case listing::StandardPick::Refused:
+        return refuse(pick.message);
+    case listing::StandardPick::All:
+        r.customer = in.event;
+        break;
+    case listing::StandardPick::Type:
+        r.customer = in.type;
+        break;
+    case listing::StandardPick::Range:
+    case listing::StandardPick::List: {
+        QString error;
+        if (!idsOf(in.shownRecords, pick.positions, in.event, &r.customer, &error))
+            return refuse(
+                (pick.kind == listing::StandardPick::Range ? badRange + QLatin1Char('\n') : invalidList) +
+                error);
+        break;
+    }
+    }
     r.isCustomer = true;
     return r;
 }

@@ -3,7 +3,6 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/platform/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 
 using nlohmann::ordered_json;
@@ -26,11 +25,6 @@ RESSOURCES::RESSOURCES(const ordered_json &USERDATA_, const ordered_json &EVENTD
     const QString code = EventPaths::usableEventCode(EVENTDATA);
     if (!code.isEmpty())
         externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, code);
-}
-
-QString RESSOURCES::eventCode() const
-{
-    return QString::fromStdString(records::jsonText(EVENTDATA, "event"));
 }
 
 void RESSOURCES::f_actionOuvrir()

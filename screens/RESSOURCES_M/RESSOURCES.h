@@ -18,8 +18,6 @@ public:
     void f_actionOuvrir();
     void f_actionQuitter();
 
-    QString eventCode() const;
-
     Ui_RESSOURCES ui;
     nlohmann::ordered_json USER_PARAM;
     // The event's resources folder; empty when no event is loaded, its code

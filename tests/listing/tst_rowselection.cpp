@@ -4,6 +4,8 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/RowSelection.h"
 #include "modules/ui/TableWithPlaceholder.h"
+#include "screens/ATTESTATION_M/AttestationPrint.h"
+#include "screens/INFORMATION_M/InformationMessage.h"
 
 #include <QtTest>
 
@@ -15,6 +17,22 @@ namespace
 
 const listing::RangeTexts kRange{"illisible: ", "inverse", "zero", "au-dela"};
 const listing::ListTexts kList{"liste illisible: ", "hors tableau"};
+
+// The two screens' own refusals, as the user reads them.
+const QString kEmptyTable = QStringLiteral("Désolé ...\nAction impossible, Tableau vide.");
+const QString kNothingChosen =
+    QStringLiteral("Désolé ... \nDonnées sélectionnées invalides, Choisir entre les options ci-dessous:\n\n"
+                   "1) Cliquez dans une ligne du tableau pour une selection individuelle;\n\n"
+                   "2) Cochez la case 'Selectionner Tous' pour selectionner tout le tableau;\n\n"
+                   "3) Indiquez une plage de selection en indiquant les numeros (voir tableau) dans les "
+                   "cases 'DE' et 'A';\n\n"
+                   "4) Indiquez une liste de numeros à selectionner dans la case 'Liste Numeros'.");
+const QString kBadRange =
+    QStringLiteral("Désolé...\n\nAction impossible. Tranche des numeros incorrecte !!!");
+const QString kInvalidList =
+    QStringLiteral("Désolé...\n\nAction impossible. Liste des numeros invalide !!!\n");
+const QString kBadList = QStringLiteral("Désolé...\n\nAction impossible. Liste des numeros incorrecte !!!");
+const QString kPrompt = QStringLiteral("-- Sélectionnez TYPE");
 
 } // namespace
 
@@ -145,6 +163,101 @@ private Q_SLOTS:
                      qPrintable(pick.message));
         else
             QCOMPARE(pick.message, message);
+    }
+
+    // The attestation and information screens share the selection rules and
+    // keep their own texts and results. Each row gives both screens' outcome
+    // on a table of four rows, the fourth without an id: a refusal's exact
+    // text, or the rows to print and the recipients value.
+    void screenSelections_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("type"); // the information screen's combo; empty for its prompt
+        QTest::addColumn<QString>("attestation");
+        QTest::addColumn<QString>("information");
+        const auto row = [](const char *name, int rows, bool all, const char *from, const char *to,
+                            const char *list, const char *type, const QString &attestation,
+                            const QString &information) {
+            QTest::newRow(name) << rows << all << QString::fromUtf8(from) << QString::fromUtf8(to)
+                                << QString::fromUtf8(list) << QString::fromUtf8(type) << attestation
+                                << information;
+        };
+        row("empty table, all ticked", 0, true, "1", "2", "1", "VIP", kEmptyTable, kEmptyTable);
+        row("nothing chosen", 4, false, "1", "", "", "", kNothingChosen, kNothingChosen);
+        row("all", 4, true, "9", "1", "x", "VIP", "0,1,2,3", "EVT1");
+        row("range", 4, false, "2", "3", "", "", "1,2", ",102,103,");
+        row("range over the list and the type", 4, false, "2", "2", "9", "VIP", "1", ",102,");
+        row("range reversed", 4, false, "3", "2", "", "", kBadRange, kBadRange);
+        row("range from 0", 4, false, "0", "2", "", "", kBadRange, kBadRange);
+        row("range past the table", 4, false, "1", "5", "", "", kBadRange, kBadRange);
+        row("range unreadable", 4, false, "1", "x", "", "",
+            kBadRange + QStringLiteral("« x » n'est pas un nombre entier"),
+            kBadRange + QStringLiteral("\n« x » n'est pas un nombre entier"));
+        row("range over a row without id", 4, false, "3", "4", "", "", "2,3",
+            kBadRange + QStringLiteral("\nligne 4 : le champ « custid » manque"));
+        row("list", 4, false, "", "", "3, 1 ,3", "", "2,0,2", ",103,101,103,");
+        row("list empty piece", 4, false, "", "", "1,,2", "",
+            kInvalidList + QStringLiteral("Element 2 : numero vide"),
+            kInvalidList + QStringLiteral("Element 2 : numero vide"));
+        row("list blanks only", 4, false, "", "", "  ", "",
+            kInvalidList + QStringLiteral("Element 1 : numero vide (espaces seulement)"),
+            kInvalidList + QStringLiteral("Element 1 : numero vide (espaces seulement)"));
+        row("list read whole before checks", 4, false, "", "", "9,,1", "",
+            kInvalidList + QStringLiteral("Element 2 : numero vide"),
+            kInvalidList + QStringLiteral("Element 2 : numero vide"));
+        row("list past the table", 4, false, "", "", "1,5", "", kBadList, kBadList);
+        row("list with a row without id", 4, false, "", "", "4", "", "3",
+            kInvalidList + QStringLiteral("ligne 4 : le champ « custid » manque"));
+        row("type with an incomplete range", 4, false, "1", "", "", "VIP", kNothingChosen, "VIP");
+    }
+
+    void screenSelections()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, all);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, list);
+        QFETCH(QString, type);
+        QFETCH(QString, attestation);
+        QFETCH(QString, information);
+        const auto refusal = [](const QString &expected) {
+            return expected.startsWith(QStringLiteral("Désolé"));
+        };
+
+        const attestation_screen::Selection a =
+            attestation_screen::f_selectionCustomer({rows, all, from, to, list});
+        QCOMPARE(a.isCustomer, !refusal(attestation));
+        if (refusal(attestation)) {
+            QCOMPARE(a.message, attestation);
+        } else {
+            QVERIFY(a.message.isEmpty());
+            QStringList printed;
+            for (int p : a.PrintTrancheList)
+                printed << QString::number(p);
+            QCOMPARE(printed.join(QLatin1Char(',')), attestation);
+        }
+
+        information::RecipientInputs in;
+        in.rowCount = rows;
+        in.all = all;
+        in.from = from;
+        in.to = to;
+        in.list = list;
+        in.type = type.isEmpty() ? kPrompt : type;
+        in.typePrompt = kPrompt;
+        in.event = QStringLiteral("EVT1");
+        for (int id : {101, 102, 103})
+            in.shownRecords.appendRecord({{"custid", id}, {"firstname", "Awa"}, {"lastname", "Bah"}});
+        in.shownRecords.appendRecord({{"firstname", "Sans"}, {"lastname", "Id"}});
+        const information::Recipients r = information::selectRecipients(in);
+        QCOMPARE(r.isCustomer, !refusal(information));
+        QCOMPARE(r.message, refusal(information) ? information : QString());
+        QCOMPARE(r.customer, refusal(information) ? QString() : information);
     }
 
     // Row i of the result is the loaded record behind shown row i, even when

@@ -459,6 +459,7 @@ private Q_SLOTS:
         sheetDamaged("bad_row_number.xlsx", "numéro de ligne « x » invalide");
         sheetDamaged("row_zero.xlsx", "numéro de ligne « 0 » invalide");
         sheetDamaged("cell_outside_row.xlsx", "cellule hors d'une ligne");
+        sheetDamaged("row_in_row.xlsx", "ligne dans une ligne");
     }
     void hostileWorkbooks()
     {

@@ -269,6 +269,7 @@ def hostile(folder):
         "bad_row_number": sheet('<row r="x"><c><v>1</v></c></row>'),
         "row_zero": sheet('<row r="0"><c><v>1</v></c></row>'),
         "cell_outside_row": sheet('<c r="A1"><v>1</v></c>'),
+        "row_in_row": sheet('<row r="1"><row r="2"><c r="A2"><v>1</v></c></row></row>'),
         "long_names": Part(DECL + f"<worksheet {NS}><sheetData>", "<" + "n" * 2000 + ">", 256, ""),
         "huge_attribute": Part(DECL + f'<worksheet {NS}><sheetData><row r="1" x="', "z" * 1000, 2000,
                                f'">{inline("A1", "a")}</row>{tail}'),

@@ -361,6 +361,31 @@ private Q_SLOTS:
         QVERIFY(w.settingsAsRecord().dump().find("4821") == std::string::npos);
     }
 
+    // The code every screen reads from its event record.
+    void eventCode_data()
+    {
+        QTest::addColumn<QString>("eventdata");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("text") << R"({"eventid":3,"event":"EVT2025"})"
+                              << "EVT2025";
+        QTest::newRow("number") << R"({"event":2025})"
+                                << "2025";
+        QTest::newRow("null code") << R"({"event":null})"
+                                   << "";
+        QTest::newRow("no code") << R"({"eventid":3})"
+                                 << "";
+        QTest::newRow("no event record") << "null"
+                                         << "";
+    }
+    void eventCode()
+    {
+        QFETCH(QString, eventdata);
+        QFETCH(QString, code);
+        ZyvWindowBase w;
+        w.EVENTDATA = ordered_json::parse(eventdata.toStdString());
+        QCOMPARE(w.eventCode(), code);
+    }
+
     void cleanup()
     {
         CredentialStore::setInstance(nullptr);
