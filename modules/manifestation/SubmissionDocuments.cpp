@@ -167,8 +167,10 @@ QString folderLevelName(const QString &value, const QString &column)
     if (name.isEmpty())
         name = QStringLiteral("Sans_");
     if (isDeviceName(name)) {
+        // The mark goes in before the cut, so that the name still fits.
         const int dot = name.indexOf(QLatin1Char('.'));
         name.insert(dot < 0 ? name.size() : dot, QLatin1Char('_'));
+        name = chopTrailing(cutName(name));
     }
     return name;
 }

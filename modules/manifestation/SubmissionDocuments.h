@@ -52,7 +52,8 @@ private:
 // One level of the organised tree for a column's value: control characters
 // and / \ : * ? " < > | become "-", cut to 80 characters (and 255 UTF-8
 // bytes), then trailing blanks and dots go; an empty value or name becomes
-// "Sans_" and the column; a device name gets "_" after its device part.
+// "Sans_" and the column; a device name gets "_" after its device part,
+// within the same limits.
 QString folderLevelName(const QString &value, const QString &column);
 
 } // namespace manifestation
