@@ -1,6 +1,7 @@
 #include "modules/manifestation/SubmissionDocuments.h"
 
 #include "modules/HomeItem/EventPaths.h"
+#include "modules/platform/FreeNames.h"
 #include "modules/records/JsonText.h"
 
 #include <QStringList>
@@ -150,7 +151,7 @@ QString documentAddress(const QString &resourcesUrl, const QString &eventCode, c
 
 bool NameClaims::claim(const QString &localName, const QString &docResume)
 {
-    const QString key = localName.toCaseFolded();
+    const QString key = platform::nameKey(localName);
     const auto it = owners_.constFind(key);
     if (it == owners_.constEnd()) {
         owners_.insert(key, docResume.trimmed());

@@ -38,8 +38,9 @@ QString localDocumentName(const QString &docResume, NameIssue *issue = nullptr);
 // segment by segment, keeping "/" and existing escapes.
 QString documentAddress(const QString &resourcesUrl, const QString &eventCode, const QString &docResume);
 
-// The first document to claim a local name (compared without regard to
-// case) owns it; another document name under that local name is refused.
+// The first document to claim a local name (compared by platform::nameKey,
+// as a disk that ignores case would) owns it; another document name under
+// that local name is refused.
 class NameClaims
 {
 public:
