@@ -7,6 +7,7 @@
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 #include "modules/pdf/PdfLots.h"
+#include "modules/platform/FreeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,27 +74,27 @@ bool saveUnitFile(const QImage &page, const QString &path, QString *error)
     return true;
 }
 
-QString unitFilePath(const QString &folder, const QString &identity, QSet<QString> *taken)
+QString unitFilePath(const QString &folder, const QString &identity, platform::TakenNames *taken)
 {
     const QString stem = QStringLiteral("attest-") + sanitize_filename(identity);
-    const QDir dir(folder);
-    QString candidate = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(candidate) || taken->contains(candidate); ++n)
-        candidate = dir.filePath(stem + QString::number(n) + QStringLiteral(".pdf"));
-    taken->insert(candidate);
-    return candidate;
+    const QString name = taken->takeFirstFree(
+        folder,
+        [&](qint64 n) {
+            return n == 1 ? stem + QStringLiteral(".pdf")
+                          : stem + QString::number(n) + QStringLiteral(".pdf");
+        },
+        1);
+    return QDir(folder).filePath(name);
 }
 
 QStringList mergedFilePaths(const QString &folder, const QString &type, const QString &date, int count)
 {
     const QDir dir(folder);
     const QString stem = QStringLiteral("attestation-%1-%2-").arg(type, date);
-    QStringList out;
-    for (int n = 1; out.size() < count; ++n) {
-        const QString candidate = dir.filePath(stem + QString::number(n) + QStringLiteral(".pdf"));
-        if (!QFileInfo::exists(candidate))
-            out << candidate;
-    }
+    QStringList out = platform::TakenNames().takeFreeNames(
+        folder, [&](qint64 n) { return stem + QString::number(n) + QStringLiteral(".pdf"); }, count, 1);
+    for (QString &name : out)
+        name = dir.filePath(name);
     return out;
 }
 

@@ -3,10 +3,10 @@
 // the unit and merged files are named, the page texts sent with each page,
 // the upload itself and the merging in lots.
 #include "modules/ItemAttestation/CertificatSettings.h"
+#include "modules/platform/FreeNames.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,12 +28,13 @@ QString attestationFolder(const QString &folder_impression, const QString &event
 bool saveUnitFile(const QImage &page, const QString &path, QString *error = nullptr);
 
 // "attest-" + cleaned identity + ".pdf", else with 2, 3, ... before ".pdf":
-// the first name neither in the folder nor in `taken` (names this run has
-// chosen but may not have written yet); the name chosen is added to `taken`.
-QString unitFilePath(const QString &folder, const QString &identity, QSet<QString> *taken);
+// the first name that, letter case aside, is neither in the folder nor
+// among the names this run has chosen (`taken`, written or not yet); the
+// name chosen is added to `taken`.
+QString unitFilePath(const QString &folder, const QString &identity, platform::TakenNames *taken);
 
 // Names of `count` merged files: "attestation-<type>-<date>-N.pdf", each the
-// first free number after the ones before it.
+// first free number after the ones before it, letter case aside.
 QStringList mergedFilePaths(const QString &folder, const QString &type, const QString &date, int count);
 
 // The texts a page carries, as the service stores them: a JSON object with

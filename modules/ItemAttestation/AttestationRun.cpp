@@ -202,7 +202,7 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     const KeySource key = in.key ? in.key : systemKeySource();
     const int alphabet = allCaractereSecure().size();
     std::vector<PageJob> jobs(static_cast<size_t>(count));
-    QSet<QString> taken;
+    platform::TakenNames taken;
     bool eventQrNeeded = false;
     for (int i = 0; i < count; ++i) {
         PageJob &job = jobs[size_t(i)];

@@ -3,6 +3,7 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
+#include "modules/platform/FreeNames.h"
 #include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/XlsxWriter.h"
@@ -24,13 +25,10 @@ QString eventCodeOf(const ListScreen &screen)
     return it == screen.EVENTDATA.end() ? QString() : QString::fromStdString(records::jsonText(*it));
 }
 
-QString firstFree(const QString &folder, const QString &first, const std::function<QString(int)> &numbered)
+QString firstFree(const QString &folder, const QString &first, const std::function<QString(qint64)> &numbered)
 {
-    const QDir dir(folder);
-    QString name = first;
-    for (int n = 1; QFileInfo::exists(dir.filePath(name)); ++n)
-        name = numbered(n);
-    return dir.filePath(name);
+    return QDir(folder).filePath(
+        platform::TakenNames().takeFirstFree(folder, [&](qint64 n) { return n == 0 ? first : numbered(n); }));
 }
 
 } // namespace
@@ -43,14 +41,14 @@ QString listFolder(const ListScreen &screen, const QString &screenFolder, QStrin
 
 QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension)
 {
-    return firstFree(folder, eventCode + QStringLiteral("  Liste.") + extension, [&](int n) {
+    return firstFree(folder, eventCode + QStringLiteral("  Liste.") + extension, [&](qint64 n) {
         return eventCode + QStringLiteral(" Liste-") + QString::number(n) + QLatin1Char('.') + extension;
     });
 }
 
 QString freeSimpleListFileName(const QString &folder, const QString &eventCode)
 {
-    return firstFree(folder, eventCode + QStringLiteral("  Liste Simple.pdf"), [&](int n) {
+    return firstFree(folder, eventCode + QStringLiteral("  Liste Simple.pdf"), [&](qint64 n) {
         return eventCode + QStringLiteral(" Liste Simple") + QString::number(n) + QStringLiteral(".pdf");
     });
 }

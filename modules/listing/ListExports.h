@@ -16,7 +16,8 @@ namespace listing
 QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error = nullptr);
 
 // "E  Liste.csv", then "E Liste-1.csv", "E Liste-2.csv" ...: the first name
-// free in `folder` (extension "csv" or "xlsx", each counted apart).
+// free in `folder`, whatever the letter case (extension "csv" or "xlsx",
+// each counted apart).
 QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension);
 // "E  Liste Simple.pdf", then "E Liste Simple1.pdf" ...
 QString freeSimpleListFileName(const QString &folder, const QString &eventCode);

@@ -2,6 +2,7 @@
 
 #include "modules/manifestation/OptionSets.h"
 #include "modules/manifestation/SubmissionDocuments.h"
+#include "modules/platform/FreeNames.h"
 #include "modules/records/JsonText.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ QString makeWorkFolder(const QString &root, const QDateTime &start)
 }
 
 // resume.pdf -> resume_1.pdf; abstract -> abstract_1; .profile -> .profile_1.
-QString numberedName(const QString &name, int n)
+QString numberedName(const QString &name, qint64 n)
 {
     int dot = name.lastIndexOf(QLatin1Char('.'));
     int lead = 0;
@@ -58,25 +59,22 @@ QString numberedName(const QString &name, int n)
     return QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(ext);
 }
 
-// Folder state of one run: the spelling first used for each path (compared
-// without regard to case) and the names taken in each folder.
+// Folder state of one run: the spelling first used for each path and the
+// names taken in each folder, the three lists included, both compared as a
+// disk that ignores case would.
 struct Tree {
     QHash<QString, QString> spelling;
-    QHash<QString, QSet<QString>> taken;
+    platform::TakenNames names;
+    QSet<QString> listsKept; // folders whose list names are taken
 
-    QSet<QString> &takenIn(const QString &folder)
+    QString freeName(const QString &folder, const QString &name)
     {
-        auto it = taken.find(folder);
-        if (it == taken.end()) {
-            QSet<QString> names;
+        if (!listsKept.contains(folder)) {
+            listsKept.insert(folder);
             for (const char *e : kExports)
-                names.insert(QString::fromLatin1(e));
-            for (const QString &f : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                           QDir::NoDotAndDotDot))
-                names.insert(f.toCaseFolded());
-            it = taken.insert(folder, names);
+                names.take(folder, QString::fromLatin1(e));
         }
-        return *it;
+        return names.takeFirstFree(folder, [&](qint64 n) { return n == 0 ? name : numberedName(name, n); });
     }
 };
 
@@ -192,7 +190,7 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
                 }
                 const QString level = manifestation::folderLevelName(value, column);
                 const QString wanted = relative.isEmpty() ? level : relative + '/' + level;
-                const QString folded = wanted.toCaseFolded();
+                const QString folded = platform::nameKey(wanted);
                 auto it = tree.spelling.constFind(folded);
                 if (it == tree.spelling.constEnd())
                     it = tree.spelling.insert(folded, wanted);
@@ -212,12 +210,7 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
                 folders.push_back(FolderEntry{folder});
             }
 
-            QSet<QString> &taken = tree.takenIn(folder);
-            QString target = name;
-            for (int n = 1; taken.contains(target.toCaseFolded()) || QFileInfo::exists(folder + '/' + target);
-                 ++n)
-                target = numberedName(name, n);
-            taken.insert(target.toCaseFolded());
+            const QString target = tree.freeName(folder, name);
             if (!copyDocument(sourceFile, folder + '/' + target)) {
                 ++errors;
                 continue;

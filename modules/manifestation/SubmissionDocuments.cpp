@@ -1,6 +1,7 @@
 #include "modules/manifestation/SubmissionDocuments.h"
 
 #include "modules/HomeItem/EventPaths.h"
+#include "modules/platform/FreeNames.h"
 #include "modules/records/JsonText.h"
 
 #include <QStringList>
@@ -157,7 +158,7 @@ QString documentAddress(const QString &resourcesUrl, const QString &eventCode, c
 
 bool NameClaims::claim(const QString &localName, const QString &docResume)
 {
-    const QString key = localName.toCaseFolded();
+    const QString key = platform::nameKey(localName);
     const auto it = owners_.constFind(key);
     if (it == owners_.constEnd()) {
         owners_.insert(key, docResume.trimmed());
@@ -174,8 +175,10 @@ QString folderLevelName(const QString &value, const QString &column)
     if (name.isEmpty())
         name = QStringLiteral("Sans_");
     if (isDeviceName(name)) {
+        // The mark goes in before the cut, so that the name still fits.
         const int dot = name.indexOf(QLatin1Char('.'));
         name.insert(dot < 0 ? name.size() : dot, QLatin1Char('_'));
+        name = chopTrailing(cutName(name));
     }
     return name;
 }

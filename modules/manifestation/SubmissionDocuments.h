@@ -41,8 +41,9 @@ QString localDocumentName(const QString &docResume, NameIssue *issue = nullptr);
 // segment by segment, keeping "/" and existing escapes.
 QString documentAddress(const QString &resourcesUrl, const QString &eventCode, const QString &docResume);
 
-// The first document to claim a local name (compared without regard to
-// case) owns it; another document name under that local name is refused.
+// The first document to claim a local name (compared by platform::nameKey,
+// as a disk that ignores case would) owns it; another document name under
+// that local name is refused.
 class NameClaims
 {
 public:
@@ -55,7 +56,8 @@ private:
 // One level of the organised tree for a column's value: control characters
 // and / \ : * ? " < > | become "-", cut to 80 characters (and 255 UTF-8
 // bytes), then trailing blanks and dots go; an empty value or name becomes
-// "Sans_" and the column; a device name gets "_" after its device part.
+// "Sans_" and the column; a device name gets "_" after its device part,
+// within the same limits.
 QString folderLevelName(const QString &value, const QString &column);
 
 } // namespace manifestation

@@ -1,9 +1,9 @@
 #include "screens/BADGE_M/BadgeSheetLayout.h"
 
 #include "modules/pdf/PdfLots.h"
+#include "modules/platform/FreeNames.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace badge
 {
@@ -82,13 +82,11 @@ QString firstFreePath(const QString &folder, const QString &stem)
 
 QStringList freePaths(const QString &folder, const QString &stem, int count)
 {
-    QStringList out;
     const QDir dir(folder);
-    for (qint64 n = 1; out.size() < count; ++n) {
-        const QString path = dir.filePath(stem + QString::number(n) + QStringLiteral(".pdf"));
-        if (!QFileInfo::exists(path))
-            out << path;
-    }
+    QStringList out = platform::TakenNames().takeFreeNames(
+        folder, [&](qint64 n) { return stem + QString::number(n) + QStringLiteral(".pdf"); }, count, 1);
+    for (QString &name : out)
+        name = dir.filePath(name);
     return out;
 }
 

@@ -38,8 +38,8 @@ SheetPlan planSheets(int entries, int perPage);
 std::vector<QStringList> lots(const QStringList &paths, int lot = kSheetsPerJoinedFile);
 
 // `folder`/`stem`N.pdf for the first N from 1 whose path is free (no file or
-// folder there); with count > 1 the next free ones after it, as if each
-// name had been written before the next one was chosen.
+// folder there, whatever the letter case); with count > 1 the next free ones
+// after it, as if each name had been written before the next one was chosen.
 QString firstFreePath(const QString &folder, const QString &stem);
 QStringList freePaths(const QString &folder, const QString &stem, int count);
 

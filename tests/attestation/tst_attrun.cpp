@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(out.message, QStringLiteral("Félicitations ...\n\nATTESTATION  imprimée avec succes"));
         const QStringList names = {"attest-NDIAYE-Fatou.pdf",
                                    "attest-NDIAYE-Fatou2.pdf",
-                                   "attest-Ndiaye-Fatou.pdf",
+                                   "attest-Ndiaye-Fatou3.pdf", // one file with the first on NTFS or APFS
                                    "attest-SALL-Moussa2.pdf",
                                    "attest-.pdf",
                                    "attest-2.pdf"};
@@ -246,7 +246,7 @@ private Q_SLOTS:
 
     void namesCollideWithinTheRunOnly()
     {
-        QSet<QString> taken;
+        platform::TakenNames taken;
         const QString a = unitFilePath(tmp.path(), "É é", &taken);
         const QString b = unitFilePath(tmp.path(), "E e", &taken);
         QCOMPARE(QFileInfo(a).fileName(), QStringLiteral("attest-E-e.pdf"));

@@ -183,6 +183,15 @@ private Q_SLOTS:
         QTest::newRow("85 chars, blank at 80")
             << QString(79, 'a') + " " + QString(5, 'b') << "d" << QString(79, 'a');
         QTest::newRow("80 accents") << QString(90, QChar(0xe9)) << "d" << QString(80, QChar(0xe9));
+        // The device mark counts in the limits.
+        QTest::newRow("device at 80 characters") << "CON." + QString(76, 'a') << "d"
+                                                 << "CON_." + QString(75, 'a');
+        QString smileys;
+        for (int i = 0; i < 62; ++i)
+            smileys += QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("device at 255 bytes") << "CON." + smileys + "abc"
+                                             << "d"
+                                             << "CON_." + smileys + "ab";
     }
     void folderLevel()
     {
