@@ -1,5 +1,6 @@
 #include "common/RecordingPrompter.h"
 #include "modules/file_exporter/FileExporter.h"
+#include "modules/records/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,6 +314,52 @@ private Q_SLOTS:
         const std::string dump = x.dump();
         QVERIFY(dump.find(std::string(32767, 'x')) != std::string::npos);
         QVERIFY(dump.find(std::string(32768, 'x')) == std::string::npos);
+
+        // A text within the limit is written whole, however many line breaks
+        // its escaped form adds.
+        std::string lines;
+        for (int i = 0; i < 10000; ++i)
+            lines += "ab\r";
+        data[0]["resume_s"] = lines;
+        FileExporter().generateExcel(
+            nullptr, data, Json::array({Json{{"folder", dir.path().toStdString()}, {"submission_ids", {1}}}}),
+            Json::object(), Json::object());
+        XlsxReader reader;
+        RecordTable back;
+        QString error;
+        QVERIFY2(reader.open(dir.filePath("export.xlsx"), &error) &&
+                     reader.readSheet("Sheet1", &back, &error),
+                 qPrintable(error));
+        QVERIFY(back.text(0, "Resumé Soumission") == lines);
+    }
+
+    // Credential fields, in any case, are in no list of any kind.
+    void credentialFieldsInNoList()
+    {
+        QTemporaryDir dir;
+        const Json data = Json::array({Json{{"ID", 1},
+                                            {"nom", "Kaboré"},
+                                            {"PASSWORD", "secret-1"},
+                                            {"usertoken", "secret-2"},
+                                            {"AppToken", "secret-3"},
+                                            {"Token", "secret-4"},
+                                            {"password", "secret-5"}}});
+        const Json folders =
+            Json::array({Json{{"folder", dir.path().toStdString()}, {"submission_ids", Json::array({1})}}});
+        FileExporter().generateCsv(nullptr, data, folders, Json::object(), Json::object());
+        FileExporter().generateExcel(nullptr, data, folders, Json::object(), Json::object());
+        FileExporter().generatePdf(nullptr, data, folders);
+        const QByteArray csv = readAll(dir.filePath("export.csv"));
+        QCOMPARE(csv, QByteArray("\xEF\xBB\xBFNom\r\nKaboré\r\n"));
+        const std::string xlsx = ::xlsxCells(dir.filePath("export.xlsx")).dump();
+        QVERIFY(xlsx.find("Kabor") != std::string::npos);
+        const QString pdf = run("pdftotext", {dir.filePath("export.pdf"), "-"});
+        QVERIFY(pdf.contains(QStringLiteral("Kaboré")));
+        for (const QString &text : {QString::fromUtf8(csv), QString::fromStdString(xlsx), pdf}) {
+            QVERIFY2(!text.contains(QStringLiteral("secret"), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("token"), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(text));
+        }
     }
 };
 
