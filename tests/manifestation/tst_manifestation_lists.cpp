@@ -228,6 +228,54 @@ private Q_SLOTS:
         QVERIFY(run("pdftotext", {path, "-"}).contains(QStringLiteral("Événement")));
     }
 
+    // Characters the list font lacks come, glyph by glyph, from installed
+    // fonts that have them: in the text layer, in the fonts of the file, and
+    // colour emoji as pictures.
+    void pdfGlyphsTheListFontLacks()
+    {
+        QTemporaryDir dir;
+        const QStringList names{QStringLiteral("★ Étoile ✓"),    QStringLiteral("محمد علي"),
+                                QStringLiteral("देवी"),           QStringLiteral("አበበ በቀለ"),
+                                QStringLiteral("Արամ ⵜⴰⵎⴰⵣⵉⵖⵜ"), QStringLiteral("สมชาย"),
+                                QStringLiteral("Zoé 😀 fin"),     QStringLiteral("李明 さくら 김민준")};
+        Json data = people(names.size());
+        std::vector<Json> rows;
+        for (int i = 0; i < names.size(); ++i) {
+            data[i]["nom"] = names[i].toStdString();
+            rows.push_back(data[i]);
+        }
+        const QString path = dir.filePath("export.pdf");
+        FileExporter::writePdf(Json{{"event", "EVT ★"}}, rows, path);
+        const QString text = run("pdftotext", {"-raw", path, "-"});
+        for (const QString &want :
+             {QStringLiteral("EVT ★"), QStringLiteral("★ Étoile ✓"), QStringLiteral("देवी"),
+              QStringLiteral("አበበ በቀለ"), QStringLiteral("Արամ ⵜⴰⵎⴰⵣⵉⵖⵜ"), QStringLiteral("Zoé"),
+              QStringLiteral("😀"), QStringLiteral("李明 さくら 김민준")})
+            QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
+        // Right-to-left and shaped scripts: every letter is there (Arabic as
+        // its contextual forms).
+        const QString letters = text.normalized(QString::NormalizationForm_KC);
+        for (const QChar c : QStringLiteral("محمدعلي") + QStringLiteral("สมชาย"))
+            QVERIFY2(letters.contains(c), qPrintable(QString(c) + QStringLiteral(" not in:\n") + text));
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+
+        const QString fonts = run("pdffonts", {path});
+        for (const char *family : {"Liberation", "DejaVuSans", "NotoSansArabic", "NotoSansDevanagari",
+                                   "NotoSansEthiopic", "NotoSansThai", "NotoSansCJK"})
+            QVERIFY2(fonts.contains(QLatin1String(family)), qPrintable(fonts));
+        // The emoji, from the colour font, is a picture.
+        QVERIFY2(!fonts.contains(QLatin1String("Emoji")), qPrintable(fonts));
+        const QString images = run("pdfimages", {"-list", path});
+        const QRegularExpression picture(QStringLiteral("^\\s*1\\s+\\d+\\s+image\\s"),
+                                         QRegularExpression::MultilineOption);
+        QVERIFY2(images.count(picture) == 1, qPrintable(images));
+
+        const QString png = dir.filePath("page");
+        run("pdftoppm", {"-png", "-r", "100", "-f", "1", "-l", "1", path, png});
+        QFile::copy(QFile::exists(png + "-1.png") ? png + "-1.png" : png + "-01.png",
+                    QCoreApplication::applicationDirPath() + "/../screenshots/submissions_pdf_scripts.png");
+    }
+
     // A row taller than a page is cut to what one page holds.
     void pdfTallRow()
     {
