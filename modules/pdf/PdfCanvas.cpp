@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -186,12 +187,15 @@ const PdfCanvas::Font &PdfCanvas::glyphFont(const Font &font, uint ucs4)
     if (it == cache.constEnd()) {
         // Glyph by glyph, the first installed font that has it: the
         // picture of an emoji, a symbol, a font of the character's script.
+        thread_local QSet<QString> unreadable; // never read again by this thread
         std::shared_ptr<Font> chosen;
         for (const QString &name : pdf::fallbackFontFiles(ucs4, font.bold)) {
             const QString path = platform::findFallbackFontFile(name);
-            if (path.isEmpty() || path == font.path)
+            if (path.isEmpty() || path == font.path || unreadable.contains(path))
                 continue;
             std::shared_ptr<Font> candidate = threadFont(path, nullptr);
+            if (!candidate)
+                unreadable.insert(path);
             if (candidate && candidate->metrics.supportsCharacter(ucs4)) {
                 chosen = std::move(candidate);
                 break;
@@ -707,9 +711,19 @@ bool PdfCanvas::output(const QString &path, QString *error)
                     QString text = op.text;
                     if (!m_alias.isEmpty())
                         text.replace(m_alias, pageCount);
+                    const QVector<Run> parts = runs(*op.font, text);
+                    if (parts.size() == 1 && parts[0].font == op.font.get()) {
+                        // The usual case: the font has every glyph.
+                        QFont f = op.font->qfont;
+                        f.setPointSizeF(op.sizePt);
+                        f.setWordSpacing(op.wordSpacing * k);
+                        p.setFont(f);
+                        p.setPen(op.pen);
+                        p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
+                        break;
+                    }
                     const qreal size = op.sizePt * 25.4 / 72.0; // mm
                     qreal x = op.at.x();
-                    const QVector<Run> parts = runs(*op.font, text);
                     for (const int r : visualOrder(text, parts)) {
                         const Run &run = parts[r];
                         const QString part = text.mid(run.from, run.length);
