@@ -132,7 +132,10 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     showMaximized();
 }
 
-BADGE::~BADGE() = default;
+BADGE::~BADGE()
+{
+    m_cancel->cancel();
+}
 
 QString BADGE::eventCode() const
 {
@@ -273,7 +276,7 @@ void BADGE::f_create_qrcode()
 
 void BADGE::f_upload_qrcode()
 {
-    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this);
+    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, m_cancel);
 }
 
 void BADGE::f_actionUploadEventRessourcesBadge()
@@ -282,7 +285,7 @@ void BADGE::f_actionUploadEventRessourcesBadge()
                                               {externeRessourcesDefaut, imageHeaderBadgePath.value(0),
                                                imageHeaderBadgePath2.value(0), imageFooterBadgePath.value(0),
                                                imageFooterBadgePath2.value(0)},
-                                              Prompter::instance(), this);
+                                              Prompter::instance(), this, m_cancel);
 }
 
 // --- participant list ------------------------------------------------------------
