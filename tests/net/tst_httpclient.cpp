@@ -710,21 +710,26 @@ private Q_SLOTS:
     // service's answer, and the service never gets a whole body.
     void fileShortfallStopsThePost_data()
     {
+        QTest::addColumn<QString>("source"); // empty: a file of onDisk bytes
         QTest::addColumn<qint64>("onDisk");
         QTest::addColumn<qint64>("chosen"); // -1: as on disk when the post starts
         QTest::addColumn<bool>("shrinks");  // cut to 1 MiB once 8 MiB arrived
-        QTest::newRow("shorter than when chosen") << qint64(1000) << qint64(5000) << false;
-        QTest::newRow("empty since chosen") << qint64(0) << qint64(300) << false;
-        QTest::newRow("shrinks while sent") << qint64(256 << 20) << qint64(-1) << true;
+        QTest::newRow("shorter than when chosen") << QString() << qint64(1000) << qint64(5000) << false;
+        QTest::newRow("empty since chosen") << QString() << qint64(0) << qint64(300) << false;
+        QTest::newRow("shrinks while sent") << QString() << qint64(256 << 20) << qint64(-1) << true;
+        // Opens, then fails at the first read (nothing mapped at address 0).
+        QTest::newRow("read error") << QStringLiteral("/proc/self/mem") << qint64(0) << qint64(4096) << false;
     }
     void fileShortfallStopsThePost()
     {
+        QFETCH(QString, source);
         QFETCH(qint64, onDisk);
         QFETCH(qint64, chosen);
         QFETCH(bool, shrinks);
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("pièce jointe.pdf"));
-        QVERIFY(uploads::sparseFile(file, onDisk));
+        const QString file = source.isEmpty() ? dir.filePath(QStringLiteral("pièce jointe.pdf")) : source;
+        if (source.isEmpty())
+            QVERIFY(uploads::sparseFile(file, onDisk));
         const QString path = QStringLiteral("/php-rest-api/api/short.php");
         ordered_json script{
             {"path", path.toStdString()}, {"discard_body", true}, {"body", R"({"action": true})"}};
