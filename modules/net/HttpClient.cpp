@@ -412,6 +412,9 @@ private:
             t->aborted_ = true;
             return 0;
         }
+        // An answer under way is one, even before curl counts the body as sent.
+        if (t->answerMs_ > 0 && !t->answerClock_.isValid())
+            t->answerClock_.start();
         if (t->downloading_)
             return t->toFile(data, n) ? n : 0;
         if (t->maxBody_ > 0 && t->result_.body.size() + static_cast<qint64>(n) > t->maxBody_) {
