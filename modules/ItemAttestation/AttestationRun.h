@@ -11,6 +11,7 @@
 //     const attestation::RunOutcome out = attestation::f_attestation_manager(in);
 //     (out.ok ? info : critical)(out.message);
 #include "modules/ItemAttestation/AttestationPage.h"
+#include "modules/net/CancelFlag.h"
 
 #include <QDate>
 #include <QMap>
@@ -50,6 +51,7 @@ struct RunInputs {
     int timeout = 15;        // seconds, per download and per upload
     QString attestationType; // select_attestation_type's text
     QWidget *dialogParent = nullptr;
+    net::CancelToken cancel; // stops the uploads (the screen going away)
 
     KeySource key;       // empty: the system's secure source
     QDate runDate;       // invalid: today in UTC

@@ -471,6 +471,7 @@ void ATTESTATION::f_actionImprimer()
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
     run.dialogParent = this;
+    run.cancel = m_cancel;
 
     attestation::RunOutcome outcome;
     {
