@@ -32,6 +32,27 @@ QString words(int n)
     return QStringList(QVector<QString>(n, QStringLiteral("mot")).toList()).join(' ');
 }
 
+// The greedy breaker measured the plain way: every candidate line measured
+// whole. The breaker must give the same lines.
+QStringList measuredLines(const QString &text, const RasterFont &f, qreal maxWidth)
+{
+    QStringList lines;
+    QString current;
+    for (const QString &word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+        const QString candidate = current.isEmpty() ? word : current + ' ' + word;
+        if (*f.textLength(candidate) <= maxWidth) {
+            current = candidate;
+        } else {
+            if (!current.isEmpty())
+                lines << current;
+            current = word;
+        }
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
+
 const PlacedLine *lineOf(const TextBlocksLayout &l, const QString &text)
 {
     for (const PlacedLine &p : l.lines)
@@ -60,6 +81,71 @@ private slots:
         QCOMPARE(compute_lines("a Anticonstitutionnellement b", f, 100),
                  (QStringList{"a", "Anticonstitutionnellement", "b"}));
         QCOMPARE(compute_lines(" \t\n", f, 100), QStringList());
+    }
+
+    void breakingAgreesWithWholeLineMeasure_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<uint>("seed");
+        // Kerned pairs inside and across words, accents, a letter with a
+        // combining accent, a ligature, characters outside the basic plane.
+        for (const char *file : {"arial.ttf", "comicz.ttf", "ariali.ttf", "BRUSHSCI.TTF"})
+            for (int size : {10, 38, 50})
+                for (uint seed : {1u, 2u, 3u})
+                    QTest::addRow("%s %d #%u", file, size, seed) << QString::fromLatin1(file) << size << seed;
+    }
+    void breakingAgreesWithWholeLineMeasure()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        QFETCH(uint, seed);
+        const QStringList pool{
+            "AVATAR", "Tout", "WAVE", "Yvette", "To", "Ta.", "LT", "œuvre", "Ÿ", "e\u0301t\u00e9",
+            "ﬁn",     "😀",    "𝄞clé", "l'AV",   "V",  "A",   "«",  "»",     "—", "Wa,",
+            "Ty",     "P.",   "ÀÉÎ",  "mot",    "x"};
+        const QStringList gaps{" ", " ", " ", "  ", "\t", "\n", " \r\n "};
+        QRandomGenerator random(seed);
+        const RasterFont f = font(qPrintable(file), size);
+        for (int round = 0; round < 20; ++round) {
+            QString text = random.bounded(2) ? gaps[random.bounded(gaps.size())] : QString();
+            const int count = 1 + random.bounded(60);
+            for (int w = 0; w < count; ++w)
+                text += pool[random.bounded(pool.size())] + gaps[random.bounded(gaps.size())];
+            const QStringList words = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            // A random width, and widths equal to a run of words (equal fits).
+            QList<qreal> widths{qreal(20 + random.bounded(1500))};
+            for (int first = 0; first + 2 < words.size() && widths.size() < 4; first += 3)
+                widths << *f.textLength(words.mid(first, 3).join(' '));
+            for (const qreal width : widths)
+                QCOMPARE(compute_lines(text, f, width), measuredLines(text, f, width));
+        }
+    }
+
+    void breakingTimeGrowsWithTheTextOnly()
+    {
+        // 100 KB of one-letter words on one line: measuring every candidate
+        // line whole costs the square of the line's length (minutes here).
+        const QString text = QString("a ").repeated(50000);
+        const RasterFont f = font("arial.ttf", 40);
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList lines = compute_lines(text, f, 1e9);
+        const qint64 ms = timer.elapsed();
+        QCOMPARE(lines, QStringList{text.trimmed()});
+        QVERIFY2(ms < 3000, qPrintable(QString("%1 ms").arg(ms)));
+        // A 100 KB settings text on a page: shrunk to 10 in 21 layouts.
+        TextBlocksInput in;
+        in.y_up = 600;
+        in.border_size = 150;
+        in.nlines = {3, 3, 3};
+        in.texts = {"Titre", QString("mot ").repeated(25000), "deux", ""};
+        in.identity = "A, ";
+        TextBlocksLayout l;
+        timer.restart();
+        QVERIFY(layoutTextBlocks(in, &l));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(l.lines[2].font.pixelSize(), 10);
     }
 
     void shrinking_data()
