@@ -474,8 +474,12 @@ private Q_SLOTS:
         if (!error.isEmpty())
             QCOMPARE(m.outcome.error, error);
         QCOMPARE(m.outcome.failure, failure);
-#if defined(__SANITIZE_ADDRESS__)
-        return; // the sanitizers' own time and memory are no measure of the reader's
+#if defined(__SANITIZE_ADDRESS__) // GCC
+        return;                   // the sanitizers' own time and memory are no measure of the reader's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang
+        return;
+#endif
 #endif
         // Refusing the reader's total takes 400 MB inflated, about 0.9 s of zlib here.
         const double cpuBound = file == QLatin1String("bomb_total.xlsx") ? 1.5 : 1.0;
