@@ -156,8 +156,8 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
         }
         if (sig.image.isNull())
             continue;
-        const QRect r = signatureRect(boxes[i], sig.image.size(), g.y_up, layout.bonus_pixel);
-        if (r.width() > 0)
+        const QRect r = signatureRect(boxes, i, sig.image.size(), g.y_up, layout.bonus_pixel);
+        if (r.width() > 0 && r.height() > 0)
             pasteByAlpha(canvas, sig.image.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                          r.x(), r.y());
     }
