@@ -3,7 +3,9 @@
 // the default records that HomeItem::Data_ puts on it. The main window and
 // each screen derive from it beside their Qt window class.
 #include "modules/HomeItem/AppSettings.h"
+#include "modules/net/CancelFlag.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 class ZyvWindowBase
@@ -26,6 +28,10 @@ public:
     nlohmann::ordered_json c_emptyDataFrame;
     nlohmann::ordered_json EVENTDATA;
     nlohmann::ordered_json USERDATA;
+
+    // Raised when the window is closed for good: the work it runs carries
+    // it (RequestOptions::cancel, a run's stop request) and gives up.
+    std::shared_ptr<net::CancelFlag> closeRequest = net::CancelFlag::make();
 
     // Every setting with its value, in the order Data_ sets them; the
     // administrator code shows only whether one is configured.

@@ -155,7 +155,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
 ATTESTATION::~ATTESTATION()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
     threadpool->waitForDone();
 }
 
@@ -216,7 +216,7 @@ void ATTESTATION::worker_read_data_certificat_sentting()
     in.eventid = QString::fromStdString(records::jsonText(EVENTDATA.value("eventid", ordered_json())));
     in.type = certificatType;
     in.timeout = timeout;
-    in.cancel = m_cancel;
+    in.cancel = closeRequest;
     try {
         in.headers = get_auth_headers(appname);
     } catch (const std::exception &) {

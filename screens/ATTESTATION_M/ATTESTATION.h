@@ -128,5 +128,4 @@ private:
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;
     QRegExpValidator *m_listValidator = nullptr;
-    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

@@ -225,6 +225,7 @@ void BADGE::f_actionImprimer_Badge()
     run.freeText = ui->badgeTexte1->toPlainText();
     run.photoDefault = c_PhotoIDDefault;
     run.timeout = timeout;
+    run.cancel = closeRequest;
 
     badge::SelectionInputs selection;
     selection.rowCount = rows;
