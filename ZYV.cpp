@@ -808,6 +808,9 @@ void window::f_actionLogOut(bool force)
                                       "sur YES pour continuer | sur NO pour annuler")))
         return;
     f_stopAllBackgroundTasksTimer();
+    // A check still in flight speaks for this session, not the next one.
+    if (user_status_checker)
+        user_status_checker->end_session();
     m_checksStopped = true;
     signOut();
     log_debug(QStringLiteral("Deconnexion réussie"));

@@ -140,6 +140,31 @@ private Q_SLOTS:
         QVERIFY(w.login_overlay && w.login_overlay->isVisible());
     }
 
+    // A check sent for superadmin answers after the logout, once viewer is
+    // in: its "revoked" is dropped and viewer is checked at once instead.
+    void a_late_answer_speaks_for_its_own_session()
+    {
+        window w;
+        w.create_login_overlay();
+        signIn(w, "superadmin");
+        QTRY_VERIFY(!w.user_status_checker->isBusy());
+
+        standin->script(Json{{"path", api("user_auth.php").toStdString()},
+                             {"delay_ms", 4000},
+                             {"body", Json{{"action", false}, {"message", "Session expirée"}}}});
+        const int before = countPath(standin->journal(), api("user_auth.php"));
+        w.user_status_checker->check_user_status_();
+        QTRY_COMPARE(countPath(standin->journal(), api("user_auth.php")), before + 1); // it holds the script
+        w.f_actionLogOut(true);
+        signIn(w, "viewer");
+        QVERIFY(w.user_status_checker->isBusy()); // still the old check
+
+        QTRY_VERIFY_WITH_TIMEOUT(checksWith(standin->journal(), "demo-token-viewer") >= 1, 8000);
+        QTRY_VERIFY(!w.user_status_checker->isBusy());
+        QVERIFY(!signedOut(w));
+        QCOMPARE(prompter->count("warning"), 0);
+    }
+
     // A revocation while the badge run's dialog loop runs inside the screen:
     // the run stops after its current sheets, its dialog closes, nothing more
     // is said, and the screen goes only once its method has returned.
