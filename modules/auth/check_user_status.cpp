@@ -121,7 +121,7 @@ bool CheckUserStatus::dropStaleAnswer()
 {
     if (m_checkSession == m_session)
         return false;
-    // The next session started meanwhile: its first check was skipped.
+    // A session that started meanwhile had its first check skipped: it goes now.
     if (user_status_timer->isActive())
         check_user_status_();
     return true;
