@@ -1,8 +1,8 @@
 // Closed screens give their memory back: from the main window, signed in as
 // the demo's superadmin on EVT2025, each screen is opened, loaded from the
-// stand-in and closed thirty times. Each closed screen is destroyed; after
-// the last cycle the process holds about what it held after the first, and
-// no file descriptor more.
+// stand-in and closed thirty times (after one opening that warms the caches).
+// Each closed screen is destroyed; after the last cycle the process holds
+// about what it held after the first, and no file descriptor more.
 #include "mainwin_support.h"
 
 #include "screens/ACTIVITE_M/ACTIVITE.h"
@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <malloc.h>
 
 using namespace mainwin_support;
@@ -36,6 +38,7 @@ constexpr bool kSanitized = false;
 #endif
 
 constexpr int kCycles = 30;
+constexpr int kThreadExpiryMs = 100;
 // "Within a few MiB": allocator pages and Qt's caches move a little.
 constexpr double kAllowedGrowthMiB = 4.0;
 
@@ -52,9 +55,16 @@ double residentMiB()
     return -1;
 }
 
-int openDescriptors()
+// What each open descriptor leads to (a file, a socket, a pipe), once the
+// idle pool threads, each with its event descriptor, have ended.
+QStringList openDescriptors()
 {
-    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    QTest::qWait(4 * kThreadExpiryMs);
+    QStringList out;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        out << fd + QStringLiteral(" -> ") + QFileInfo(fds.filePath(fd)).symLinkTarget();
+    return out;
 }
 
 } // namespace
@@ -120,7 +130,10 @@ private Q_SLOTS:
         store->set(kApp, QStringLiteral("apptoken"), QStringLiteral("demo-apptoken"));
         store->set(kApp, QStringLiteral("usertoken"), QStringLiteral("demo-token-superadmin"));
         store->set(kApp, QStringLiteral("lastuserid"), QStringLiteral("5"));
+        // Pool threads left idle end soon instead of after half a minute.
+        QThreadPool::globalInstance()->setExpiryTimeout(kThreadExpiryMs);
         m_w = std::make_unique<window>();
+        m_w->threadpool->setExpiryTimeout(kThreadExpiryMs);
         m_dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
         m_prompter->onDialog = std::ref(m_dialogs);
         m_w->create_login_overlay();
@@ -154,19 +167,22 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(int, minRows);
         int rows = 0;
-        QVERIFY2(cycle(key, 0, &rows), "the first screen was not destroyed");
+        // One more, before: the second opening still fills a few caches.
+        QVERIFY2(cycle(key, 1, &rows), "the first screen was not destroyed");
+        QVERIFY2(cycle(key, 0, &rows), "the second screen was not destroyed");
         QVERIFY2(rows >= minRows, qPrintable(QString::number(rows)));
         const double first = residentMiB();
-        const int firstFds = openDescriptors();
+        const QStringList firstFds = openDescriptors();
         for (int n = 1; n < kCycles; ++n)
             QVERIFY2(cycle(key, n, &rows), qPrintable(QStringLiteral("screen %1 not destroyed").arg(n + 1)));
         QVERIFY(!m_w->findChild<QMainWindow *>());
         const double last = residentMiB();
-        const int lastFds = openDescriptors();
+        const QStringList lastFds = openDescriptors();
         qInfo("%s: %d cycles, resident %.1f MiB after the first, %.1f MiB after the last (%+.1f); "
               "%d file descriptors, then %d",
-              qPrintable(key), kCycles, first, last, last - first, firstFds, lastFds);
-        QVERIFY2(lastFds <= firstFds, qPrintable(QStringLiteral("%1 -> %2").arg(firstFds).arg(lastFds)));
+              qPrintable(key), kCycles, first, last, last - first, int(firstFds.size()), int(lastFds.size()));
+        QVERIFY2(lastFds.size() <= firstFds.size(),
+                 qPrintable(firstFds.join(", ") + QStringLiteral("\nthen ") + lastFds.join(", ")));
         if (kSanitized)
             return; // the sanitizer's quarantine keeps freed blocks resident
         QVERIFY2(last - first < kAllowedGrowthMiB, qPrintable(QString::number(last - first)));
