@@ -149,7 +149,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
 ATTESTATION::~ATTESTATION()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
     threadpool->waitForDone();
 }
 
@@ -205,7 +205,7 @@ void ATTESTATION::worker_read_data_certificat_sentting()
     in.eventid = QString::fromStdString(records::jsonText(EVENTDATA.value("eventid", ordered_json())));
     in.type = certificatType;
     in.timeout = timeout;
-    in.cancel = m_cancel;
+    in.cancel = closeRequest;
     try {
         in.headers = get_auth_headers(appname);
     } catch (const std::exception &) {
@@ -471,7 +471,7 @@ void ATTESTATION::f_actionImprimer()
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
     run.dialogParent = this;
-    run.cancel = m_cancel;
+    run.cancel = closeRequest;
 
     attestation::RunOutcome outcome;
     {

@@ -131,7 +131,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
 
 BADGE::~BADGE()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
 }
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
@@ -220,6 +220,7 @@ void BADGE::f_actionImprimer_Badge()
     run.freeText = ui->badgeTexte1->toPlainText();
     run.photoDefault = c_PhotoIDDefault;
     run.timeout = timeout;
+    run.cancel = closeRequest;
 
     badge::SelectionInputs selection;
     selection.rowCount = rows;
@@ -268,7 +269,7 @@ void BADGE::f_create_qrcode()
 
 void BADGE::f_upload_qrcode()
 {
-    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, m_cancel);
+    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, closeRequest);
 }
 
 void BADGE::f_actionUploadEventRessourcesBadge()
@@ -277,7 +278,7 @@ void BADGE::f_actionUploadEventRessourcesBadge()
                                               {externeRessourcesDefaut, imageHeaderBadgePath.value(0),
                                                imageHeaderBadgePath2.value(0), imageFooterBadgePath.value(0),
                                                imageFooterBadgePath2.value(0)},
-                                              Prompter::instance(), this, m_cancel);
+                                              Prompter::instance(), this, closeRequest);
 }
 
 // --- participant list ------------------------------------------------------------

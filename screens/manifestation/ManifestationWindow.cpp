@@ -15,6 +15,7 @@
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/WaitCursor.h"
+#include "screens/OpenScreens.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -159,7 +160,9 @@ void ManifestationWindow::showProgress(const QString &text)
         return;
     progressClock.start();
     lblStatus->setText(text);
-    // Paints the window between documents; no click reaches it meanwhile.
+    // Paints the window between documents; no click reaches it meanwhile,
+    // and a close (a logout) destroys the window only after this method.
+    ScreenBusy busy(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -186,6 +189,8 @@ void ManifestationWindow::f_downloadSubmissions()
     const std::size_t rows = DATAFRAME.rowCount();
     for (std::size_t row = 0; row < rows; ++row) {
         showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row + 1).arg(rows));
+        if (closeRequest->isCancelled())
+            break; // closed meanwhile: each document is whole or absent
         const Json *doc = DATAFRAME.cell(row, "doc_resume");
         const QString docResume = doc ? QString::fromStdString(records::jsonText(*doc)).trimmed() : QString();
         const QString name = manifestation::localDocumentName(docResume);
