@@ -115,8 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("mark");
         QTest::newRow("parts, the last one short") << 20001 << true;
-        QTest::newRow("just enough for parts") << 8192 << false;
-        QTest::newRow("one part") << 8191 << true;
+        QTest::newRow("just enough for parts") << 4096 << false;
+        QTest::newRow("one part") << 4095 << true;
     }
     void longTableInOrder()
     {
