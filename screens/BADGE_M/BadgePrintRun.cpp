@@ -129,9 +129,10 @@ QImage drawable(const QImage &sheet)
 constexpr int kBandRows = 128;
 constexpr int kJpegQuality = 94;
 
-// A sheet's pictures are freed on many threads at once; glibc keeps such
-// memory in per-thread arenas unless asked to hand it back, and a run would
-// then hold hundreds of megabytes it no longer uses.
+// Sheets' pictures are freed on many threads; glibc keeps such memory in
+// per-thread arenas unless asked to hand it back. It is asked once a side is
+// drawn: asking after every sheet locks every arena each time, which holds
+// up the downloads, and maps the memory afresh for the next sheet.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -384,7 +385,6 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         },
         &out.error);
     faces.clear();
-    releaseFreedMemory();
     return out;
 }
 
@@ -432,7 +432,6 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         },
         &out.error);
     faces.clear();
-    releaseFreedMemory();
     return out;
 }
 
@@ -648,6 +647,7 @@ RunResult Run::execute()
     const bool frontsDrawn = fronts.drawError.isEmpty() && !stopRequested();
     if (frontsDrawn && backSheet.isNull()) {
         frontSheet = QImage();
+        releaseFreedMemory();
         QString templateError;
         if (loadTemplate(0, &backSheet, &templateError))
             backSheet = drawable(backSheet);
