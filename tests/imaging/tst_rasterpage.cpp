@@ -5,8 +5,10 @@
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/TextRules.h"
 
+#include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+
 #include <cstring>
 
 namespace
@@ -162,6 +164,27 @@ private Q_SLOTS:
         junk.close();
         QVERIFY(!RasterFont::open("junk.ttf", 20, &error).isValid());
         QVERIFY(error.contains("junk.ttf"));
+    }
+
+    // A file at a size opened again on a thread is the font already open,
+    // its glyphs drawn; another thread gets its own, never a shared one.
+    void fontsKeptPerThread()
+    {
+        const RasterFont first = RasterFont::open("arial.ttf", 37);
+        const RasterFont again = RasterFont::open("arial.ttf", 37);
+        QVERIFY(first.isValid());
+        QVERIFY(first.rawFont() == again.rawFont());
+        QVERIFY(!(first.rawFont() == RasterFont::open("arial.ttf", 38).rawFont()));
+        QVERIFY(first.withSize(36).withSize(37).rawFont() == first.rawFont());
+        bool shared = true;
+        QThread *other = QThread::create([&] {
+            const RasterFont there = RasterFont::open("arial.ttf", 37);
+            shared = !there.isValid() || there.rawFont() == first.rawFont();
+        });
+        other->start();
+        QVERIFY(other->wait(10000));
+        delete other;
+        QVERIFY(!shared);
     }
 
     void textPlacedByAscentTop()
