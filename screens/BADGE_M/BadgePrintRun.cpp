@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -161,7 +162,10 @@ public:
 private:
     bool prepare(QString *error);
     const Json *rowAt(int position) const;
+    QString templatePath(int index) const;
     bool loadTemplate(int index, QImage *sheet, QString *error) const;
+    // The file's kind and size read, not its pixels.
+    bool templateReadable(int index, QString *error) const;
     QImage picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const;
     bool savedSheet(const QImage &sheet, QImage *band, const QString &path,
                     const imaging::BandDrawing &drawing, QString *error) const;
@@ -233,12 +237,27 @@ const Json *Run::rowAt(int position) const
     return &in.table.row(record);
 }
 
-bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
+QString Run::templatePath(int index) const
 {
     const QString rel = templateRelativePath(in.nbreParPage, index);
-    const QString path = in.programDir.isEmpty() ? HomeItem::_ressources_intern_path_(rel)
-                                                 : HomeItem::resourcePathIn(in.programDir, rel);
-    return imaging::loadImageScaled(path, sheetSize(in.nbreParPage), sheet, error);
+    return in.programDir.isEmpty() ? HomeItem::_ressources_intern_path_(rel)
+                                   : HomeItem::resourcePathIn(in.programDir, rel);
+}
+
+bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
+{
+    return imaging::loadImageScaled(templatePath(index), sheetSize(in.nbreParPage), sheet, error);
+}
+
+bool Run::templateReadable(int index, QString *error) const
+{
+    const QString path = templatePath(index);
+    QImageReader reader(path);
+    if (reader.canRead() && reader.size().isValid())
+        return true;
+    *error = QStringLiteral("Désolé, image illisible : ") + path + QStringLiteral(" (") +
+             reader.errorString() + QLatin1Char(')');
+    return false;
 }
 
 bool Run::prepare(QString *error)
@@ -271,15 +290,15 @@ bool Run::prepare(QString *error)
     BackDrawer back;
     if (!back.open(in.nbreParPage, error))
         return false;
-    if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) || !loadTemplate(0, &backSheet, error))
+    // A four-per-page template weighs some 140 MB: the back's is only checked
+    // here and read once the fronts are done, so that one is held at a time.
+    if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) ||
+        !(in.nbreParPage == 4 ? templateReadable(0, error) : loadTemplate(0, &backSheet, error)))
         return false;
     // In the form the pages are drawn in, so each sheet starts as a plain copy.
-    for (QImage *sheet : {&frontSheet, &backSheet})
-        *sheet = drawable(*sheet);
-    // A four-per-page template weighs some 140 MB: the back's is read again
-    // once the fronts are done, so that only one is held at a time.
-    if (in.nbreParPage == 4)
-        backSheet = QImage();
+    frontSheet = drawable(frontSheet);
+    if (!backSheet.isNull())
+        backSheet = drawable(backSheet);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         *error =
             QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
