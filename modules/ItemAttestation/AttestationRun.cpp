@@ -85,7 +85,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
     done.written = true;
     done.pdfMs = t.restart();
     if (job.upload) {
-        done.png = imaging::encodePng(page.image, 6, 300);
+        done.png = imaging::encodePng(std::move(page.image), 6, 300); // the page is not needed after
         done.pngMs = t.restart();
         if (done.png.isEmpty()) {
             done.error = QStringLiteral("Désolé ...\nImpossible de préparer l'image PNG de l'attestation.");

@@ -165,7 +165,7 @@ struct CompressorDeleter {
 
 } // namespace
 
-QByteArray encodePng(const QImage &image, int compressionLevel, int dotsPerInch)
+QByteArray encodePng(QImage image, int compressionLevel, int dotsPerInch)
 {
     if (image.isNull())
         return QByteArray();
@@ -178,9 +178,9 @@ QByteArray encodePng(const QImage &image, int compressionLevel, int dotsPerInch)
     std::vector<uchar> rows[2] = {std::vector<uchar>(size_t(n + kLead), 0),
                                   std::vector<uchar>(size_t(n + kLead), 0)};
     Filtered filtered(n);
-    const QImage source = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32);
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage &source = image;
     for (int y = 0; y < h; ++y) {
         const QRgb *argb = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uchar *row = rows[y & 1].data() + kLead;
@@ -204,6 +204,8 @@ QByteArray encodePng(const QImage &image, int compressionLevel, int dotsPerInch)
         out[0] = uchar(best);
         std::memcpy(out + 1, best == 0 ? row : filtered.form[best].data(), size_t(n));
     }
+
+    image = QImage(); // its rows are all in `raw` now
 
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(qBound(0, compressionLevel, 12)));
