@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -89,6 +90,20 @@ void appendValue(std::string &out, const nlohmann::ordered_json &value, const Qu
         quoter.append(out, digits, std::size_t(end - digits));
         return;
     }
+    case nlohmann::ordered_json::value_t::number_float: {
+        // A whole number is written as an integer, as its text has it,
+        // without the formatted printing the other numbers need.
+        const double v = value.get<double>();
+        if (v == std::floor(v) && std::fabs(v) < 1e15) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, std::int64_t(v)).ptr;
+            quoter.append(out, digits, std::size_t(end - digits));
+            return;
+        }
+        const std::string text = jsonText(value);
+        quoter.append(out, text.data(), text.size());
+        return;
+    }
     default: {
         const std::string text = jsonText(value);
         quoter.append(out, text.data(), text.size());
@@ -103,6 +118,7 @@ QByteArray csvPart(const RecordTable &table, const CsvOptions &options, const Qu
 {
     std::string out;
     const std::string separator = options.separator.toStdString(), lineEnd = options.lineEnd.toStdString();
+    const bool oneByte = separator.size() == 1;
     if (head && options.byteOrderMark)
         out.append("\xEF\xBB\xBF");
     const auto &columns = table.columns();
@@ -120,8 +136,12 @@ QByteArray csvPart(const RecordTable &table, const CsvOptions &options, const Qu
         const auto *fields =
             row.is_object() ? &row.get_ref<const nlohmann::ordered_json::object_t &>() : nullptr;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c)
-                out.append(separator);
+            if (c) {
+                if (oneByte)
+                    out.push_back(separator[0]);
+                else
+                    out.append(separator);
+            }
             // Records usually hold their keys in the columns' order: the
             // field at the same place is tried before a search.
             const nlohmann::ordered_json *value = &missing;
