@@ -203,7 +203,7 @@ private:
     const quint64 m_id = ++g_runs;
     Downloads downloads;
     QThreadPool drawPool;
-    QThreadPool joinPool; // few joins at once: each holds its lot's pages
+    QThreadPool joinPool; // a few joins at once, beside the drawing
     mutable std::atomic<int> m_done{0};
     int m_total = 0;
     mutable std::atomic<bool> m_stop{false}; // a sheet failed
@@ -593,7 +593,7 @@ RunResult Run::execute()
     // A drawing thread holds a band and its sheet's pictures, not a sheet:
     // every core draws, and the run's memory stays flat whatever its size.
     drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
-    joinPool.setMaxThreadCount(2);
+    joinPool.setMaxThreadCount(4);
     result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
