@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) || defined(_M_X64)
+#define ZYV_PNG_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -71,7 +72,7 @@ struct Filtered {
     }
 };
 
-#ifdef __SSE2__
+#ifdef ZYV_PNG_SSE2
 // |x| of signed 16-bit lanes.
 inline __m128i abs16(__m128i x)
 {
@@ -110,7 +111,7 @@ void filterRow(const uchar *row, const uchar *prev, int n, Filtered &out)
     uchar *sub = out.form[1].data(), *up = out.form[2].data(), *avg = out.form[3].data(),
           *pae = out.form[4].data();
     int i = 0;
-#ifdef __SSE2__
+#ifdef ZYV_PNG_SSE2
     __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0;
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
     for (; i + 16 <= n; i += 16) {

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 namespace records
 {
 
@@ -111,6 +115,40 @@ void appendValue(std::string &out, const nlohmann::ordered_json &value, const Qu
     }
 }
 
+// Asks for the memory at `p` to be brought near, without waiting for it.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    _mm_prefetch(static_cast<const char *>(p), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
+// A record's fields lie apart in memory: its field list, then each text.
+// They are asked for in three steps, rows ahead, each step reading what the
+// step before brought, so that a row's texts are at hand when it is written.
+void prefetchRecords(const RecordTable &table, std::size_t r, std::size_t to)
+{
+    using Object = nlohmann::ordered_json::object_t;
+    constexpr std::size_t kFar = 12, kNear = 8, kNext = 4;
+    if (r + kFar < to && table.row(r + kFar).is_object())
+        prefetch(&table.row(r + kFar).get_ref<const Object &>());
+    if (r + kNear < to && table.row(r + kNear).is_object()) {
+        const Object &pairs = table.row(r + kNear).get_ref<const Object &>();
+        const char *first = reinterpret_cast<const char *>(pairs.data());
+        const char *last = reinterpret_cast<const char *>(pairs.data() + pairs.size());
+        for (const char *p = first; p < last; p += 64)
+            prefetch(p);
+    }
+    if (r + kNext < to && table.row(r + kNext).is_object())
+        for (const auto &pair : table.row(r + kNext).get_ref<const Object &>())
+            if (pair.second.is_string())
+                prefetch(&pair.second.get_ref<const std::string &>());
+}
+
 // Rows `from` to `to` - 1 as CSV text, after the mark and header when
 // `head` holds.
 QByteArray csvPart(const RecordTable &table, const CsvOptions &options, const Quoter &quoter,
@@ -132,6 +170,7 @@ QByteArray csvPart(const RecordTable &table, const CsvOptions &options, const Qu
     }
     static const nlohmann::ordered_json missing;
     for (std::size_t r = from; r < to; ++r) {
+        prefetchRecords(table, r, to);
         const auto &row = table.row(r);
         const auto *fields =
             row.is_object() ? &row.get_ref<const nlohmann::ordered_json::object_t &>() : nullptr;
