@@ -14,6 +14,16 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace
 {
 
@@ -160,6 +170,7 @@ private slots:
     void picturesAreRealImages();
     void scriptedBodies_data();
     void scriptedBodies();
+    void burstOfConnectionsIsQueued();
 
 private:
     QString api(const QString &endpoint) const { return m_base + "/php-rest-api/api/" + endpoint; }
@@ -540,6 +551,62 @@ void tst_standin::scriptedBodies()
         QVERIFY(r.body.size() < 1000);
         QCOMPARE(r.contentLength, qint64(r.body.size()));
     }
+}
+
+// A burst of clients (a print run's downloads on every core) waits in the
+// listening queue until the server takes it: a connection dropped there is
+// only tried again by its client a second later. The queue is seen whole
+// while the server, stopped, takes none.
+void tst_standin::burstOfConnectionsIsQueued()
+{
+    const int port = QUrl(m_base).port();
+    const pid_t pid = pid_t(m_standin.processId());
+    QVERIFY(port > 0 && pid > 0);
+    constexpr int kClients = 48;
+    std::vector<int> sockets;
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            break;
+        sockets.push_back(fd);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    }
+    // Connected (the handshake done by the system for the stopped server), or not within half a second.
+    QElapsedTimer clock;
+    clock.start();
+    int connected = 0;
+    std::vector<bool> done(sockets.size(), false);
+    while (connected < int(sockets.size()) && clock.elapsed() < 500) {
+        std::vector<pollfd> waiting;
+        for (size_t i = 0; i < sockets.size(); ++i)
+            if (!done[i])
+                waiting.push_back({sockets[i], POLLOUT, 0});
+        ::poll(waiting.data(), nfds_t(waiting.size()), 50);
+        for (const pollfd &p : waiting) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (!(p.revents & POLLOUT) || getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+                error)
+                continue;
+            for (size_t i = 0; i < sockets.size(); ++i)
+                if (sockets[i] == p.fd && !done[i]) {
+                    done[i] = true;
+                    ++connected;
+                }
+        }
+    }
+    ::kill(pid, SIGCONT);
+    for (int fd : sockets)
+        ::close(fd);
+    QCOMPARE(int(sockets.size()), kClients);
+    QCOMPARE(connected, kClients);
+    // And it answers as before once it runs again.
+    QCOMPARE(request(api("custtype_read.php?event=T1&isdeleted=0")).status, 401L);
 }
 
 QTEST_MAIN(tst_standin)

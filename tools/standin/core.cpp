@@ -46,6 +46,10 @@ struct Script {
     long long readBytesPerSecond = 0; // > 0: the body is read no faster
 };
 
+// A kept connection to the inner server idle longer than this is not reused:
+// the inner server closes its idle connections after 5 s.
+constexpr std::chrono::seconds kInnerIdle{1};
+
 // Keeps the contents of text parts of a counted body up to this size.
 constexpr size_t kKeptTextBytes = 1u << 20;
 // A counted body shows in the journal while it arrives, every so many bytes.
@@ -229,6 +233,9 @@ struct Core::Impl {
             if (!isServerHeader(h.first))
                 headers.push_back(ordered_json::array({h.first, h.second}));
         entry["headers"] = headers;
+        // Tells calls made over one kept connection from calls that each
+        // opened their own.
+        entry["client_port"] = req.remote_port;
 
         InFlight flight;
         flight.entry = journal.add(std::move(entry));
@@ -345,16 +352,43 @@ struct Core::Impl {
         return complete;
     }
 
+    // The worker thread's connection to the inner server, kept from one call
+    // to the next: opening one per call costs every call a connection and
+    // two more hand-overs between threads. One left idle for a while is
+    // opened afresh, well before the inner server would close it.
+    struct KeptInner {
+        std::unique_ptr<httplib::Client> client;
+        int port = 0;
+        std::chrono::steady_clock::time_point lastUsed;
+    };
+    static KeptInner &keptInner()
+    {
+        thread_local KeptInner kept;
+        return kept;
+    }
+    httplib::Client &innerClient()
+    {
+        KeptInner &kept = keptInner();
+        const auto now = std::chrono::steady_clock::now();
+        if (!kept.client || kept.port != innerPort || now - kept.lastUsed > kInnerIdle) {
+            kept.client = std::make_unique<httplib::Client>("127.0.0.1", innerPort);
+            kept.port = innerPort;
+            httplib::Client &cli = *kept.client;
+            cli.set_url_encode(false);
+            cli.set_decompress(false);
+            cli.set_follow_location(false);
+            cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
+            cli.set_read_timeout(600, 0);
+            cli.set_write_timeout(600, 0);
+        }
+        return *kept.client;
+    }
+
     void forward(const httplib::Request &req, const InFlight &flight, const std::string &body,
                  httplib::Response &res)
     {
-        httplib::Client cli("127.0.0.1", innerPort);
-        cli.set_url_encode(false);
-        cli.set_decompress(false);
-        cli.set_follow_location(false);
-        cli.set_keep_alive(false);
-        cli.set_read_timeout(600, 0);
-        cli.set_write_timeout(600, 0);
+        httplib::Client &cli = innerClient();
 
         httplib::Request out;
         out.method = req.method;
@@ -369,7 +403,9 @@ struct Core::Impl {
 
         httplib::Response in;
         httplib::Error error = httplib::Error::Success;
-        if (!cli.send(out, in, error)) {
+        const bool sent = cli.send(out, in, error);
+        keptInner().lastUsed = std::chrono::steady_clock::now();
+        if (!sent) {
             res.status = 502;
             res.set_content("stand-in: API server unreachable: " + httplib::to_string(error), "text/plain");
             return;

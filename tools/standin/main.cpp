@@ -21,6 +21,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,30 @@ namespace
 
 // Enough workers that a slow scripted answer never holds up the journal.
 constexpr size_t kWorkers = 48;
+// Connections waiting to be accepted. The server's own queue holds 5: a burst
+// of clients (a print run's downloads on every core) overflows it, and each
+// connection dropped there is only retried by the client a second later.
+constexpr int kBacklog = 1024;
+// Calls a client may make over one kept connection.
+constexpr size_t kKeptCalls = 10000;
+
+// Has the server's listening socket queue up to kBacklog connections: the
+// socket is noted as it is made, and listened on again once bound.
+class WideBacklog
+{
+public:
+    explicit WideBacklog(httplib::Server &server)
+    {
+        server.set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            m_socket = sock;
+        });
+    }
+    bool apply() const { return m_socket >= 0 && ::listen(m_socket, kBacklog) == 0; }
+
+private:
+    socket_t m_socket = -1;
+};
 
 int usage()
 {
@@ -78,10 +103,15 @@ int main(int argc, char **argv)
     // The API routes answer on an inner loopback port; the public server
     // journals and scripts every request and hands it over.
     httplib::Server api;
-    api.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // Each worker of the public server keeps a connection to the inner one,
+    // which holds one of these workers while it stays open.
+    api.new_task_queue = [] { return new httplib::ThreadPool(2 * kWorkers); };
+    api.set_keep_alive_max_count(kKeptCalls);
+    api.set_tcp_nodelay(true);
     register_api_routes(api, dataDir);
+    WideBacklog apiBacklog(api);
     const int apiPort = api.bind_to_any_port("127.0.0.1");
-    if (apiPort <= 0) {
+    if (apiPort <= 0 || !apiBacklog.apply()) {
         std::fprintf(stderr, "standin: cannot open the inner port\n");
         return 1;
     }
@@ -99,15 +129,24 @@ int main(int argc, char **argv)
         return 1;
     }
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // A client that keeps its connection open (the pictures of a print run)
+    // sends all its calls over it; the server's own default closes it every
+    // 5 calls.
+    server->set_keep_alive_max_count(kKeptCalls);
+    // An answer goes out in a few writes (headers, then body): on a kept
+    // connection, holding back the later ones until the client acknowledges
+    // the first costs its delayed acknowledgement, some 40 ms per call.
+    server->set_tcp_nodelay(true);
     standin::Core core;
     core.install(*server, apiPort);
 
+    WideBacklog backlog(*server);
     int bound = port;
     if (port == 0)
         bound = server->bind_to_any_port("127.0.0.1");
     else if (!server->bind_to_port("127.0.0.1", port))
         bound = -1;
-    if (bound <= 0) {
+    if (bound <= 0 || !backlog.apply()) {
         std::fprintf(stderr, "standin: cannot listen on 127.0.0.1:%d\n", port);
         api.stop();
         apiThread.join();
