@@ -27,7 +27,8 @@ QString serviceFileAddress(const QString &base, const QStringList &segments)
     return address;
 }
 
-bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QString *error, qint64 maxBytes)
+bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QString *error, qint64 maxBytes,
+                    net::ConnectionCache *connections)
 {
     body->clear();
     if (address.isEmpty()) {
@@ -45,6 +46,7 @@ bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QSt
     options.followRedirects = true;
     options.maxRedirects = kImageMaxRedirects;
     options.maxBodyBytes = maxBytes;
+    options.connections = connections;
     net::HttpResult result = net::HttpClient::get(address, {}, {}, options);
     if (!result.failOnStatus()) {
         if (error)

@@ -25,6 +25,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace net
+{
+class ConnectionCache;
+}
+
 namespace imaging
 {
 
@@ -39,9 +44,10 @@ QString serviceFileAddress(const QString &base, const QStringList &segments);
 
 // The raw body of an image address, fetched as above with `timeoutMs` and a
 // cap of `maxBytes`. False with the client's reason on any failure (an empty
-// address included); the body is then empty.
+// address included); the body is then empty. With `connections`, over a
+// connection it keeps open, when one is (many pictures in a row).
 bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QString *error = nullptr,
-                    qint64 maxBytes = kImageMaxBytes);
+                    qint64 maxBytes = kImageMaxBytes, net::ConnectionCache *connections = nullptr);
 
 // The image at `address`, decoded; null on any failure, with the reason in
 // *error. With a valid `size` the image is decoded straight at that size

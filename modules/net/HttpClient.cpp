@@ -78,19 +78,71 @@ enum class CallKind {
     Download, // the answer goes to a file
 };
 
+// Kept connections need the call to learn when its connection is ready (see
+// Transfer::onReady); older libraries open one per call.
+constexpr bool kCanReuse = LIBCURL_VERSION_NUM >= 0x075000;
+
 bool isSuccess(long status)
 {
     return status >= 200 && status <= 299;
 }
 
-// One easy handle and everything it points at, released together.
+} // namespace
+
+// Hands out a cache's handles to the calls.
+struct ConnectionLease {
+    static CURL *take(ConnectionCache &cache) { return static_cast<CURL *>(cache.take()); }
+    // Back in the cache with its connections, every option of the call cleared.
+    static void give(ConnectionCache &cache, CURL *handle)
+    {
+        curl_easy_reset(handle);
+        cache.give(handle);
+    }
+};
+
+ConnectionCache::~ConnectionCache()
+{
+    for (void *handle : m_idle)
+        curl_easy_cleanup(static_cast<CURL *>(handle));
+}
+
+void *ConnectionCache::take()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_idle.empty()) {
+            void *handle = m_idle.back();
+            m_idle.pop_back();
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void ConnectionCache::give(void *handle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idle.push_back(handle);
+}
+
+namespace
+{
+
+// One easy handle and everything it points at, released together; the
+// handle comes from the connection cache and goes back to it when one is given.
 class Transfer
 {
 public:
-    Transfer() : curl_(curl_easy_init()) {}
+    explicit Transfer(ConnectionCache *cache = nullptr)
+        : cache_(kCanReuse ? cache : nullptr),
+          curl_(cache_ ? ConnectionLease::take(*cache_) : curl_easy_init())
+    {
+    }
     ~Transfer()
     {
-        if (curl_)
+        if (curl_ && cache_)
+            ConnectionLease::give(*cache_, curl_);
+        else if (curl_)
             curl_easy_cleanup(curl_);
         if (mime_)
             curl_mime_free(mime_);
@@ -160,6 +212,11 @@ public:
             curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
             curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
         }
+#if LIBCURL_VERSION_NUM >= 0x075000
+        // Told when each request is about to go, on a new or a kept connection.
+        curl_easy_setopt(curl_, CURLOPT_PREREQFUNCTION, &Transfer::onReady);
+        curl_easy_setopt(curl_, CURLOPT_PREREQDATA, this);
+#endif
         maxBody_ = options.maxBodyBytes;
         if (maxBody_ == RequestOptions::kUnset)
             maxBody_ = kind == CallKind::Download ? 0 : RequestOptions::kDefaultMaxBodyBytes;
@@ -255,7 +312,9 @@ public:
         if (downloading_)
             finishFile(code == CURLE_OK);
 
-        if (statusRefused_) {
+        if (notAnswered_) {
+            fail(HttpErrorKind::Connection, QStringLiteral("Empty reply from server"));
+        } else if (statusRefused_) {
             failOnDownloadStatus();
         } else if (!fileError_.isEmpty()) {
             fail(HttpErrorKind::File, fileError_);
@@ -368,7 +427,7 @@ private:
             return 0;
         curl_off_t connected = 0;
         curl_easy_getinfo(t->curl_, CURLINFO_CONNECT_TIME_T, &connected);
-        if (connected <= 0 || dlnow + ulnow != t->lastBytes_ || !t->lastActivity_.isValid()) {
+        if ((connected <= 0 && !t->ready_) || dlnow + ulnow != t->lastBytes_ || !t->lastActivity_.isValid()) {
             t->lastBytes_ = dlnow + ulnow;
             t->touch();
             return 0;
@@ -380,10 +439,31 @@ private:
         return 0;
     }
 
+#if LIBCURL_VERSION_NUM >= 0x075000
+    static int onReady(void *self, char *, char *, int, int)
+    {
+        auto *t = static_cast<Transfer *>(self);
+        // A kept connection reports no connect time: its readiness is what
+        // starts the inactivity watch.
+        t->ready_ = true;
+        // curl sends a request again, on a new connection, when a kept one
+        // ends before any answer. The request goes once, as on a connection
+        // of its own: that end is the call's failure. A redirect, which
+        // follows an answer, goes on.
+        if (t->requests_++ > 0 && !t->answered_) {
+            t->notAnswered_ = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        t->answered_ = false;
+        return CURL_PREREQFUNC_OK;
+    }
+#endif
+
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
         auto *t = static_cast<Transfer *>(self);
         t->touch();
+        t->answered_ = true;
         const size_t n = size * count;
         QByteArray line(data, static_cast<int>(n));
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -533,6 +613,7 @@ private:
         file_.reset();
     }
 
+    ConnectionCache *cache_ = nullptr;
     CURL *curl_ = nullptr;
     curl_slist *headerList_ = nullptr;
     curl_mime *mime_ = nullptr;
@@ -550,6 +631,10 @@ private:
     CancelToken cancel_;
     QElapsedTimer lastActivity_;
     curl_off_t lastBytes_ = 0;
+    bool ready_ = false;    // connected, or handed a kept connection
+    int requests_ = 0;      // sent so far (redirects included)
+    bool answered_ = false; // the last request sent got an answer
+    bool notAnswered_ = false;
     bool silent_ = false;
 
     bool downloading_ = false;
@@ -616,7 +701,7 @@ HttpResult HttpClient::get(const QString &url, const FieldList &query, const Hea
                            const RequestOptions &options)
 {
     globalInit();
-    Transfer t;
+    Transfer t(options.connections);
     if (!t.prepare(urlWithQuery(url, query), headers, options))
         return t.result();
     curl_easy_setopt(t.handle(), CURLOPT_HTTPGET, 1L);
@@ -627,7 +712,7 @@ HttpResult HttpClient::postForm(const QString &url, const FieldList &form, const
                                 const RequestOptions &options)
 {
     globalInit();
-    Transfer t;
+    Transfer t(options.connections);
     if (!t.prepare(url, headers, options))
         return t.result();
     t.setForm(form);
@@ -639,7 +724,7 @@ HttpResult HttpClient::postMultipart(const QString &url, const FieldList &fields
                                      const RequestOptions &options)
 {
     globalInit();
-    Transfer t;
+    Transfer t(options.connections);
     if (!t.prepare(url, headers, options, CallKind::Upload) || !t.setMultipart(fields, files))
         return t.result();
     return t.run();
@@ -650,7 +735,7 @@ HttpResult HttpClient::head(const QString &url, const HeaderList &headers, const
     globalInit();
     RequestOptions noRedirect = options;
     noRedirect.followRedirects = false;
-    Transfer t;
+    Transfer t(options.connections);
     if (!t.prepare(url, headers, noRedirect))
         return t.result();
     curl_easy_setopt(t.handle(), CURLOPT_NOBODY, 1L);
@@ -661,7 +746,7 @@ HttpResult HttpClient::download(const QString &url, const HeaderList &headers, c
                                 const DownloadOptions &download, const RequestOptions &options)
 {
     globalInit();
-    Transfer t;
+    Transfer t(options.connections);
     if (!t.prepare(url, headers, options, CallKind::Download))
         return t.result();
     curl_easy_setopt(t.handle(), CURLOPT_HTTPGET, 1L);

@@ -17,12 +17,37 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace net
 {
+
+// Connections kept open from one call to the next, for a burst of calls to
+// the same server (a print run's pictures): a call made with it takes one of
+// its connection handles (or a new one) and gives it back when done, so the
+// next call reuses the open connection instead of opening another. Calls may
+// use it from any threads at once: a handle serves one call at a time, and
+// every call sets all of its own options (headers, time-outs, redirects,
+// certificate checks) afresh. The connections close with the cache.
+class ConnectionCache
+{
+public:
+    ConnectionCache() = default;
+    ~ConnectionCache();
+    ConnectionCache(const ConnectionCache &) = delete;
+    ConnectionCache &operator=(const ConnectionCache &) = delete;
+
+private:
+    friend class ConnectionLease;
+    void *take();
+    void give(void *handle);
+
+    std::mutex m_mutex;
+    std::vector<void *> m_idle;
+};
 
 using Pair = std::pair<QString, QString>;
 using FieldList = std::vector<Pair>;  // form fields or query parameters, in order
@@ -62,6 +87,9 @@ struct RequestOptions {
     qint64 maxBodyBytes = kUnset;
     // When set, the call fails as Aborted soon after the flag is raised.
     CancelToken cancel;
+    // When set, the call goes over a connection kept by the cache if one is
+    // open; the cache must outlive the call.
+    ConnectionCache *connections = nullptr;
 
     static RequestOptions seconds(int timeout)
     {

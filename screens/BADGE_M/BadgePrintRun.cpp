@@ -9,6 +9,7 @@
 #include "modules/imaging/PageBands.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
+#include "modules/net/HttpClient.h"
 #include "modules/pdf/JpegPagePdf.h"
 #include "modules/pdf/PdfLots.h"
 #include "screens/BADGE_M/BadgeBack.h"
@@ -49,14 +50,16 @@ struct Fetched {
     QByteArray body;
 };
 
-Fetched fetch(const QString &address, int timeout)
+Fetched fetch(const QString &address, int timeout, net::ConnectionCache *connections)
 {
     Fetched f;
-    f.ok = imaging::fetchImageBody(address, timeout * 1000, &f.body);
+    f.ok = imaging::fetchImageBody(address, timeout * 1000, &f.body, nullptr, imaging::kImageMaxBytes,
+                                   connections);
     return f;
 }
 
-// Downloads on a few threads, one per distinct address.
+// Downloads on a few threads, one per distinct address, over connections
+// kept open from one picture to the next.
 class Downloads
 {
 public:
@@ -72,10 +75,11 @@ public:
             return *it;
         const int timeout = m_timeout;
         std::atomic<qint64> *spent = &m_spentUs;
-        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent] {
+        net::ConnectionCache *connections = &m_connections;
+        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent, connections] {
             QElapsedTimer t;
             t.start();
-            Fetched r = fetch(address, timeout);
+            Fetched r = fetch(address, timeout, connections);
             *spent += t.nsecsElapsed() / 1000;
             return r;
         });
@@ -87,6 +91,7 @@ public:
 
 private:
     std::atomic<qint64> m_spentUs{0};
+    net::ConnectionCache m_connections; // outlives the pool's calls
     QThreadPool m_pool;
     int m_timeout;
     QHash<QString, QFuture<Fetched>> m_futures;

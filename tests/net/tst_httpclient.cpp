@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <set>
 #include <thread>
 
 using net::HttpClient;
@@ -820,6 +822,96 @@ private Q_SLOTS:
         r = HttpClient::get(standin.url(QStringLiteral("/img.png")), {}, {}, capped);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(r.body.size(), 5000);
+    }
+
+    // Calls made with a connection cache go over one kept connection, and
+    // each still has only its own headers, redirect rule and time limits.
+    void keptConnections()
+    {
+        auto port = [&](const QString &path) {
+            const ordered_json calls = standin.journalFor(path);
+            return calls.empty() ? -1 : calls.back().value("client_port", -1);
+        };
+        net::ConnectionCache cache;
+        net::RequestOptions kept = quick(800);
+        kept.connections = &cache;
+
+        // Without the cache each call opens its own connection.
+        QVERIFY(HttpClient::get(standin.url(QStringLiteral("/own1")), {}, {}, quick()).ok());
+        QVERIFY(HttpClient::get(standin.url(QStringLiteral("/own2")), {}, {}, quick()).ok());
+        QVERIFY(port(QStringLiteral("/own1")) != port(QStringLiteral("/own2")));
+
+        const ordered_json moved{{"path", "/moved"},
+                                 {"count", 2},
+                                 {"status", 302},
+                                 {"body", "moved"},
+                                 {"headers", {{"Location", "/target"}}}};
+        standin.script(moved);
+        net::HttpResult r = HttpClient::get(standin.url(QStringLiteral("/token")), {},
+                                            {{QStringLiteral("X-App-Token"), QStringLiteral("t")}}, kept);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        net::RequestOptions follow = kept;
+        follow.followRedirects = true;
+        r = HttpClient::get(standin.url(QStringLiteral("/moved")), {}, {}, follow);
+        QCOMPARE(r.status, 404); // followed to /target, which does not exist
+        r = HttpClient::get(standin.url(QStringLiteral("/plain")), {}, {}, kept);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const int first = port(QStringLiteral("/token"));
+        QVERIFY(first > 0);
+        QCOMPARE(port(QStringLiteral("/target")), first);
+        QCOMPARE(port(QStringLiteral("/plain")), first);
+        // The token went with its own call only.
+        QVERIFY(StandinProcess::header(standin.journalFor(QStringLiteral("/plain"))[0],
+                                       QStringLiteral("X-App-Token"))
+                    .isEmpty());
+        QVERIFY(!StandinProcess::header(standin.journalFor(QStringLiteral("/token"))[0],
+                                        QStringLiteral("X-App-Token"))
+                     .isEmpty());
+        // Nor is a redirect followed by a call that did not ask for it.
+        r = HttpClient::get(standin.url(QStringLiteral("/moved")), {}, {}, kept);
+        QCOMPARE(r.status, 302);
+        QCOMPARE(standin.journalFor(QStringLiteral("/target")).size(), size_t(1));
+
+        // Silence on a kept connection still runs into the inactivity limit,
+        // not only into the (here absent) limit on the whole call.
+        standin.script(
+            ordered_json{{"path", "/silent"}, {"delay_ms", 4000}, {"status", 200}, {"body", "{}"}});
+        net::RequestOptions silent = kept;
+        silent.totalTimeoutMs = 0;
+        QElapsedTimer timer;
+        timer.start();
+        r = HttpClient::get(standin.url(QStringLiteral("/silent")), {}, {}, silent);
+        QCOMPARE(r.error, HttpErrorKind::Timeout);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(port(QStringLiteral("/silent")), first);
+
+        // A kept connection that ends without an answer fails the call, as a
+        // connection of its own would: the request is not sent a second time.
+        QVERIFY(HttpClient::get(standin.url(QStringLiteral("/before")), {}, {}, kept).ok());
+        standin.script(ordered_json{{"path", "/dropped"}, {"close", true}});
+        r = HttpClient::get(standin.url(QStringLiteral("/dropped")), {}, {}, kept);
+        QCOMPARE(r.error, HttpErrorKind::Connection);
+        QCOMPARE(standin.journalFor(QStringLiteral("/dropped")).size(), size_t(1));
+        QCOMPARE(port(QStringLiteral("/dropped")), port(QStringLiteral("/before")));
+
+        // Many threads at once: every call answered, over a few connections.
+        standin.clearJournal();
+        std::vector<std::thread> threads;
+        std::atomic<int> failed{0};
+        for (int t = 0; t < 6; ++t)
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < 10; ++k)
+                    if (!HttpClient::get(standin.url(QStringLiteral("/many%1").arg(t)), {}, {}, kept).ok())
+                        ++failed;
+            });
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(failed.load(), 0);
+        std::set<int> ports;
+        for (const auto &call : standin.journal())
+            ports.insert(call.value("client_port", -1));
+        QCOMPARE(standin.journal().size(), size_t(60));
+        QVERIFY2(ports.size() <= 7, qPrintable(QString::number(ports.size())));
     }
 
     void headerWithLineBreakRefused()
