@@ -3,10 +3,139 @@
 #include "modules/imaging/RasterFont.h"
 
 #include <QGlyphRun>
+#include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <list>
 #include <vector>
+
+namespace
+{
+
+// Above this size the toolkit draws text as filled outlines, on every band
+// that the text reaches. On a banded page such a text is filled once, into
+// a coverage mask laid on each band instead: the same fill, so the same
+// pixels.
+constexpr int kMaskedTextPixels = 64;
+// Masks kept by a drawing thread for texts that come again on later pages
+// (a participant type, a country, a constant line).
+constexpr qint64 kKeptMaskBytes = 4 * 1024 * 1024;
+
+// A glyph run at (x, y + ascent) as the page draws it.
+QGlyphRun glyphRun(const QString &text, const RasterFont &font)
+{
+    const QRawFont &raw = font.rawFont();
+    const QVector<quint32> glyphs = raw.glyphIndexesForString(text);
+    const QVector<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QVector<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal pen = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(pen, 0));
+        pen += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+}
+
+// The coverage of a text filled at (x, y) in page pixels: an 8-bit mask and
+// its top-left pixel on the page.
+struct TextMask {
+    QImage coverage; // Format_Alpha8; null when the text covers nothing
+    QPoint at;
+};
+
+TextMask makeMask(qreal x, qreal y, const QString &text, const RasterFont &font)
+{
+    const QGlyphRun run = glyphRun(text, font);
+    const QRawFont &raw = font.rawFont();
+    const QVector<quint32> glyphs = run.glyphIndexes();
+    const QVector<QPointF> positions = run.positions();
+    const QPointF origin(x, y + font.ascent());
+    QRectF box;
+    for (int i = 0; i < glyphs.size(); ++i)
+        box |= raw.boundingRect(glyphs[i]).translated(origin + positions[i]);
+    TextMask mask;
+    if (box.isEmpty())
+        return mask;
+    // Whole pixels around the outlines, with a margin for the smoothing.
+    const QRect area = box.toAlignedRect().adjusted(-2, -2, 2, 2);
+    mask.coverage = QImage(area.size(), QImage::Format_Alpha8);
+    mask.coverage.fill(0);
+    mask.at = area.topLeft();
+    QPainter p(&mask.coverage);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(-area.left(), -area.top()); // whole pixels: the fill meets the same pixel grid
+    p.setPen(Qt::white);
+    p.drawGlyphRun(origin, run);
+    return mask;
+}
+
+// Masks of a drawing thread, the least recently used going first.
+class MaskCache
+{
+public:
+    TextMask get(qreal x, qreal y, const QString &text, const RasterFont &font)
+    {
+        // The fill depends on where the outlines fall within a pixel.
+        const qreal fx = x - std::floor(x), fy = y - std::floor(y);
+        const QString key = font.filePath() + QLatin1Char('\n') + QString::number(font.pixelSize()) +
+                            QLatin1Char('\n') + QString::number(fx, 'g', 17) + QLatin1Char(' ') +
+                            QString::number(fy, 'g', 17) + QLatin1Char('\n') + text;
+        const QPoint whole(int(std::floor(x)), int(std::floor(y)));
+        auto it = m_index.find(key);
+        if (it != m_index.end()) {
+            m_order.splice(m_order.begin(), m_order, it.value());
+            TextMask mask = it.value()->mask;
+            mask.at += whole;
+            return mask;
+        }
+        TextMask mask = makeMask(fx, fy, text, font);
+        const qint64 bytes = mask.coverage.sizeInBytes();
+        if (bytes <= kKeptMaskBytes / 4) {
+            m_order.push_front({key, mask});
+            m_index.insert(key, m_order.begin());
+            m_bytes += bytes;
+            while (m_bytes > kKeptMaskBytes && !m_order.empty()) {
+                m_bytes -= m_order.back().mask.coverage.sizeInBytes();
+                m_index.remove(m_order.back().key);
+                m_order.pop_back();
+            }
+        }
+        mask.at += whole;
+        return mask;
+    }
+
+private:
+    struct Entry {
+        QString key;
+        TextMask mask; // placed at the fractional offset only
+    };
+    std::list<Entry> m_order;
+    QHash<QString, std::list<Entry>::iterator> m_index;
+    qint64 m_bytes = 0;
+};
+
+thread_local MaskCache t_masks;
+
+// x * a / 255 for each of the four bytes of x, rounded as the toolkit does.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+} // namespace
 
 // The calls made on a recording page, in order, and the parts of the page
 // that opaque pastes cover whatever lay there before.
@@ -20,6 +149,11 @@ struct RasterPage::Recording {
         QPointF at; // texts
         QString text;
         RasterFont font;
+        // Large text on a page without alpha: filled once, when the first
+        // band it reaches is drawn, and let go once the bands are past it.
+        bool masked = false;
+        mutable TextMask mask;
+        mutable bool maskMade = false;
         QColor color, fill;
         QRectF box;
         int lineWidth = 0;
@@ -114,26 +248,33 @@ void RasterPage::text(qreal x, qreal y, const QString &text, const RasterFont &f
         call.text = text;
         call.font = font;
         call.color = color;
+        call.masked = font.pixelSize() > kMaskedTextPixels && color.alpha() == 255;
         m_recording->add(std::move(call));
         return;
     }
-    const QRawFont &raw = font.rawFont();
-    const QVector<quint32> glyphs = raw.glyphIndexesForString(text);
-    const QVector<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-    QVector<QPointF> positions;
-    positions.reserve(glyphs.size());
-    qreal pen = 0;
-    for (const QPointF &advance : advances) {
-        positions.append(QPointF(pen, 0));
-        pen += advance.x();
-    }
-    QGlyphRun run;
-    run.setRawFont(raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
     QPainter &p = painter();
     p.setPen(color);
-    p.drawGlyphRun(QPointF(x, y + font.ascent()), run);
+    p.drawGlyphRun(QPointF(x, y + font.ascent()), glyphRun(text, font));
+}
+
+void RasterPage::layMask(const QImage &coverage, QPoint at, const QColor &color)
+{
+    const int left = std::max(0, at.x()), right = std::min(m_image.width(), at.x() + coverage.width());
+    const int top = std::max(m_top, at.y());
+    const int bottom = std::min(m_top + m_image.height(), at.y() + coverage.height());
+    // As the toolkit lays an opaque colour over a pixel that its fill covers
+    // in part: colour x coverage + pixel x (1 - coverage).
+    const quint32 c = color.rgba();
+    for (int row = top; row < bottom; ++row) {
+        const uchar *a = coverage.constScanLine(row - at.y()) - at.x();
+        quint32 *to = reinterpret_cast<quint32 *>(m_image.scanLine(row - m_top));
+        for (int i = left; i < right; ++i) {
+            if (a[i] == 255)
+                to[i] = c;
+            else if (a[i])
+                to[i] = byteMul(c, a[i]) + byteMul(to[i], 255u - a[i]);
+        }
+    }
 }
 
 int RasterPage::linePitch(const RasterFont &font, int spacing)
@@ -308,9 +449,25 @@ void RasterPage::replay(const RasterPage &recording)
         return;
     for (const Recording::Call &c : recording.m_recording->calls) {
         switch (c.kind) {
-        case Recording::Kind::Text:
-            text(c.at.x(), c.at.y(), c.text, c.font, c.color);
+        case Recording::Kind::Text: {
+            if (!c.masked || m_image.format() != QImage::Format_RGB32) {
+                text(c.at.x(), c.at.y(), c.text, c.font, c.color);
+                break;
+            }
+            const qreal em = c.font.pixelSize();
+            if (missed(c.at.y() - em, c.at.y() + c.font.ascent() + c.font.descent() + em))
+                break;
+            if (!c.maskMade) {
+                c.mask = t_masks.get(c.at.x(), c.at.y(), c.text, c.font);
+                c.maskMade = true;
+            }
+            if (c.mask.coverage.isNull())
+                break;
+            layMask(c.mask.coverage, c.mask.at, c.color);
+            if (c.mask.at.y() + c.mask.coverage.height() <= m_top + height())
+                c.mask = TextMask(); // the bands below are past it
             break;
+        }
         case Recording::Kind::Paste:
             paste(c.image, c.rect.x(), c.rect.y());
             break;

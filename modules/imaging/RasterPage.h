@@ -87,6 +87,9 @@ private:
     void replay(const RasterPage &recording);
     // Of a recording page: the rectangles that opaque pastes cover.
     const std::vector<QRect> &covered() const;
+    // Lays a colour on the band through an 8-bit coverage mask whose top-left
+    // pixel is at `at` on the page (RGB32 pages).
+    void layMask(const QImage &coverage, QPoint at, const QColor &color);
 
     QPainter &painter();
     // Nothing drawn between these page rows can reach the band.

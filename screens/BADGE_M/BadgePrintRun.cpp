@@ -130,9 +130,12 @@ QImage drawable(const QImage &sheet)
 }
 
 // Sheets are drawn and encoded this many rows at a time: a band of a
-// four-per-page sheet weighs some 2.5 MB where the whole sheet weighs 140 MB,
-// so every core can draw a sheet at once.
-constexpr int kBandRows = 128;
+// four-per-page sheet weighs some 300 KB where the whole sheet weighs 140 MB,
+// so every core can draw a sheet at once. A band that small stays in the
+// core's own cache between its drawing and its encoding, which reads it
+// (the encoder takes 16 rows at a time); large texts are filled once per
+// sheet whatever the number of bands they cross (see RasterPage).
+constexpr int kBandRows = 16;
 constexpr int kJpegQuality = 94;
 
 // Sheets' pictures are freed on many threads; glibc keeps such memory in
@@ -665,23 +668,36 @@ RunResult Run::execute()
     m_total = int(fronts.jobs.size() + backs.jobs.size());
     if (in.progress)
         in.progress(0, m_total);
+    // The backs go in behind the fronts, so the threads that finish the last
+    // fronts go on with the first backs. A back template not read yet (four
+    // per page) is read by the first thread free once every front is under
+    // way, and its backs go in then: it is never read while the front
+    // template is needed by more than the last sheets, nor read by a run
+    // that stopped.
     submit(fronts);
+    QFuture<void> backsIn;
+    if (backSheet.isNull()) {
+        backsIn = QtConcurrent::run(&drawPool, [this, &backs] {
+            if (stopRequested())
+                return;
+            QImage sheet;
+            QString templateError;
+            if (!loadTemplate(0, &sheet, &templateError)) {
+                backs.drawError = templateError;
+                return;
+            }
+            backSheet = drawable(sheet);
+            submit(backs);
+        });
+    } else {
+        submit(backs);
+    }
     follow(fronts);
     result.stats.frontsMs = phase.restart();
-    const bool frontsDrawn = fronts.drawError.isEmpty() && !stopRequested();
-    if (frontsDrawn && backSheet.isNull()) {
-        frontSheet = QImage();
-        releaseFreedMemory();
-        QString templateError;
-        if (loadTemplate(0, &backSheet, &templateError))
-            backSheet = drawable(backSheet);
-        else
-            backs.drawError = templateError;
-    }
-    if (frontsDrawn && backs.drawError.isEmpty()) {
-        submit(backs);
+    frontSheet = QImage();
+    backsIn.waitForFinished();
+    if (fronts.drawError.isEmpty() && backs.drawError.isEmpty() && !backs.drawn.empty())
         follow(backs);
-    }
     result.stats.backsMs = phase.restart();
 
     QStringList failures;

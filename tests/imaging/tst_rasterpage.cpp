@@ -79,6 +79,8 @@ void drawEverything(RasterPage &page)
     page.text(30, 150, QStringLiteral("ÉLÈVE Ågé"), small, QColor(102, 0, 102));
     page.multilineText(320, 360, QStringLiteral("Conception\nTel: 1\nInfo: w"), small, Qt::black, 5);
     page.text(60, 420, QStringLiteral("42"), big, QColor(200, 0, 0));
+    // The same large text again, off the pixel grid: its fill is not the first one moved.
+    page.text(380.5, 450.25, QStringLiteral("42"), big, QColor(0, 0, 160));
     page.ellipse(QRectF(QPointF(100, 610), QPointF(600, 780)), QColor(100, 0, 100));
     page.text(250, 630, QStringLiteral("7"), big, Qt::white);
     page.rectangle(QRectF(10, 5, 680, 880), Qt::black, 3);
