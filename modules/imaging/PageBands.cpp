@@ -50,7 +50,7 @@ bool drawInBands(const QImage &background, int bandRows, QImage *buffer, const B
                                                                                    : QImage::Format_RGB32),
                            bandRows, buffer, drawing, sink);
     // The page's calls, made once; each band replays those that reach it.
-    RasterPage calls(background.size());
+    RasterPage calls(background.size(), background.format());
     if (!drawing(calls))
         return false;
     const std::vector<QRect> &opaque = calls.covered();

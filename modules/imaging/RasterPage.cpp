@@ -159,6 +159,7 @@ struct RasterPage::Recording {
         int lineWidth = 0;
     };
     QSize size;
+    QImage::Format format = QImage::Format_RGB32; // of the bands
     std::vector<Call> calls;
     std::vector<QRect> opaque;
 
@@ -197,9 +198,10 @@ RasterPage::RasterPage(QImage &&band, int top) : RasterPage(std::move(band))
     m_top = top;
 }
 
-RasterPage::RasterPage(const QSize &size) : m_recording(new Recording)
+RasterPage::RasterPage(const QSize &size, QImage::Format format) : m_recording(new Recording)
 {
     m_recording->size = size;
+    m_recording->format = format;
 }
 
 RasterPage::~RasterPage()
@@ -339,7 +341,13 @@ void RasterPage::pasteSharp(const QImage &image, int x, int y, int w, int h)
         return;
     if (m_recording) {
         Recording::Call call(Recording::Kind::PasteSharp);
+        // In the bands' format once, rather than on every band it crosses.
         call.image = image;
+        if (image.format() != m_recording->format) {
+            call.image = image.convertToFormat(QImage::Format_ARGB32);
+            if (m_recording->format != QImage::Format_ARGB32)
+                call.image = call.image.convertToFormat(m_recording->format);
+        }
         call.rect = QRect(x, y, w, h);
         m_recording->add(std::move(call));
         return;

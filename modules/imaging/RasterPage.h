@@ -81,8 +81,8 @@ private:
                                      const imaging::BandSink &);
     struct Recording;
     // A page of that size that only records the calls made on it, to be
-    // replayed on each band.
-    explicit RasterPage(const QSize &size);
+    // replayed on each band of that format.
+    RasterPage(const QSize &size, QImage::Format format);
     // Makes the calls that `recording` recorded.
     void replay(const RasterPage &recording);
     // Of a recording page: the rectangles that opaque pastes cover.

@@ -117,6 +117,9 @@ bool PdfJoiner::write(const QString &path, QString *error)
         QPDFWriter writer(out);
         writer.setOutputPipeline(&pipeline);
         writer.setStaticID(false);
+        // Compressed streams go over as they are, not decoded and compressed
+        // again.
+        writer.setDecodeLevel(qpdf_dl_none);
         writer.write();
     } catch (const std::exception &e) {
         file.cancelWriting();

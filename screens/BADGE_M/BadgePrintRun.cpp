@@ -174,6 +174,8 @@ private:
     bool loadTemplate(int index, QImage *sheet, QString *error) const;
     // The file's kind and size read, not its pixels.
     bool templateReadable(int index, QString *error) const;
+    // Read in the form the pages are drawn in; empty, or what failed.
+    QString readTemplate(int index, QImage *sheet) const;
     QImage picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const;
     bool savedSheet(const QImage &sheet, QImage *band, const QString &path,
                     const imaging::BandDrawing &drawing, QString *error) const;
@@ -257,6 +259,16 @@ bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
     return imaging::loadImageScaled(templatePath(index), sheetSize(in.nbreParPage), sheet, error);
 }
 
+QString Run::readTemplate(int index, QImage *sheet) const
+{
+    QString error;
+    QImage read;
+    if (!loadTemplate(index, &read, &error))
+        return error;
+    *sheet = drawable(read);
+    return QString();
+}
+
 bool Run::templateReadable(int index, QString *error) const
 {
     const QString path = templatePath(index);
@@ -298,15 +310,9 @@ bool Run::prepare(QString *error)
     BackDrawer back;
     if (!back.open(in.nbreParPage, error))
         return false;
-    // A four-per-page template weighs some 140 MB: the back's is only checked
-    // here and read once the fronts are done, so that one is held at a time.
-    if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) ||
-        !(in.nbreParPage == 4 ? templateReadable(0, error) : loadTemplate(0, &backSheet, error)))
+    // The templates are read while the event images come (see execute()).
+    if (!templateReadable(in.BadgeTemplateIndex, error) || !templateReadable(0, error))
         return false;
-    // In the form the pages are drawn in, so each sheet starts as a plain copy.
-    frontSheet = drawable(frontSheet);
-    if (!backSheet.isNull())
-        backSheet = drawable(backSheet);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         *error =
             QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
@@ -613,6 +619,14 @@ RunResult Run::execute()
     // their own pictures only.
     QElapsedTimer phase;
     phase.start();
+    // The templates are read meanwhile. A four-per-page template weighs some
+    // 140 MB: the back's is read once every front is under way, so that the
+    // two are held together only while the last fronts are drawn.
+    QFuture<QString> frontTemplate =
+        QtConcurrent::run(&drawPool, [this] { return readTemplate(in.BadgeTemplateIndex, &frontSheet); });
+    QFuture<QString> backTemplate =
+        in.nbreParPage == 4 ? QtConcurrent::run(&drawPool, [] { return QString(); })
+                            : QtConcurrent::run(&drawPool, [this] { return readTemplate(0, &backSheet); });
     const int timeout = in.timeout;
     const EventImageSources &src = in.imageSources;
     // All downloads share one small pool: the event images go first.
@@ -641,21 +655,30 @@ RunResult Run::execute()
         context.images.logo = imaging::fetchEventImage(address, timeout, format->logoSize());
     }
     // The event images at the sizes the format draws them: stretched once per
-    // run and shared by every drawing thread (the drawers then paste them as
-    // they are).
-    auto fit = [](QImage *image, int w, int h) {
-        if (!image->isNull() && image->size() != QSize(w, h))
-            *image = imaging::resized(*image, w, h);
+    // run, each on a thread of its own, and shared by every drawing thread
+    // (the drawers then paste them as they are).
+    struct Fit {
+        QImage *image;
+        QSize size;
     };
-    if (in.nbreParPage == 4) {
-        fit(&context.images.header, 2400, 1600);
-        fit(&context.images.header2, 2400, 1600);
-        fit(&context.images.footer, 2400, 550);
-    } else {
-        fit(&context.images.header, 660, 160);
-        fit(&context.images.header2, 660, 160);
-        fit(&context.images.footer, 660, 70);
-        fit(&context.images.footer2, 660, 70);
+    const bool four = in.nbreParPage == 4;
+    const Fit fits[] = {
+        {&context.images.header, four ? QSize(2400, 1600) : QSize(660, 160)},
+        {&context.images.header2, four ? QSize(2400, 1600) : QSize(660, 160)},
+        {&context.images.footer, four ? QSize(2400, 550) : QSize(660, 70)},
+        {&context.images.footer2, four ? QSize() : QSize(660, 70)}}; // not drawn at four per page
+    std::vector<QFuture<void>> fitted;
+    for (const Fit &f : fits)
+        fitted.push_back(QtConcurrent::run(&drawPool, [f] {
+            if (!f.image->isNull() && f.size.isValid() && f.image->size() != f.size)
+                *f.image = imaging::resized(*f.image, f.size.width(), f.size.height());
+        }));
+    for (QFuture<void> &f : fitted)
+        f.waitForFinished();
+    const QString templateError = frontTemplate.result() + backTemplate.result();
+    if (!templateError.isEmpty()) {
+        result.message = templateError;
+        return result;
     }
     result.stats.eventImagesMs = phase.restart();
 

@@ -75,7 +75,8 @@ void drawEverything(RasterPage &page)
     page.paste(photo, 300, 90, 220, 230); // smooth stretch
     page.paste(premultiplied, 500, 10);
     page.pasteSharp(qr, 40, 200, 240, 240);
-    page.pasteSharp(qr, 580, 500, 100, 100);
+    page.pasteSharp(qr.convertToFormat(QImage::Format_Mono), 580, 500, 100,
+                    100); // as a one-bit file gives it
     page.text(30, 150, QStringLiteral("ÉLÈVE Ågé"), small, QColor(102, 0, 102));
     page.multilineText(320, 360, QStringLiteral("Conception\nTel: 1\nInfo: w"), small, Qt::black, 5);
     page.text(60, 420, QStringLiteral("42"), big, QColor(200, 0, 0));
