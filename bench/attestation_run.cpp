@@ -9,7 +9,7 @@
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationRun.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"

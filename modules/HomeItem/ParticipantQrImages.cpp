@@ -5,7 +5,7 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/Folders.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "modules/ItemAttestation/AttestationRun.h"
 
 #include "modules/ItemAttestation/AttestationFiles.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/ItemAttestation/PageLayout.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/PngEncode.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
 #include "modules/manifestation/OptionSets.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/XlsxWriter.h"

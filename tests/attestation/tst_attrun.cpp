@@ -13,7 +13,7 @@
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/ItemAttestation/AttestationRun.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"

@@ -2,7 +2,8 @@
 // behind the rows as shown.
 #include "common/ListScreenFixture.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/listing/RowSelection.h"
+#include "modules/HomeItem/gui/TableFiller.h"
+#include "modules/selection/RowSelection.h"
 #include "modules/ui/TableWithPlaceholder.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 #include "screens/INFORMATION_M/InformationMessage.h"

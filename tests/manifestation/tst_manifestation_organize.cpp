@@ -1,6 +1,6 @@
 #include "manifestation/manifestation_fixture.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
-#include "modules/manifestation/OrganizeDialog.h"
+#include "modules/manifestation/gui/OrganizeDialog.h"
 #include "ui/screenshot.h"
 
 #include <QCheckBox>
