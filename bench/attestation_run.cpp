@@ -5,20 +5,16 @@
 // the time went.
 //   bench_attestation_run [persons=200] [--threads N]
 #include "bench_common.h"
-#include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationRun.h"
-#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,7 +24,7 @@ using namespace attestation;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     int persons = 200, threads = 0;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -51,14 +47,6 @@ int main(int argc, char **argv)
     auto store = std::make_shared<MemoryCredentialStore>();
     store->set("ZYV", "usertoken", "tok-admin");
     CredentialStore::setInstance(store);
-    ScopedRecordingPrompter prompter;
-    prompter.onDialog = [](QDialog &dialog) {
-        auto &d = static_cast<DialogChoixSignataires &>(dialog);
-        for (QCheckBox *b : d.checkboxes)
-            b->setChecked(true);
-        d.ok_button->click();
-        return d.result();
-    };
 
     const QString items = standin.url("/ressources/eventitem/ATT/");
     RunInputs in;
@@ -104,6 +92,16 @@ int main(int argc, char **argv)
     in.appname = QStringLiteral("ZYV");
     in.attestationType = QStringLiteral("Participation");
     in.drawThreads = threads;
+    // The three signatories, the settings' texts, clean-up on.
+    DialogInputs asked;
+    QString error;
+    if (!decodeDialogInputs(in.CertificatSettingsRead, &asked, &error)) {
+        std::fprintf(stderr, "settings: %s\n", qPrintable(error));
+        return 1;
+    }
+    in.choice.chosen = {1, 2, 3};
+    in.choice.descriptions = asked.texts;
+    in.choice.parametres.insert(QStringLiteral("nettoyer_attestations_unitaires"), true);
 
     const long before = bench::peakKiB() / 1024;
     const double cpu0 = bench::cpuSeconds();

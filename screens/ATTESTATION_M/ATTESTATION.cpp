@@ -3,6 +3,7 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/gui/TableFiller.h"
+#include "modules/ItemAttestation/gui/SignatoryChoice.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/imaging/EventImage.h"
@@ -470,12 +471,12 @@ void ATTESTATION::f_actionImprimer()
     run.appname = appname;
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
-    run.dialogParent = this;
 
+    // The wait cursor is already up while the signatory dialog is shown.
     attestation::RunOutcome outcome;
     {
         WaitCursor wait;
-        outcome = attestation::f_attestation_manager(run);
+        outcome = attestation::printWithSignatories(run, this);
     }
     if (outcome.ok) {
         all_caractere_secure = outcome.all_caractere_secure;
