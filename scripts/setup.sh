@@ -16,6 +16,7 @@ ZYV_PACKAGES=(
   gnome-keyring dbus-x11 libsecret-tools
   qttranslations5-l10n
   fonts-liberation2 fonts-urw-base35 fonts-comic-neue fonts-dejavu-core fonts-noto-color-emoji
+  fonts-noto-core fonts-noto-cjk
 
 )
 

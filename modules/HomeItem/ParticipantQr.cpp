@@ -328,8 +328,12 @@ bool ParticipantQr::keyShift(const Record &key, int modulus, int *shift, QString
     } else if (key.is_number_integer()) {
         r = key.get<long long>() % m;
     } else if (key.is_number_float()) {
+        // NaN and the infinities have no remainder (and no integer form).
+        const double value = key.get<double>();
+        if (!std::isfinite(value))
+            return refuse();
         // fmod is exact, so even keys past 2^63 reduce to the right remainder.
-        r = static_cast<long long>(std::fmod(std::trunc(key.get<double>()), static_cast<double>(m)));
+        r = static_cast<long long>(std::fmod(std::trunc(value), static_cast<double>(m)));
     } else if (key.is_string()) {
         // Reduced digit by digit: a key of any length works.
         bool negative = false;

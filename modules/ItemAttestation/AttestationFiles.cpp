@@ -131,11 +131,14 @@ UploadAnswer uploadPage(const PageUpload &page)
         answer.message = QStringLiteral("Désolé ...\n%1").arg(e.message());
         return answer;
     }
-    net::HttpResult result =
-        net::HttpClient::postMultipart(page.api + QStringLiteral("certificat_manager.php"), fields, files,
-                                       headers, net::RequestOptions::seconds(page.timeout));
+    // The page goes with the inactivity limit; the answer must then be
+    // whole within four times the time-out.
+    net::RequestOptions options = net::RequestOptions::seconds(page.timeout);
+    options.cancel = page.cancel;
+    net::HttpResult result = net::HttpClient::postMultipart(
+        page.api + QStringLiteral("certificat_manager.php"), fields, files, headers, options);
     Json body;
-    if (!result.readJson(body, false)) {
+    if (!result.ok() || !result.readJson(body, false)) {
         answer.message =
             QStringLiteral("Désolé ...\nL'envoi de l'attestation a échoué :\n%1").arg(result.message);
         return answer;

@@ -3,6 +3,7 @@
 // the unit and merged files are named, the page texts sent with each page,
 // the upload itself and the merging in lots.
 #include "modules/ItemAttestation/CertificatSettings.h"
+#include "modules/net/CancelFlag.h"
 #include "modules/platform/FreeNames.h"
 
 #include <QByteArray>
@@ -47,10 +48,11 @@ struct PageUpload {
     QString api;     // apipath api
     QString appname; // whose tokens go in the headers
     int timeout = 15;
-    QString custid; // as listed, not trimmed
+    QString custid; // trimmed, as the QR payload carries it
     QString event, eventid, userid;
     QString texte;  // texteJson
     QByteArray png; // the page
+    net::CancelToken cancel;
 };
 
 struct UploadAnswer {

@@ -273,12 +273,14 @@ RunOutcome f_attestation_manager(const RunInputs &in)
         up.api = in.api;
         up.appname = in.appname;
         up.timeout = in.timeout;
-        up.custid = jobs[size_t(i)].person.custid;
+        // The id as the QR payload carries it, without the blanks around it.
+        up.custid = numericParticipantId(jobs[size_t(i)].person.custid).value_or(QString());
         up.event = eventCode;
         up.eventid = eventid;
         up.userid = userid;
         up.texte = texteJson(setup.texts, done.identity, done.typeText);
         up.png = done.png;
+        up.cancel = in.cancel;
         const UploadAnswer answer = uploadPage(up);
         out.stats.uploadMs += t.elapsed();
         ++out.stats.uploads;

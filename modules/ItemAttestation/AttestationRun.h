@@ -15,6 +15,7 @@
 //     const attestation::RunOutcome out = attestation::f_attestation_manager(in);
 //     (out.ok ? info : critical)(out.message);
 #include "modules/ItemAttestation/AttestationPage.h"
+#include "modules/net/CancelFlag.h"
 
 #include <QDate>
 #include <QMap>
@@ -70,6 +71,7 @@ struct RunInputs {
     int timeout = 15;        // seconds, per download and per upload
     QString attestationType; // select_attestation_type's text
     SignatoryChoice choice;  // who signs, in which order, the texts and the clean option
+    net::CancelToken cancel; // stops the uploads (the screen going away)
 
     KeySource key;       // empty: the system's secure source
     QDate runDate;       // invalid: today in UTC

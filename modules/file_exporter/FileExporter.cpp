@@ -5,13 +5,13 @@
 #include "modules/manifestation/OptionSets.h"
 #include "modules/platform/gui/Prompter.h"
 #include "modules/records/CsvWriter.h"
+#include "modules/records/HiddenFields.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QVariantList>
 
 #include <algorithm>
@@ -53,14 +53,6 @@ std::string identifier(const Json &record)
     return std::string();
 }
 
-// Texts a spreadsheet would take for a formula, except plain numbers and
-// phone numbers.
-bool looksLikeFormula(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9 .]+$"));
-    return !text.isEmpty() && QStringLiteral("=+-@").contains(text[0]) && !number.match(text).hasMatch();
-}
-
 records::CsvOptions csvOptions()
 {
     records::CsvOptions options;
@@ -69,19 +61,17 @@ records::CsvOptions csvOptions()
     return options;
 }
 
-RecordTable guarded(RecordTable table, bool csv)
+// Texts cut to what an XLSX cell holds.
+RecordTable cutForXlsx(RecordTable table)
 {
     for (std::size_t r = 0; r < table.rowCount(); ++r)
         for (const std::string &c : table.columns()) {
             const Json *cell = table.cell(r, c);
             if (!cell || !cell->is_string())
                 continue;
-            const QString text = QString::fromStdString(cell->get<std::string>());
-            if (csv && looksLikeFormula(text))
-                table.setCell(r, c, Json((QLatin1Char('\'') + text).toStdString()));
-            else if (!csv && text.toUcs4().size() > kXlsxCellChars)
-                table.setCell(
-                    r, c, Json(QString::fromUcs4(text.toUcs4().constData(), kXlsxCellChars).toStdString()));
+            const QVector<uint> text = QString::fromStdString(cell->get<std::string>()).toUcs4();
+            if (text.size() > kXlsxCellChars)
+                table.setCell(r, c, Json(QString::fromUcs4(text.constData(), kXlsxCellChars).toStdString()));
         }
     return table;
 }
@@ -267,7 +257,11 @@ RecordTable &FileExporter::replaceOptionValues(RecordTable &df, const Json &defa
 RecordTable FileExporter::prepareExportDataFrame(const RecordTable &df)
 {
     RecordTable out = df;
-    out.dropColumns(std::vector<std::string>(std::begin(kDropped), std::end(kDropped)));
+    std::vector<std::string> dropped(std::begin(kDropped), std::end(kDropped));
+    for (const std::string &column : out.columns())
+        if (records::isHiddenField(column))
+            dropped.push_back(column);
+    out.dropColumns(dropped);
     // One at a time: a heading already taken by another column leaves that
     // field under its own name.
     for (const auto &[field, heading] : kHeadings)
@@ -286,7 +280,7 @@ RecordTable FileExporter::folderTable(const std::vector<Json> &records, const Js
 
 QByteArray FileExporter::csvListBytes(const RecordTable &table)
 {
-    return records::csvBytes(guarded(table, true), csvOptions());
+    return records::csvBytes(table, csvOptions());
 }
 
 void FileExporter::generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
@@ -320,10 +314,9 @@ void FileExporter::generate(Kind kind, AppContext *context, const Json &data, co
                 return;
             }
             const RecordTable table = folderTable(job.records, db_options, default_options);
-            job.written =
-                kind == Kind::Excel
-                    ? records::writeXlsx(guarded(table, false), path, records::XlsxOptions(), &job.error)
-                    : records::writeCsv(guarded(table, true), path, csvOptions(), &job.error);
+            job.written = kind == Kind::Excel ? records::writeXlsx(cutForXlsx(table), path,
+                                                                   records::XlsxOptions(), &job.error)
+                                              : records::writeCsv(table, path, csvOptions(), &job.error);
         } catch (const std::exception &e) {
             job.error = QString::fromUtf8(e.what());
         }

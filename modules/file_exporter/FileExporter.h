@@ -69,7 +69,8 @@ public:
     // eventsoustheme become their labels; other cells stay as they are.
     static RecordTable &replaceOptionValues(RecordTable &df, const Json &default_options,
                                             const Json &db_options);
-    // Without the service's columns, with French headings.
+    // Without the service's columns and the credential fields
+    // (records::isHiddenField), with French headings.
     static RecordTable prepareExportDataFrame(const RecordTable &df);
 
     // The records of `data` listed for one folder entry: by the organiser's

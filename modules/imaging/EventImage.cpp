@@ -40,7 +40,10 @@ bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QSt
     // A body that trickles in never trips the inactivity limit: the whole
     // transfer gets a deadline too.
     options.totalTimeoutMs = 4 * timeoutMs;
-    options.followRedirects = false;
+    // Images are public files fetched without tokens: a moved one is
+    // followed, over http or https only, within the same caps.
+    options.followRedirects = true;
+    options.maxRedirects = kImageMaxRedirects;
     options.maxBodyBytes = maxBytes;
     net::HttpResult result = net::HttpClient::get(address, {}, {}, options);
     if (!result.failOnStatus()) {

@@ -8,6 +8,8 @@
 //   - the caller gives the time-out (15 s for the main window and the list
 //     documents, 30 s for the badge run): connecting, and waiting for more
 //     data, each up to it; the whole transfer up to four times it;
+//   - redirects are followed, at most 5, to http or https addresses only,
+//     the time and size caps covering the whole chain;
 //   - the body is capped at 20 MB;
 //   - any failure (no address, no connection, time-out, a 400-599 status, a
 //     body too large or not an image) gives a null image, never an error page.
@@ -27,6 +29,7 @@ namespace imaging
 {
 
 constexpr qint64 kImageMaxBytes = 20 * 1024 * 1024;
+constexpr int kImageMaxRedirects = 5;
 
 // `base` (an address ending in "/", e.g. apipath "eventitem") followed by the
 // segments joined by "/", each percent-encoded whole, so that a "/", "?" or

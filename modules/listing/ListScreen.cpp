@@ -1,16 +1,11 @@
 #include "modules/listing/ListScreen.h"
 
+#include "modules/records/HiddenFields.h"
+
 #include <QString>
 
 namespace listing
 {
-
-bool isCredentialKey(const std::string &key)
-{
-    const QString lower = QString::fromStdString(key).toLower();
-    return lower == QLatin1String("password") || lower == QLatin1String("usertoken") ||
-           lower == QLatin1String("apptoken");
-}
 
 RecordTable shownTable(const std::vector<RecordTable::Record> &records)
 {
@@ -20,7 +15,7 @@ RecordTable shownTable(const std::vector<RecordTable::Record> &records)
             throw std::invalid_argument("un enregistrement reçu n'est pas un objet");
         RecordTable::Record kept = RecordTable::Record::object();
         for (auto it = record.begin(); it != record.end(); ++it)
-            if (!isCredentialKey(it.key()))
+            if (!records::isHiddenField(it.key()))
                 kept[it.key()] = it.value();
         table.appendRecord(std::move(kept));
     }

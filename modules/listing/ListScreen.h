@@ -41,10 +41,9 @@ public:
 namespace listing
 {
 
-// Keys that hold secrets: never a column of a shown table.
-bool isCredentialKey(const std::string &key);
 // The shown table built from the loaded records: one row per record in
-// order, the keys in first-seen order, the credential keys left out.
+// order, the keys in first-seen order, the credential fields
+// (records::isHiddenField) left out.
 RecordTable shownTable(const std::vector<RecordTable::Record> &records);
 
 // The count text after a clear.

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace net
 {
@@ -134,25 +136,30 @@ public:
 #endif
         const bool follow = options.followRedirects && !credentials;
         curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-        curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, options.maxRedirects)));
         if (options.connectTimeoutMs > 0)
             curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
         inactivityMs_ = options.inactivityTimeoutMs;
         cancel_ = options.cancel;
-        if (inactivityMs_ > 0 || cancel_) {
+        // A body that trickles in never stays silent long enough for the
+        // inactivity limit: an answer read in memory also has a deadline. An
+        // upload's starts once its body is sent, the body itself having only
+        // the inactivity limit.
+        long totalMs = options.totalTimeoutMs;
+        if (totalMs == RequestOptions::kUnset) {
+            const long fourTimes = 4L * std::max(0, options.inactivityTimeoutMs);
+            totalMs = kind == CallKind::Answer ? fourTimes : 0;
+            answerMs_ = kind == CallKind::Upload ? fourTimes : 0;
+        }
+        if (totalMs > 0)
+            curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, totalMs);
+        if (inactivityMs_ > 0 || cancel_ || answerMs_ > 0) {
             // curl's low-speed limit averages over several seconds; silence is
             // watched here instead, from the moment the connection is made.
             curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
             curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
         }
-        // A body that trickles in never stays silent long enough for the
-        // inactivity limit: an answer read in memory also has a deadline.
-        long totalMs = options.totalTimeoutMs;
-        if (totalMs == RequestOptions::kUnset)
-            totalMs = kind == CallKind::Answer ? 4L * std::max(0, options.inactivityTimeoutMs) : 0;
-        if (totalMs > 0)
-            curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, totalMs);
         maxBody_ = options.maxBodyBytes;
         if (maxBody_ == RequestOptions::kUnset)
             maxBody_ = kind == CallKind::Download ? 0 : RequestOptions::kDefaultMaxBodyBytes;
@@ -183,28 +190,32 @@ public:
             curl_mime_data(part, value.constData(), static_cast<size_t>(value.size()));
         }
         for (const auto &f : files) {
-            QByteArray data;
-            if (f.bytes) {
-                if (f.fileName.isEmpty())
-                    return fail(HttpErrorKind::Other,
-                                QStringLiteral("no file name for the part %1 given in memory").arg(f.name));
-                data = *f.bytes;
-            } else {
-                QFile file(f.path);
-                if (!file.open(QIODevice::ReadOnly))
-                    return fail(HttpErrorKind::File,
-                                QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
-                data = file.readAll();
-                if (file.error() != QFileDevice::NoError)
-                    return fail(HttpErrorKind::File,
-                                QStringLiteral("cannot read %1: %2").arg(f.path, file.errorString()));
-            }
+            if (f.bytes && f.fileName.isEmpty())
+                return fail(HttpErrorKind::Other,
+                            QStringLiteral("no file name for the part %1 given in memory").arg(f.name));
             const QByteArray name = f.name.toUtf8();
             const QByteArray fileName =
                 (f.fileName.isEmpty() ? QFileInfo(f.path).fileName() : f.fileName).toUtf8();
             curl_mimepart *part = curl_mime_addpart(mime_);
             curl_mime_name(part, name.constData());
-            curl_mime_data(part, data.constData(), static_cast<size_t>(data.size()));
+            if (f.bytes) {
+                curl_mime_data(part, f.bytes->constData(), static_cast<size_t>(f.bytes->size()));
+            } else {
+                // Opened now, so that a file that cannot be read sends nothing;
+                // curl reads it as the body goes out.
+                auto source = std::make_unique<FileSource>();
+                source->owner = this;
+                source->path = QDir::toNativeSeparators(f.path);
+                source->file.setFileName(f.path);
+                if (!source->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                    return fail(
+                        HttpErrorKind::File,
+                        QStringLiteral("cannot read %1: %2").arg(source->path, source->file.errorString()));
+                source->size = f.size >= 0 ? f.size : source->file.size();
+                curl_mime_data_cb(part, static_cast<curl_off_t>(source->size), &Transfer::readPart,
+                                  &Transfer::seekPart, nullptr, source.get());
+                sources_.push_back(std::move(source));
+            }
             curl_mime_filename(part, fileName.constData());
             if (!f.contentType.isEmpty())
                 curl_mime_type(part, f.contentType.toUtf8().constData());
@@ -253,6 +264,10 @@ public:
         } else if (silent_) {
             fail(HttpErrorKind::Timeout,
                  QStringLiteral("Read timed out: no data for %1 milliseconds").arg(inactivityMs_));
+        } else if (late_) {
+            fail(HttpErrorKind::Timeout,
+                 QStringLiteral("Read timed out: no whole answer within %1 milliseconds of sending the body")
+                     .arg(answerMs_));
         } else if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
             fail(HttpErrorKind::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(maxBody_));
         } else if (code != CURLE_OK) {
@@ -282,13 +297,73 @@ private:
         lastActivity_.start();
     }
 
-    static int onProgress(void *self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+    // One file part read from disk as the body goes out.
+    struct FileSource {
+        Transfer *owner = nullptr;
+        QString path; // as shown in messages
+        QFile file;
+        qint64 size = 0; // bytes to send
+        qint64 sent = 0;
+    };
+
+    static size_t readPart(char *buffer, size_t size, size_t count, void *arg)
+    {
+        auto *source = static_cast<FileSource *>(arg);
+        Transfer *t = source->owner;
+        if (isCancelled(t->cancel_)) {
+            t->aborted_ = true;
+            return CURL_READFUNC_ABORT;
+        }
+        const qint64 wanted = std::min(static_cast<qint64>(size * count), source->size - source->sent);
+        if (wanted <= 0)
+            return 0;
+        const qint64 got = source->file.read(buffer, wanted);
+        if (got < 0) {
+            t->fileError_ =
+                QStringLiteral("cannot read %1: %2").arg(source->path, source->file.errorString());
+            return CURL_READFUNC_ABORT;
+        }
+        if (got == 0) {
+            t->fileError_ = QStringLiteral("%1 ended after %2 of its %3 bytes")
+                                .arg(source->path)
+                                .arg(source->sent)
+                                .arg(source->size);
+            return CURL_READFUNC_ABORT;
+        }
+        source->sent += got;
+        return static_cast<size_t>(got);
+    }
+
+    static int seekPart(void *arg, curl_off_t offset, int origin)
+    {
+        auto *source = static_cast<FileSource *>(arg);
+        if (origin != SEEK_SET || offset < 0 || offset > source->size || !source->file.seek(offset))
+            return CURL_SEEKFUNC_FAIL;
+        source->sent = offset;
+        return CURL_SEEKFUNC_OK;
+    }
+
+    // The answer of an upload: its deadline runs from the end of the body.
+    bool answerLate(curl_off_t ultotal, curl_off_t ulnow)
+    {
+        if (answerMs_ <= 0)
+            return false;
+        if (!answerClock_.isValid() && ultotal > 0 && ulnow >= ultotal)
+            answerClock_.start();
+        if (answerClock_.isValid() && answerClock_.elapsed() >= answerMs_)
+            late_ = true;
+        return late_;
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
     {
         auto *t = static_cast<Transfer *>(self);
         if (isCancelled(t->cancel_)) {
             t->aborted_ = true;
             return 1;
         }
+        if (t->answerLate(ultotal, ulnow))
+            return 1;
         if (t->inactivityMs_ <= 0)
             return 0;
         curl_off_t connected = 0;
@@ -337,6 +412,9 @@ private:
             t->aborted_ = true;
             return 0;
         }
+        // An answer under way is one, even before curl counts the body as sent.
+        if (t->answerMs_ > 0 && !t->answerClock_.isValid())
+            t->answerClock_.start();
         if (t->downloading_)
             return t->toFile(data, n) ? n : 0;
         if (t->maxBody_ > 0 && t->result_.body.size() + static_cast<qint64>(n) > t->maxBody_) {
@@ -465,6 +543,10 @@ private:
     qint64 maxBody_ = 0;
     bool tooLarge_ = false;
     int inactivityMs_ = 0;
+    long answerMs_ = 0; // uploads: the answer's deadline once the body is sent
+    QElapsedTimer answerClock_;
+    bool late_ = false;
+    std::vector<std::unique_ptr<FileSource>> sources_;
     CancelToken cancel_;
     QElapsedTimer lastActivity_;
     curl_off_t lastBytes_ = 0;

@@ -50,10 +50,13 @@ struct RequestOptions {
     // a limit on the whole transfer; watched about once a second. 0 for none.
     int inactivityTimeoutMs = 15000;
     // Longest whole call; 0 for none. Unset: four times the inactivity limit
-    // for calls whose answer is read in memory (get, postForm, head), none
-    // for uploads and downloads, which may send or receive for long.
+    // for calls whose answer is read in memory (get, postForm, head); for
+    // uploads the same four times, but counted from the moment the whole
+    // body is sent, since a large file on a slow link may take long to go;
+    // none for downloads, which may receive for long.
     int totalTimeoutMs = kUnset;
     bool followRedirects = false;
+    int maxRedirects = 10; // when followed
     // Largest answer body; 0 for no cap. Unset: kDefaultMaxBodyBytes for
     // answers read in memory, none for downloads.
     qint64 maxBodyBytes = kUnset;
@@ -68,15 +71,21 @@ struct RequestOptions {
     }
 };
 
-// One file of a multipart form: read from disk at `path`, or taken from
-// memory when `bytes` holds a value (an image made on the fly, never written
-// to a file); fromBytes() makes the second kind.
+// One file of a multipart form: streamed from disk at `path` while the body
+// goes out (never read whole), or taken from memory when `bytes` holds a
+// value (an image made on the fly, never written to a file); fromBytes()
+// makes the second kind.
+//
+// A file part sends exactly `size` bytes, the file's size when it was
+// chosen. A file that ends sooner or cannot be read stops the post with a
+// File error naming it, whatever the service would have answered.
 struct FilePart {
     QString name;        // field name
     QString path;        // file read from disk; unused when bytes holds a value
     QString fileName;    // name announced for it; the path's file name when empty (required with bytes)
     QString contentType; // optional
     std::optional<QByteArray> bytes = std::nullopt;
+    qint64 size = -1; // bytes of the file to send; -1: its size when the post starts
 
     static FilePart fromBytes(const QString &name, const QByteArray &bytes, const QString &fileName,
                               const QString &contentType = QString())

@@ -1,17 +1,25 @@
 #include "modules/pdf/PdfCanvas.h"
 
+#include "modules/pdf/FontFallback.h"
 #include "modules/pdf/PdfFile.h"
+#include "modules/pdf/PdfTextLayer.h"
 #include "modules/platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace
 {
@@ -65,7 +73,15 @@ struct PdfCanvas::Font {
     QString path;
     QRawFont metrics;
     QFont qfont;
-    QHash<uint, qreal> widthPerEm; // filled on demand
+    bool bold = false;
+    // Colour glyphs only (no outlines): the PDF writer draws nothing of
+    // them, so they are painted as a picture.
+    bool picture = false;
+    // Filled on demand, per character: the advance of the glyph drawn for
+    // it, this font's own or its fallback's, and that fallback (null when
+    // the font has the glyph or no installed font has it).
+    QHash<uint, qreal> widthPerEm;
+    QHash<uint, std::shared_ptr<Font>> fallback;
 };
 
 PdfCanvas::PdfCanvas(Orientation orientation, QPageSize::PageSizeId format)
@@ -115,6 +131,9 @@ std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QStr
     font->qfont.setKerning(false);
     font->qfont.setHintingPreference(QFont::PreferNoHinting);
     font->qfont.setStyleStrategy(QFont::NoFontMerging);
+    font->bold = font->metrics.weight() >= QFont::DemiBold;
+    font->picture = font->metrics.fontTable("glyf").isEmpty() && font->metrics.fontTable("CFF ").isEmpty() &&
+                    !(font->metrics.fontTable("CBDT").isEmpty() && font->metrics.fontTable("sbix").isEmpty());
     fonts.insert(path, font);
     return font;
 }
@@ -159,19 +178,149 @@ qreal PdfCanvas::fontSize() const
     return m_sizePt * 25.4 / 72.0;
 }
 
-qreal PdfCanvas::charWidth(const Font &font, uint ucs4) const
+const PdfCanvas::Font &PdfCanvas::glyphFont(const Font &font, uint ucs4)
+{
+    if (pdf::isInvisibleFormat(ucs4) || font.metrics.supportsCharacter(ucs4))
+        return font;
+    auto &cache = const_cast<Font &>(font).fallback;
+    auto it = cache.constFind(ucs4);
+    if (it == cache.constEnd()) {
+        // Glyph by glyph, the first installed font that has it: the
+        // picture of an emoji, a symbol, a font of the character's script.
+        thread_local QSet<QString> unreadable; // never read again by this thread
+        std::shared_ptr<Font> chosen;
+        for (const QString &name : pdf::fallbackFontFiles(ucs4, font.bold)) {
+            const QString path = platform::findFallbackFontFile(name);
+            if (path.isEmpty() || path == font.path || unreadable.contains(path))
+                continue;
+            std::shared_ptr<Font> candidate = threadFont(path, nullptr);
+            if (!candidate)
+                unreadable.insert(path);
+            if (candidate && candidate->metrics.supportsCharacter(ucs4)) {
+                chosen = std::move(candidate);
+                break;
+            }
+        }
+        it = cache.insert(ucs4, chosen);
+    }
+    return *it ? **it : font; // no font has it: the font's own empty box
+}
+
+qreal PdfCanvas::emWidth(const Font &font, uint ucs4)
 {
     auto &cache = const_cast<Font &>(font).widthPerEm;
     auto it = cache.constFind(ucs4);
     if (it != cache.constEnd())
-        return *it * fontSize();
-    const QString s = QString::fromUcs4(&ucs4, 1);
-    const QVector<quint32> glyphs = font.metrics.glyphIndexesForString(s);
+        return *it;
     qreal advance = 0;
-    for (const QPointF &a : font.metrics.advancesForGlyphIndexes(glyphs))
-        advance += a.x();
+    if (!pdf::isInvisibleFormat(ucs4) && !pdf::extendsEmoji(ucs4)) {
+        const Font &glyphs = glyphFont(font, ucs4);
+        const QVector<quint32> indexes = glyphs.metrics.glyphIndexesForString(QString::fromUcs4(&ucs4, 1));
+        for (const QPointF &a : glyphs.metrics.advancesForGlyphIndexes(indexes))
+            advance += a.x();
+    }
     cache.insert(ucs4, advance / kMetricsPx);
-    return advance / kMetricsPx * fontSize();
+    return advance / kMetricsPx;
+}
+
+qreal PdfCanvas::emAdvance(const Font &font, const QString &text, int i)
+{
+    const uint c = codePointAt(text, i);
+    // An emoji joined to the one before is drawn as one picture with it.
+    if (i > 0 && text.at(i - 1).unicode() == 0x200D && glyphFont(font, c).picture)
+        return 0;
+    return emWidth(font, c);
+}
+
+QVector<PdfCanvas::Run> PdfCanvas::runs(const Font &font, const QString &text)
+{
+    const auto neutral = [](uint c) {
+        const QChar::Script script = QChar::script(c);
+        return script == QChar::Script_Common || script == QChar::Script_Inherited;
+    };
+    QVector<Run> out;
+    for (int i = 0; i < text.size(); i += codePointLength(text, i)) {
+        const uint c = codePointAt(text, i);
+        const Font *glyphs = &glyphFont(font, c);
+        if (!out.isEmpty()) {
+            Run &last = out.last();
+            // Joiners, selectors, skin tones and marks stay with the glyph
+            // they belong to, when its font can take them.
+            const bool attached =
+                pdf::isInvisibleFormat(c) || pdf::extendsEmoji(c) ||
+                (QChar::category(c) <= QChar::Mark_Enclosing && last.font->metrics.supportsCharacter(c));
+            if (attached || last.font == glyphs) {
+                last.length = i + codePointLength(text, i) - last.from;
+                continue;
+            }
+            // Blanks, digits and signs between two stretches of one script
+            // font stay in its run, so that a right-to-left name is ordered
+            // and spaced as a whole.
+            if (last.font != &font && !last.font->picture && neutral(c)) {
+                int j = i;
+                while (j < text.size() && neutral(codePointAt(text, j)) &&
+                       last.font->metrics.supportsCharacter(codePointAt(text, j)))
+                    j += codePointLength(text, j);
+                if (j > i && j < text.size() && &glyphFont(font, codePointAt(text, j)) == last.font) {
+                    last.length = j - last.from;
+                    i = j - codePointLength(text, j - 1);
+                    continue;
+                }
+            }
+        }
+        out.append({glyphs, i, codePointLength(text, i)});
+    }
+    return out;
+}
+
+qreal PdfCanvas::shapedEmWidth(const Font &font, const QString &text)
+{
+    QFont f = font.qfont;
+    f.setPixelSize(int(kMetricsPx));
+    return QFontMetricsF(f).horizontalAdvance(text) / kMetricsPx;
+}
+
+QVector<int> PdfCanvas::visualOrder(const QString &text, const QVector<Run> &runs)
+{
+    // Each run's direction is that of its first strong character; blanks
+    // and numbers between two right-to-left runs go with them. As a
+    // left-to-right line lays them out, each stretch of right-to-left runs
+    // is then reversed (inside a run, the text engine orders the glyphs).
+    enum Direction { Left, Right, Neutral };
+    QVector<Direction> dirs;
+    for (const Run &run : runs) {
+        Direction d = Neutral;
+        for (int i = run.from; i < run.from + run.length && d == Neutral; i += codePointLength(text, i)) {
+            const QChar::Direction bidi = QChar::direction(codePointAt(text, i));
+            if (bidi == QChar::DirL)
+                d = Left;
+            else if (bidi == QChar::DirR || bidi == QChar::DirAL)
+                d = Right;
+        }
+        dirs << d;
+    }
+    for (int i = 0; i < dirs.size(); ++i) {
+        if (dirs[i] != Neutral)
+            continue;
+        int before = i - 1, after = i + 1;
+        while (before >= 0 && dirs[before] == Neutral)
+            --before;
+        while (after < dirs.size() && dirs[after] == Neutral)
+            ++after;
+        if (before >= 0 && after < dirs.size() && dirs[before] == Right && dirs[after] == Right)
+            dirs[i] = Right;
+    }
+    QVector<int> order;
+    for (int i = 0; i < runs.size(); ++i)
+        order << i;
+    for (int i = 0; i < order.size();) {
+        int end = i;
+        while (end < order.size() && dirs[end] == Right)
+            ++end;
+        std::reverse(order.begin() + i, order.begin() + end);
+        i = end > i ? end : i + 1;
+    }
+    return order;
 }
 
 qreal PdfCanvas::textWidth(const QString &text) const
@@ -181,7 +330,7 @@ qreal PdfCanvas::textWidth(const QString &text) const
         return 0;
     qreal w = 0;
     for (int i = 0; i < text.size(); i += codePointLength(text, i))
-        w += charWidth(*font, codePointAt(text, i));
+        w += emAdvance(*font, text, i) * fontSize();
     return w;
 }
 
@@ -373,7 +522,7 @@ QVector<PdfCanvas::Line> PdfCanvas::layout(qreal w, const QString &text, QChar a
             ++spaces;
         }
         const int len = codePointLength(s, i);
-        l += font ? charWidth(*font, codePointAt(s, i)) : 0;
+        l += font ? emAdvance(*font, s, i) * fontSize() : 0;
         if (l > wmax + kEpsilon) {
             if (sep == -1) {
                 // A word longer than the line is cut between characters; a
@@ -488,6 +637,32 @@ bool PdfCanvas::image(const QImage &img, qreal x, qreal y, qreal w, qreal h, QSt
     return true;
 }
 
+void PdfCanvas::drawPicture(QPainter &p, const Font &font, const QString &text, const QPointF &baseline,
+                            qreal sizeMm, qreal dotsPerMm)
+{
+    // Drawn on a raster page at about 300 dpi, then placed as an image with
+    // its baseline on the line's.
+    constexpr qreal kPixelsPerMm = 12;
+    const qreal ascent = font.metrics.ascent() / kMetricsPx * sizeMm;
+    const qreal descent = font.metrics.descent() / kMetricsPx * sizeMm;
+    const qreal width = shapedEmWidth(font, text) * sizeMm;
+    const QSize pixels(qMax(1, qRound(width * kPixelsPerMm)),
+                       qMax(1, qRound((ascent + descent) * kPixelsPerMm)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QFont f = font.qfont;
+        f.setPixelSize(qMax(1, qRound(sizeMm * kPixelsPerMm)));
+        painter.setFont(f);
+        painter.drawText(QPointF(0, ascent * kPixelsPerMm), text);
+    }
+    const QRectF box(baseline.x(), baseline.y() - ascent, width, ascent + descent);
+    p.drawImage(
+        QRectF(box.x() * dotsPerMm, box.y() * dotsPerMm, box.width() * dotsPerMm, box.height() * dotsPerMm),
+        image);
+}
+
 bool PdfCanvas::output(const QString &path, QString *error)
 {
     if (!m_closed) {
@@ -511,7 +686,17 @@ bool PdfCanvas::output(const QString &path, QString *error)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(int(kDpi));
     };
-    auto paint = [this](QPainter &p, QPdfWriter &writer) {
+    // Characters past U+FFFF get no Unicode value from the writer: they go
+    // into the text layer in a second pass.
+    QVector<pdf::HiddenText> hidden;
+    bool astral = false;
+    for (const QVector<Op> &page : m_pages)
+        for (const Op &op : page)
+            if (op.kind == Op::Text)
+                for (const QChar c : op.text)
+                    astral = astral || c.isHighSurrogate();
+
+    auto paint = [this, &hidden](QPainter &p, QPdfWriter &writer) {
         const QString pageCount = QString::number(m_pages.size());
         const qreal k = kDotsPerMm;
         auto scaled = [k](const QRectF &r) {
@@ -523,15 +708,69 @@ bool PdfCanvas::output(const QString &path, QString *error)
             for (const Op &op : m_pages[i]) {
                 switch (op.kind) {
                 case Op::Text: {
-                    QFont f = op.font->qfont;
-                    f.setPointSizeF(op.sizePt);
-                    f.setWordSpacing(op.wordSpacing * k);
-                    p.setFont(f);
-                    p.setPen(op.pen);
                     QString text = op.text;
                     if (!m_alias.isEmpty())
                         text.replace(m_alias, pageCount);
-                    p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
+                    const QVector<Run> parts = runs(*op.font, text);
+                    if (parts.size() == 1 && parts[0].font == op.font.get()) {
+                        // The usual case: the font has every glyph.
+                        QFont f = op.font->qfont;
+                        f.setPointSizeF(op.sizePt);
+                        f.setWordSpacing(op.wordSpacing * k);
+                        p.setFont(f);
+                        p.setPen(op.pen);
+                        p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
+                        break;
+                    }
+                    const qreal size = op.sizePt * 25.4 / 72.0; // mm
+                    qreal x = op.at.x();
+                    for (const int r : visualOrder(text, parts)) {
+                        const Run &run = parts[r];
+                        const QString part = text.mid(run.from, run.length);
+                        // The font's own run is placed by the measures the layout
+                        // used; another font's run by its shaped width, which
+                        // joined letters and emoji sequences make narrower.
+                        qreal width = 0;
+                        if (run.font == op.font.get()) {
+                            for (int i = run.from; i < run.from + run.length; i += codePointLength(text, i))
+                                width += emAdvance(*op.font, text, i) * size;
+                        } else {
+                            width = shapedEmWidth(*run.font, part) * size;
+                        }
+                        width += op.wordSpacing * part.count(QLatin1Char(' '));
+                        if (run.font->picture) {
+                            hidden.append({i, part, QPointF(x, op.at.y()), width, size});
+                        } else {
+                            qreal dx = 0;
+                            for (int c = run.from; c < run.from + run.length; c += codePointLength(text, c)) {
+                                const qreal advance = emAdvance(*op.font, text, c) * size;
+                                if (codePointLength(text, c) == 2)
+                                    hidden.append(
+                                        {i, text.mid(c, 2), QPointF(x + dx, op.at.y()), advance, size});
+                                dx += advance;
+                            }
+                        }
+                        if (run.font->picture) {
+                            drawPicture(p, *run.font, part, QPointF(x, op.at.y()), size, k);
+                        } else {
+                            // A joiner or skin tone the font lacks would show as a box.
+                            QString drawn;
+                            for (int i = 0; i < part.size(); i += codePointLength(part, i)) {
+                                const uint c = codePointAt(part, i);
+                                if ((pdf::isInvisibleFormat(c) || pdf::extendsEmoji(c)) &&
+                                    !run.font->metrics.supportsCharacter(c))
+                                    continue;
+                                drawn += part.mid(i, codePointLength(part, i));
+                            }
+                            QFont f = run.font->qfont;
+                            f.setPointSizeF(op.sizePt);
+                            f.setWordSpacing(op.wordSpacing * k);
+                            p.setFont(f);
+                            p.setPen(op.pen);
+                            p.drawText(QPointF(x * k, op.at.y() * k), drawn);
+                        }
+                        x += width;
+                    }
                     break;
                 }
                 case Op::Rect:
@@ -555,5 +794,15 @@ bool PdfCanvas::output(const QString &path, QString *error)
             }
         }
     };
-    return writePdfFile(path, setUp, paint, error);
+    if (!astral)
+        return writePdfFile(path, setUp, paint, error);
+    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("zyv-pdf-XXXXXX")));
+    const QString drawn = staging.filePath(QStringLiteral("drawn.pdf"));
+    if (!staging.isValid()) {
+        if (error)
+            *error =
+                QStringLiteral("Impossible de créer un dossier temporaire : %1").arg(staging.errorString());
+        return false;
+    }
+    return writePdfFile(drawn, setUp, paint, error) && pdf::addHiddenText(drawn, path, hidden, error);
 }

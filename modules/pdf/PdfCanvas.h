@@ -7,7 +7,9 @@
 // A canvas may be used on any thread, several canvases on several threads at
 // once (lists written in parallel); one canvas is built and written by one
 // thread. Fonts are loaded once per thread and file and kept for the
-// thread's later documents.
+// thread's later documents. A character the chosen font lacks is drawn, glyph
+// by glyph, with the first installed font that has it (a symbol, emoji or
+// script font), and measured with it.
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -19,6 +21,8 @@
 #include <QVector>
 
 #include <memory>
+
+class QPainter;
 
 class PdfCanvas
 {
@@ -119,8 +123,24 @@ private:
         qreal wordSpacing = 0;
     };
 
+    // A stretch of text drawn with one font.
+    struct Run {
+        const Font *font;
+        int from, length;
+    };
+
     Font *currentFont() const;
-    qreal charWidth(const Font &font, uint ucs4) const;
+    // The font whose glyph stands for the character: the font itself, or the
+    // first installed font that has it (caches kept on `font`, per thread).
+    static const Font &glyphFont(const Font &font, uint ucs4);
+    static qreal emWidth(const Font &font, uint ucs4); // advance per em
+    // The same for the character at i, in its text.
+    static qreal emAdvance(const Font &font, const QString &text, int i);
+    static QVector<Run> runs(const Font &font, const QString &text);
+    static qreal shapedEmWidth(const Font &font, const QString &text); // per em, as the text engine shapes it
+    static QVector<int> visualOrder(const QString &text, const QVector<Run> &runs);
+    static void drawPicture(QPainter &p, const Font &font, const QString &text, const QPointF &baseline,
+                            qreal sizeMm, qreal dotsPerMm);
     QVector<Line> layout(qreal w, const QString &text, QChar align) const;
     void breakPageIfNeeded(qreal h);
     void drawCell(qreal w, qreal h, const QString &text, const QString &border, int ln, QChar align,

@@ -21,6 +21,10 @@ QString fontsDir();       // ZYV_FONTS_DIR, else %WINDIR%\Fonts (may not exist o
 // case-insensitively in fontsDir(), then through the substitute table off
 // Windows. Returns false with a French error text when nothing is found.
 bool findFontFile(const QString &fileName, QString *path, QString *error = nullptr);
+// A font file that may stand in for a glyph another font lacks, by its own
+// name: in fontsDir(), then off Windows among the DejaVu and Noto files.
+// Empty when no folder holds it. Answers are kept for the process.
+QString findFallbackFontFile(const QString &fileName);
 
 // Held while a font is loaded from a file's bytes (QRawFont::loadFromData)
 // or registered with the font database: registering rebuilds the set of

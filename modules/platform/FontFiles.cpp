@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace platform
 {
@@ -105,6 +108,40 @@ bool findFontFile(const QString &fileName, QString *path, QString *error)
     if (path)
         *path = found;
     return true;
+}
+
+QString findFallbackFontFile(const QString &fileName)
+{
+#ifndef Q_OS_WIN
+    // fonts-dejavu-core, fonts-noto-core, fonts-noto-color-emoji and fonts-noto-cjk.
+    static const char *const kFallbackDirs[] = {
+        "/usr/share/fonts/truetype/dejavu",
+        "/usr/share/fonts/truetype/noto",
+        "/usr/share/fonts/opentype/noto",
+    };
+#endif
+    static QMutex mutex;
+    static QHash<QString, QString> found;
+    const QString key = fontsDir() + QLatin1Char('\n') + fileName;
+    QMutexLocker lock(&mutex);
+    const auto it = found.constFind(key);
+    if (it != found.constEnd())
+        return *it;
+    QString path;
+    if (isBareFileName(fileName)) {
+        path = findInFolder(fontsDir(), fileName);
+#ifndef Q_OS_WIN
+        for (const char *dir : kFallbackDirs) {
+            if (!path.isEmpty())
+                break;
+            const QString candidate = QDir(QString::fromLatin1(dir)).filePath(fileName);
+            if (QFileInfo(candidate).isFile())
+                path = candidate;
+        }
+#endif
+    }
+    found.insert(key, path);
+    return path;
 }
 
 QMutex &fontLoadMutex()

@@ -15,6 +15,35 @@ namespace records
 namespace
 {
 
+// A text that a spreadsheet would take for a formula: it starts with "=",
+// "+", "-", "@", a tab or a carriage return, and is not a plain number or
+// phone number (a sign followed by digits, blanks and dots only).
+bool needsFormulaGuard(const char *data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    switch (data[0]) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '+':
+    case '-':
+        break;
+    default:
+        return false;
+    }
+    if (size == 1)
+        return true;
+    for (std::size_t i = 1; i < size; ++i) {
+        const char c = data[i];
+        if (!((c >= '0' && c <= '9') || c == ' ' || c == '.'))
+            return true;
+    }
+    return false;
+}
+
 // Which bytes make a field quoted: the separator's bytes when it is a single
 // byte, a double quote, CR and LF.
 struct Quoter {
@@ -40,13 +69,24 @@ struct Quoter {
                    std::string_view::npos;
     }
 
-    void append(QByteArray &out, const char *data, std::size_t size) const
+    // A text field: a leading apostrophe keeps a spreadsheet from running it
+    // as a formula.
+    void appendText(QByteArray &out, const char *data, std::size_t size) const
+    {
+        append(out, data, size, needsFormulaGuard(data, size));
+    }
+
+    void append(QByteArray &out, const char *data, std::size_t size, bool guard = false) const
     {
         if (!needsQuotes(data, size)) {
+            if (guard)
+                out.append('\'');
             out.append(data, static_cast<int>(size));
             return;
         }
         out.append('"');
+        if (guard)
+            out.append('\'');
         std::size_t from = 0;
         for (std::size_t i = 0; i < size; ++i) {
             if (data[i] == '"') {
@@ -72,7 +112,7 @@ void appendValue(QByteArray &out, const nlohmann::ordered_json &value, const Quo
         return;
     case nlohmann::ordered_json::value_t::string: {
         const std::string &text = value.get_ref<const std::string &>();
-        quoter.append(out, text.data(), text.size());
+        quoter.appendText(out, text.data(), text.size());
         return;
     }
     case nlohmann::ordered_json::value_t::number_integer:
@@ -104,7 +144,7 @@ QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c)
                 out.append(options.separator);
-            quoter.append(out, columns[c].data(), columns[c].size());
+            quoter.appendText(out, columns[c].data(), columns[c].size());
         }
         out.append(options.lineEnd);
     }

@@ -1,6 +1,10 @@
 #pragma once
 // Writes a RecordTable as CSV text in UTF-8: a header row of the column names,
-// then one line per row, missing and null cells as empty fields.
+// then one line per row, missing and null cells as empty fields. A text (a
+// column name or a text cell) that starts with "=", "+", "-", "@", a tab or a
+// carriage return gets a leading apostrophe, so that a spreadsheet never runs
+// it as a formula, unless it is a plain number or phone number ("-12",
+// "+226 70 00 00 00").
 #include <QByteArray>
 #include <QString>
 

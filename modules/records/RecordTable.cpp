@@ -15,14 +15,12 @@ using Json = RecordTable::Record;
 // comparing as the JSON values do (1 equals 1.0, 1 is not "1").
 void appendValueKey(std::string &key, const Json *value)
 {
-    if (!value) {
-        key += "M;";
+    // Missing and null both read as empty: one value.
+    if (!value || value->is_null()) {
+        key += "N;";
         return;
     }
     switch (value->type()) {
-    case Json::value_t::null:
-        key += "N;";
-        return;
     case Json::value_t::boolean:
         key += value->get<bool>() ? "B1;" : "B0;";
         return;

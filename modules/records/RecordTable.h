@@ -67,8 +67,8 @@ public:
                        QString *error = nullptr);
     // Keeps the rows whose values in the given columns, taken together, occur in
     // at least one other row; every member stays, in the current order. Values
-    // compare exactly (1 and 1.0 are equal, 1 and "1" are not); missing equals
-    // missing, null equals null, missing is not null.
+    // compare exactly (1 and 1.0 are equal, 1 and "1" are not); missing and
+    // null, both shown empty, are one value (an empty text is another).
     void keepDuplicates(const std::vector<std::string> &columns);
     // Stable sort: numbers by value, texts by code point, null and missing last
     // whatever the direction. Refused (false and a French error text) when a

@@ -28,6 +28,9 @@ QByteArray nativePath(const QString &path)
 #endif
 }
 
+// Longest text a cell holds, in characters.
+constexpr std::size_t kMaxCellChars = 32767;
+
 QString cellError(lxw_error err, std::size_t row, const std::string &column)
 {
     if (err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
@@ -35,7 +38,7 @@ QString cellError(lxw_error err, std::size_t row, const std::string &column)
                               "qu'une cellule Excel peut contenir.")
             .arg(row)
             .arg(QString::fromStdString(column))
-            .arg(32767);
+            .arg(kMaxCellChars);
     if (err == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
         return QStringLiteral("Le tableau dépasse la taille d'une feuille Excel (%1 lignes, %2 "
                               "colonnes au plus).")
@@ -58,22 +61,35 @@ void appendEscape(std::string *out, unsigned code)
     out->append(buf, 7);
 }
 
-// A cell text as the workbook holds it: characters XML cannot hold (controls,
+// What escaping a text needs before it reaches the library.
+enum class Escape {
+    // A cell in constant-memory mode: the library escapes the controls
+    // U+0001 to U+001F itself, after its own length check; NUL cannot reach
+    // it in a C string, so it is escaped here.
+    Cell,
+    // A sheet name: every character XML cannot hold; a literal "_xHHHH_"
+    // stays as it is.
+    Name
+};
+
+// A text as the workbook holds it: characters XML cannot hold (controls,
 // U+FFFE, U+FFFF) in the sheet's escaped form _xHHHH_, a literal "_xHHHH_"
 // escaped in turn ("_x005F_xHHHH_") so that it reads back as written, bytes
-// that are not UTF-8 as U+FFFD.
-std::string cellText(const std::string &s, bool escapeLiteral = true)
+// that are not UTF-8 as U+FFFD. *chars receives the text's own length in
+// characters, each stray byte counting as the one U+FFFD it becomes.
+std::string cellText(const std::string &s, Escape escape, std::size_t *chars = nullptr)
 {
     std::string out;
     out.reserve(s.size());
+    std::size_t count = 0;
     const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0; i < n; ++count) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            if (escapeLiteral && c == '_' && i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) &&
+            if (escape == Escape::Cell && c == '_' && i + 6 < n && s[i + 1] == 'x' && isHex(s[i + 2]) &&
                 isHex(s[i + 3]) && isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == '_')
                 appendEscape(&out, '_');
-            else if (c < 0x20 && c != '\t' && c != '\n')
+            else if (c == 0 || (escape == Escape::Name && c < 0x20 && c != '\t' && c != '\n'))
                 appendEscape(&out, c);
             else
                 out.push_back(static_cast<char>(c));
@@ -101,12 +117,20 @@ std::string cellText(const std::string &s, bool escapeLiteral = true)
             i += len;
         }
     }
+    if (chars)
+        *chars = count;
     return out;
 }
 
+// The limit holds for the cell's own characters, not for their escaped form:
+// a text of many line breaks fits as long as the text itself does.
 lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const std::string &text)
 {
-    return worksheet_write_string(sheet, row, col, cellText(text).c_str(), nullptr);
+    std::size_t chars = 0;
+    const std::string stored = cellText(text, Escape::Cell, &chars);
+    if (chars > kMaxCellChars)
+        return LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED;
+    return worksheet_write_string(sheet, row, col, stored.c_str(), nullptr);
 }
 
 lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const RecordTable::Record &v)
@@ -159,7 +183,7 @@ bool writeXlsx(const RecordTable &table, const QString &path, const XlsxOptions 
 
     QString failure;
     if (workbook_validate_sheet_name(workbook, options.sheetName.c_str()) != LXW_NO_ERROR ||
-        cellText(options.sheetName, false) != options.sheetName)
+        cellText(options.sheetName, Escape::Name) != options.sheetName)
         failure = QStringLiteral("Le nom de feuille « %1 » n'est pas accepté par Excel.")
                       .arg(QString::fromStdString(options.sheetName));
     lxw_worksheet *sheet =

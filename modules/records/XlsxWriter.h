@@ -5,7 +5,8 @@
 // their kind, missing and null cells stay empty. Characters XML cannot hold
 // (U+0000 and other controls, U+FFFE, U+FFFF) go in the sheet's escaped form
 // _xHHHH_, a literal "_xHHHH_" is escaped in turn, bytes that are not UTF-8
-// become U+FFFD; the written file is read back before it is saved.
+// become U+FFFD; the written file is read back before it is saved. A cell
+// holds at most 32,767 characters of its own (its escapes not counted).
 #include <QString>
 
 #include <string>

@@ -471,6 +471,7 @@ void ATTESTATION::f_actionImprimer()
     run.appname = appname;
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
+    run.cancel = m_cancel;
 
     // The wait cursor is already up while the signatory dialog is shown.
     attestation::RunOutcome outcome;

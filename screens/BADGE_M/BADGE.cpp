@@ -129,7 +129,10 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     showMaximized();
 }
 
-BADGE::~BADGE() = default;
+BADGE::~BADGE()
+{
+    m_cancel->cancel();
+}
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
 {
@@ -265,7 +268,7 @@ void BADGE::f_create_qrcode()
 
 void BADGE::f_upload_qrcode()
 {
-    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this);
+    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, m_cancel);
 }
 
 void BADGE::f_actionUploadEventRessourcesBadge()
@@ -274,7 +277,7 @@ void BADGE::f_actionUploadEventRessourcesBadge()
                                               {externeRessourcesDefaut, imageHeaderBadgePath.value(0),
                                                imageHeaderBadgePath2.value(0), imageFooterBadgePath.value(0),
                                                imageFooterBadgePath2.value(0)},
-                                              Prompter::instance(), this);
+                                              Prompter::instance(), this, m_cancel);
 }
 
 // --- participant list ------------------------------------------------------------

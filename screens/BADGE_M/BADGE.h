@@ -4,6 +4,7 @@
 // badge print run reads.
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
+#include "modules/net/CancelFlag.h"
 #include "ui/BADGE/Ui_BADGE.h"
 
 #include <QMainWindow>
@@ -94,4 +95,6 @@ private:
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;
     QRegExpValidator *m_listValidator = nullptr;
+    // Stops an upload under way when the screen goes.
+    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

@@ -38,7 +38,7 @@ struct Posted {
 };
 
 Posted postFile(const ZyvWindowBase &w, const QString &endpoint, const net::FieldList &fields,
-                const QString &fileField, const QString &path)
+                const QString &fileField, const QString &path, const net::CancelToken &cancel)
 {
     Posted out;
     net::HeaderList headers;
@@ -51,9 +51,11 @@ Posted postFile(const ZyvWindowBase &w, const QString &endpoint, const net::Fiel
     net::FilePart part;
     part.name = fileField;
     part.path = path;
-    net::HttpResult result = net::HttpClient::postMultipart(
-        w.settings.apiPath("api") + endpoint, fields, {part}, headers,
-        net::RequestOptions::seconds(w.timeout > 0 ? w.timeout : kDefaultTimeout));
+    // The file is read as it goes; its answer then has four times the time-out.
+    net::RequestOptions options = net::RequestOptions::seconds(w.timeout > 0 ? w.timeout : kDefaultTimeout);
+    options.cancel = cancel;
+    net::HttpResult result = net::HttpClient::postMultipart(w.settings.apiPath("api") + endpoint, fields,
+                                                            {part}, headers, options);
     // The status is not looked at: an error answer with "action" counts by it.
     net::Json answer;
     if (!result.ok() || !result.readJson(answer)) {
@@ -95,7 +97,7 @@ bool isRegularFile(const QString &path)
 }
 
 UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM, Prompter &prompter,
-                          QWidget *parent)
+                          QWidget *parent, const net::CancelToken &cancel)
 {
     UploadRun run;
     if (!isSuperAdmin(USER_PARAM))
@@ -142,8 +144,8 @@ UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM
     WaitCursor cursor;
     for (const QString &path : AllQrImage) {
         ++run.sent;
-        const Posted posted =
-            postFile(w, QStringLiteral("cust_upload_qrimage.php"), query, QStringLiteral("qrimage"), path);
+        const Posted posted = postFile(w, QStringLiteral("cust_upload_qrimage.php"), query,
+                                       QStringLiteral("qrimage"), path, cancel);
         if (!posted.failure.isEmpty()) {
             run.failure = posted.failure;
             break;
@@ -177,7 +179,7 @@ UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM
 
 UploadRun f_actionUploadEventRessourcesBadge(const ZyvWindowBase &w, const ordered_json &USER_PARAM,
                                              const EventResourceFiles &files, Prompter &prompter,
-                                             QWidget *parent)
+                                             QWidget *parent, const net::CancelToken &cancel)
 {
     UploadRun run;
     if (!isSuperAdmin(USER_PARAM))
@@ -254,7 +256,7 @@ UploadRun f_actionUploadEventRessourcesBadge(const ZyvWindowBase &w, const order
                                        {item.flag, QStringLiteral("yes")},
                                        {QStringLiteral("zyv_v"), QStringLiteral("2")}};
         const Posted posted =
-            postFile(w, QStringLiteral("event_upload_ressources.php"), fields, item.field, item.path);
+            postFile(w, QStringLiteral("event_upload_ressources.php"), fields, item.field, item.path, cancel);
         if (!posted.failure.isEmpty()) {
             run.failure = posted.failure;
             report += posted.failure + QLatin1Char('\n');

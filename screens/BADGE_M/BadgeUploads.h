@@ -7,7 +7,12 @@
 //
 // The screen's state comes from `w`: settings (apipath "api",
 // folder_impression, c_CertificatType, c_WindowName, TitleWindow), appname,
-// timeout and the event record EVENTDATA ("event").
+// timeout and the event record EVENTDATA ("event"). Each file goes from the
+// disk with the inactivity limit `timeout`; its answer must then be whole
+// within four times `timeout`. Raising `cancel` stops the post under way,
+// which ends the run as a failure.
+#include "modules/net/CancelFlag.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -43,7 +48,7 @@ bool isRegularFile(const QString &path);
 // Succes" and "<n>/<total> Echec" (a count of 0 gives no line), then the
 // text of a failure that stopped the run.
 UploadRun f_upload_qrcode(const ZyvWindowBase &w, const nlohmann::ordered_json &USER_PARAM,
-                          Prompter &prompter, QWidget *parent = nullptr);
+                          Prompter &prompter, QWidget *parent = nullptr, const net::CancelToken &cancel = {});
 
 // Local files of the event-resources folder as the screen knows them.
 struct EventResourceFiles {
@@ -61,6 +66,6 @@ struct EventResourceFiles {
 // item, then the text of a failure that stopped the run.
 UploadRun f_actionUploadEventRessourcesBadge(const ZyvWindowBase &w, const nlohmann::ordered_json &USER_PARAM,
                                              const EventResourceFiles &files, Prompter &prompter,
-                                             QWidget *parent = nullptr);
+                                             QWidget *parent = nullptr, const net::CancelToken &cancel = {});
 
 } // namespace badge

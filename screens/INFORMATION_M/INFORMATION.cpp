@@ -105,7 +105,10 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     showMaximized();
 }
 
-INFORMATION::~INFORMATION() = default;
+INFORMATION::~INFORMATION()
+{
+    m_cancel->cancel();
+}
 
 net::FieldList INFORMATION::custReadQuery(const listing::PageRequest &request) const
 {
@@ -284,15 +287,11 @@ bool INFORMATION::readAttachments(std::vector<net::FilePart> *parts, QString *re
                        information::baseName(path);
             return false;
         }
-        const QByteArray bytes = file.readAll();
-        const bool failed = file.error() != QFileDevice::NoError;
-        file.close();
-        if (failed) {
-            *refusal = QStringLiteral("Désolé ... \nAction impossible, fichier introuvable ou illisible : ") +
-                       information::baseName(path);
-            return false;
-        }
-        parts->push_back(net::FilePart::fromBytes(name, bytes, information::baseName(path)));
+        // Sent from the disk as the post goes, this many bytes exactly: a
+        // file that ends sooner fails the post.
+        net::FilePart part{name, path, information::baseName(path), QString()};
+        part.size = file.size();
+        parts->push_back(part);
     }
     return true;
 }
@@ -332,11 +331,12 @@ void INFORMATION::f_btn_posterInfo()
         net::HttpResult result;
         try {
             const net::HeaderList headers = get_auth_headers(appname);
-            result =
-                files.empty()
-                    ? net::HttpClient::postForm(url, fields, headers, net::RequestOptions::seconds(timeout))
-                    : net::HttpClient::postMultipart(url, fields, files, headers,
-                                                     net::RequestOptions::seconds(2 * timeout));
+            // Either way the answer is whole within four times the time-out
+            // (an upload's counted once its files are sent).
+            net::RequestOptions options = net::RequestOptions::seconds(files.empty() ? timeout : 2 * timeout);
+            options.cancel = m_cancel;
+            result = files.empty() ? net::HttpClient::postForm(url, fields, headers, options)
+                                   : net::HttpClient::postMultipart(url, fields, files, headers, options);
         } catch (const std::exception &e) {
             result.error = net::HttpErrorKind::Other;
             result.message = QString::fromUtf8(e.what());

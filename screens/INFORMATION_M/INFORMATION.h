@@ -77,8 +77,11 @@ private:
     void message(const QString &text);
     // A picker: the question, then the file dialog; No drops the choice.
     void pickFile(const QString &question, const QString &filter, QString *path, QLabel *name);
-    // The chosen attachments read whole, or the refusal naming the file.
+    // The chosen attachments as file parts, sent from disk with the size
+    // they have now, or the refusal naming the file.
     bool readAttachments(std::vector<net::FilePart> *parts, QString *refusal) const;
 
     std::unique_ptr<listing::ListPager> m_pager;
+    // Stops a post under way when the screen goes.
+    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

@@ -4,7 +4,6 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/file_exporter/FileExporter.h"
-#include "modules/listing/ListScreen.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OptionSets.h"
@@ -12,6 +11,7 @@
 #include "modules/manifestation/SubmissionsLoad.h"
 #include "modules/manifestation/gui/OrganizeDialog.h"
 #include "modules/platform/gui/Prompter.h"
+#include "modules/records/HiddenFields.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/WaitCursor.h"
@@ -270,13 +270,6 @@ void ManifestationWindow::f_organizeSubmissions()
                    QString::fromStdString(result.value("message", std::string())));
 }
 
-bool ManifestationWindow::isHiddenField(const std::string &key)
-{
-    return QString::fromStdString(key).compare(QLatin1String("token"), Qt::CaseInsensitive) == 0 ||
-           QString::fromStdString(key).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ||
-           listing::isCredentialKey(key);
-}
-
 void ManifestationWindow::populateTable(const Json &submissions)
 {
     WaitCursor cursor;
@@ -285,7 +278,7 @@ void ManifestationWindow::populateTable(const Json &submissions)
         RecordTable shown = DATAFRAME;
         std::vector<std::string> hidden;
         for (const std::string &column : shown.columns())
-            if (isHiddenField(column))
+            if (records::isHiddenField(column))
                 hidden.push_back(column);
         shown.dropColumns(hidden);
         if (shown.isEmpty())

@@ -65,9 +65,6 @@ public:
     // sends nothing more and counts the remaining rows as errors.
     static constexpr int kUnreachableLimit = 3;
 
-    // Fields that never become a column: the authors' credentials.
-    static bool isHiddenField(const std::string &key);
-
 public Q_SLOTS:
     void f_loadSubmissions();
     void f_downloadSubmissions();

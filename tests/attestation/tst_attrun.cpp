@@ -13,6 +13,8 @@
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 
+#include <thread>
+
 using namespace attestation;
 using namespace attrun_fixture;
 
@@ -173,7 +175,8 @@ private Q_SLOTS:
         const Json sent = uploads();
         QCOMPARE(int(sent.size()), 2);
         QCOMPARE(formValue(sent[0], "custid"), QStringLiteral("007"));
-        QCOMPARE(formValue(sent[1], "custid"), QStringLiteral(" 1203 "));
+        // Trimmed, as the QR payload carries it.
+        QCOMPARE(formValue(sent[1], "custid"), QStringLiteral("1203"));
 
         fx.standin->clearJournal();
         in.isAttestationCustid = false;
@@ -192,6 +195,7 @@ private Q_SLOTS:
         in.choice = choice({1, 2}, true, texts);
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY(out.refused.isEmpty());
         const Json sent = uploads();
         QCOMPARE(int(sent.size()), 2);
         const Json &first = sent[0];
@@ -318,6 +322,50 @@ private Q_SLOTS:
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith("Désolé ..."), qPrintable(out.message));
         QCOMPARE(files(), (QStringList{"attest-BA-Omar.pdf", "attest-DIOP-Awa.pdf"}));
+        QVERIFY(out.mergedFiles.isEmpty());
+    }
+
+    // An upload whose answer trickles in, or that the screen gives up on,
+    // ends the run in bounded time with the upload's failure.
+    void uploadAnswerBounded_data()
+    {
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("trickling answer")
+            << 1 << false << "Read timed out: no whole answer within 4000 milliseconds";
+        QTest::newRow("cancelled") << 30 << true << "transfer stopped by the caller";
+    }
+    void uploadAnswerBounded()
+    {
+        QFETCH(int, timeout);
+        QFETCH(bool, cancel);
+        QFETCH(QString, failure);
+        fx.standin->script(Json{{"path", "/php-rest-api/api/certificat_manager.php"},
+                                {"status", 200},
+                                {"body", std::string(100, ' ')},
+                                {"slow_body_ms", 300}});
+        RunInputs in = inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}});
+        in.timeout = timeout;
+        auto flag = net::CancelFlag::make();
+        in.cancel = flag;
+        // Raised once the page is at the service, as a screen closing would.
+        std::thread raise([&] {
+            for (int i = 0; cancel && i < 500 && uploads().empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (cancel)
+                flag->cancel();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const RunOutcome out = f_attestation_manager(in);
+        raise.join();
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.startsWith("Désolé ...\nL'envoi de l'attestation a échoué :\n" + failure),
+                 qPrintable(out.message));
+        QCOMPARE(int(uploads().size()), 1);
+        QCOMPARE(files(), QStringList{"attest-DIOP-Awa.pdf"});
         QVERIFY(out.mergedFiles.isEmpty());
     }
 

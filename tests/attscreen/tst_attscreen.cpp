@@ -839,6 +839,35 @@ private Q_SLOTS:
         s->ui->actionOuvrir->trigger();
         QCOMPARE(m_prompter->last().kind, QStringLiteral("openFileName"));
         QCOMPARE(QDir::cleanPath(m_prompter->last().text), QDir::cleanPath(folder));
+
+        // An answer to the page upload that trickles in: the failure in
+        // bounded time (four times the time-out once the page is sent), the
+        // cursor back.
+        const std::string upload = "/php-rest-api/api/certificat_manager.php";
+        m_standin.script(
+            {{"path", upload}, {"status", 200}, {"body", std::string(100, ' ')}, {"slow_body_ms", 300}});
+        m_standin.clearJournal();
+        m_prompter->clear();
+        m_prompter->onDialog = [](QDialog &dialog) {
+            auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            for (QCheckBox *b : d->checkboxes)
+                if (d->checkbox_map.value(b) == 1)
+                    b->setChecked(true);
+            d->ok_button->click();
+            return d->result();
+        };
+        s->timeout = 1;
+        QElapsedTimer clock;
+        clock.start();
+        s->ui->actionImprimer->trigger();
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_standin.journalFor(QString::fromStdString(upload)).size(), size_t(1));
+        QVERIFY2(m_prompter->last().text.startsWith(
+                     "Désolé ...\nL'envoi de l'attestation a échoué :\nRead timed out"),
+                 qPrintable(m_prompter->last().text));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void custidRule_data()

@@ -165,6 +165,66 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // A moved image is followed, five times at most, to http or https only,
+    // with the same time and size caps over the whole chain.
+    void redirectsFollowed_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("target");    // after the last hop; a file of the area, or an address
+        QTest::addColumn<QByteArray>("script"); // for the target, empty: none
+        QTest::addColumn<QString>("failure");   // part of the reason; empty: an image
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("one 302") << 1 << "logo.png" << QByteArray() << "" << 3000;
+        QTest::newRow("five") << 5 << "logo.png" << QByteArray() << "" << 3000;
+        QTest::newRow("six") << 6 << "logo.png" << QByteArray() << "redirects" << 3000;
+        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/logo.png" << QByteArray() << "Protocol" << 3000;
+        QTest::newRow("to a local image") << 1 << "file://logo.png" << QByteArray() << "Protocol" << 3000;
+        QTest::newRow("to a body past 20 MB") << 2 << "big.png" << QByteArray() << "larger than" << 8000;
+        QTest::newRow("to a body trickling past four time-outs")
+            << 2 << "t.pbm"
+            << QByteArray(
+                   R"({"status": 200, "body": "P1\n2 2\n1 0 0 1 0 0 0 0 0 0 0 0", "slow_body_ms": 600})")
+            << "timed out" << 6500;
+    }
+    void redirectsFollowed()
+    {
+        QFETCH(int, hops);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, script);
+        QFETCH(QString, failure);
+        QFETCH(int, maxMs);
+        const bool image = failure.isEmpty();
+        QString last = target.contains(':') ? target : address(target);
+        if (target.startsWith("file:"))
+            last = QUrl::fromLocalFile(m_data.filePath("ressources/eventitem/EVT/logo.png")).toString();
+        for (int i = 1; i <= hops; ++i) {
+            const QString next = i == hops ? last : address(QStringLiteral("hop%1.png").arg(i + 1));
+            m_standin->script(
+                ordered_json{{"path", (kArea + QStringLiteral("hop%1.png").arg(i)).toStdString()},
+                             {"status", i % 2 ? 302 : 301},
+                             {"body", "moved"},
+                             {"content_type", "text/plain"},
+                             {"headers", {{"Location", next.toStdString()}}}});
+        }
+        if (!script.isEmpty()) {
+            ordered_json s = ordered_json::parse(script.constData());
+            s["path"] = (kArea + target).toStdString();
+            m_standin->script(s);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        const QImage got = imaging::fetchEventImage(address("hop1.png"), 1, &error);
+        QVERIFY2(got.isNull() != image, qPrintable(error));
+        if (image)
+            QCOMPARE(got.size(), QSize(30, 20));
+        else
+            QVERIFY2(error.contains(failure), qPrintable(error));
+        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        if (hops > imaging::kImageMaxRedirects)
+            QVERIFY(m_standin->journalFor(kArea + "logo.png").empty());
+    }
+
     // Address first, then the local file; neither gives no image, and an
     // address refused from data is never asked for.
     void eventImageFallsBackOnTheLocalFile()

@@ -9,6 +9,7 @@
 
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/UploadFaults.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
@@ -723,6 +724,94 @@ private Q_SLOTS:
         s->ui->btn_posterInfo->click();
         QCOMPARE(m_prompter->last().text, kIncomplete);
         QVERIFY(m_standin.journalFor(kPost).empty());
+    }
+
+    // An answer that trickles in, one byte at a time: the failure comes
+    // within four times the time-out (counted once the files are sent), the
+    // cursor is back and nothing is reset.
+    void tricklingAnswer_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("form: 4 s") << false << "Operation timed out after 4";
+        QTest::newRow("multipart: 8 s once sent")
+            << true << "Read timed out: no whole answer within 8000 milliseconds of sending the body";
+    }
+    void tricklingAnswer()
+    {
+        QFETCH(bool, attached);
+        QFETCH(QString, failure);
+        auto s = loaded();
+        s->timeout = 1;
+        compose(*s);
+        if (attached)
+            s->fileInfoPath = m_pdf;
+        m_standin.script({{"path", kPost.toStdString()},
+                          {"status", 200},
+                          {"body", R"({"message": "Message enregistré", "statut": 1})"},
+                          {"slow_body_ms", 500}});
+        QElapsedTimer clock;
+        clock.start();
+        s->ui->btn_posterInfo->click();
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < (attached ? 10500 : 6000), qPrintable(QString::number(ms)));
+        QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
+        QVERIFY2(m_prompter->last().text.startsWith(kDbError + failure), qPrintable(m_prompter->last().text));
+        QVERIFY(s->ui->SelectionnerTous->isChecked());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // An attachment past 2 GiB goes whole, read from the disk as it is
+    // sent: the service counts every byte, memory stays flat.
+    void attachmentOver2GiB()
+    {
+        auto s = loaded();
+        compose(*s);
+        const QString big = QDir(m_files.path()).filePath("grand programme.pdf");
+        const qint64 size = (qint64(2) << 30) + 1;
+        QVERIFY(uploads::sparseFile(big, size));
+        s->fileInfoPath = big;
+        m_standin.script({{"path", kPost.toStdString()},
+                          {"discard_body", true},
+                          {"body", R"({"message": "Message enregistré", "statut": 1})"}});
+        uploads::resetPeakMemory();
+        const qint64 before = uploads::residentMemory();
+        s->ui->btn_posterInfo->click();
+        const qint64 grown = uploads::peakMemory() - before;
+        QFile::remove(big);
+        QCOMPARE(m_prompter->last().text, QStringLiteral("Message enregistré"));
+        const ordered_json post = onlyPost();
+        QCOMPARE(post["parts"].back()["filename"].get<std::string>(), std::string("grand programme.pdf"));
+        QCOMPARE(post["parts"].back()["size"].get<qint64>(), size);
+        QCOMPARE(StandinProcess::pairs(post["form"])[0].second, QStringLiteral("E10"));
+        QVERIFY2(grown < 64 << 20, qPrintable(QString::number(grown)));
+    }
+
+    // An attachment that shrinks while it is sent stops the post before the
+    // service can answer: the failure names the file, nothing is reset.
+    void attachmentShrinksWhileSent()
+    {
+        auto s = loaded();
+        compose(*s);
+        const QString file = QDir(m_files.path()).filePath("rapport.pdf");
+        QVERIFY(uploads::sparseFile(file, 256 << 20));
+        s->fileInfoPath = file;
+        m_standin.script({{"path", kPost.toStdString()},
+                          {"discard_body", true},
+                          {"read_bytes_per_s", 64 << 20},
+                          {"body", R"({"message": "Message enregistré", "statut": 1})"}});
+        {
+            uploads::ShrinkWhenReceived shrink(m_standin, kPost, file, 8 << 20, 1 << 20);
+            s->ui->btn_posterInfo->click();
+            QVERIFY(shrink.done());
+        }
+        QFile::remove(file);
+        const QString text = m_prompter->last().text;
+        QVERIFY2(text.startsWith(kDbError) && text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Message enregistré")));
+        QVERIFY(s->ui->SelectionnerTous->isChecked());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void offline()

@@ -128,6 +128,25 @@ private slots:
                  home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT Liste Simple1.pdf"));
     }
 
+    // Names in scripts and symbols the list font lacks are in the list.
+    void glyphsTheListFontLacks()
+    {
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        prepare(w, 2);
+        w.list.TABLEDATA[1]["lastname"] = "محمد ★";
+        w.list.TABLEDATA[1]["firstname"] = "देवी 😀";
+        w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
+        QString error;
+        const QString path = HomeItem::ListeSimple(w, home.filePath("scripts"), &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QString text = run("pdftotext", {"-raw", path, "-"}).normalized(QString::NormalizationForm_KC);
+        for (const QString &want : {QStringLiteral("★"), QStringLiteral("देवी"), QStringLiteral("😀")})
+            QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
+        for (const QChar c : QStringLiteral("محمد"))
+            QVERIFY2(text.contains(c), qPrintable(text));
+    }
+
     void withoutLogoWhenNotServed()
     {
         ScopedRecordingPrompter prompter;

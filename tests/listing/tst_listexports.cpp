@@ -49,9 +49,11 @@ class TestListExports : public QObject
     {
         w.settings.folder_impression = home.filePath("Desktop/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
         w.EVENTDATA = {{"event", "E"}};
-        w.list.TABLEDATA = {Record{{"custid", 1}, {"lastname", "Kaboré, fils"}, {"note", "=1+1"}},
-                            Record{{"custid", 2}, {"lastname", "Dit \"Le Sage\""}, {"usertoken", "t"}},
-                            Record{{"lastname", "Ligne\nDeux"}, {"custid", 3.5}, {"extra", nullptr}}};
+        // Credential fields, in any case, are no columns of the list.
+        w.list.TABLEDATA = {
+            Record{{"custid", 1}, {"lastname", "Kaboré, fils"}, {"note", "=1+1"}, {"Token", "s"}},
+            Record{{"custid", 2}, {"lastname", "Dit \"Le Sage\""}, {"USERTOKEN", "t"}},
+            Record{{"lastname", "Ligne\nDeux"}, {"custid", 3.5}, {"extra", nullptr}}};
         w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
     }
 
@@ -69,7 +71,7 @@ private slots:
         QCOMPARE(prompter.last().title, QStringLiteral("ZYV")); // AppNameMain
         QCOMPARE(prompter.last().text, kSuccess);
         QCOMPARE(readAll(first), QByteArray("custid,lastname,note,extra\r\n"
-                                            "1,\"Kaboré, fils\",=1+1,\r\n"
+                                            "1,\"Kaboré, fils\",'=1+1,\r\n"
                                             "2,\"Dit \"\"Le Sage\"\"\",,\r\n"
                                             "3.5,\"Ligne\nDeux\",,\r\n"));
 
@@ -83,7 +85,7 @@ private slots:
         QCOMPARE(listing::exportList(w, ListFormat::Csv, "ACTIVITE"), QDir(folder).filePath("E Liste-1.csv"));
         QCOMPARE(prompter.count("about"), 5);
 
-        // The formula-looking text is a text cell; the sheet is "Sheet1".
+        // The formula-looking text is a text cell, as it stands; the sheet is "Sheet1".
         const nlohmann::json cells = xlsxCells(xlsx);
         QVERIFY2(cells.is_object(), "xlsx_cells.py could not read the file");
         QCOMPARE(cells["sheets"][0].get<std::string>(), std::string("Sheet1"));

@@ -1,5 +1,6 @@
 #include "common/RecordingPrompter.h"
 #include "modules/file_exporter/FileExporter.h"
+#include "modules/records/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,54 @@ private Q_SLOTS:
         QVERIFY(run("pdftotext", {path, "-"}).contains(QStringLiteral("Événement")));
     }
 
+    // Characters the list font lacks come, glyph by glyph, from installed
+    // fonts that have them: in the text layer, in the fonts of the file, and
+    // colour emoji as pictures.
+    void pdfGlyphsTheListFontLacks()
+    {
+        QTemporaryDir dir;
+        const QStringList names{QStringLiteral("★ Étoile ✓"),    QStringLiteral("محمد علي"),
+                                QStringLiteral("देवी"),           QStringLiteral("አበበ በቀለ"),
+                                QStringLiteral("Արամ ⵜⴰⵎⴰⵣⵉⵖⵜ"), QStringLiteral("สมชาย"),
+                                QStringLiteral("Zoé 😀 fin"),     QStringLiteral("李明 さくら 김민준")};
+        Json data = people(names.size());
+        std::vector<Json> rows;
+        for (int i = 0; i < names.size(); ++i) {
+            data[i]["nom"] = names[i].toStdString();
+            rows.push_back(data[i]);
+        }
+        const QString path = dir.filePath("export.pdf");
+        FileExporter::writePdf(Json{{"event", "EVT ★"}}, rows, path);
+        const QString text = run("pdftotext", {"-raw", path, "-"});
+        for (const QString &want :
+             {QStringLiteral("EVT ★"), QStringLiteral("★ Étoile ✓"), QStringLiteral("देवी"),
+              QStringLiteral("አበበ በቀለ"), QStringLiteral("Արամ ⵜⴰⵎⴰⵣⵉⵖⵜ"), QStringLiteral("Zoé"),
+              QStringLiteral("😀"), QStringLiteral("李明 さくら 김민준")})
+            QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
+        // Right-to-left and shaped scripts: every letter is there (Arabic as
+        // its contextual forms).
+        const QString letters = text.normalized(QString::NormalizationForm_KC);
+        for (const QChar c : QStringLiteral("محمدعلي") + QStringLiteral("สมชาย"))
+            QVERIFY2(letters.contains(c), qPrintable(QString(c) + QStringLiteral(" not in:\n") + text));
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+
+        const QString fonts = run("pdffonts", {path});
+        for (const char *family : {"Liberation", "DejaVuSans", "NotoSansArabic", "NotoSansDevanagari",
+                                   "NotoSansEthiopic", "NotoSansThai", "NotoSansCJK"})
+            QVERIFY2(fonts.contains(QLatin1String(family)), qPrintable(fonts));
+        // The emoji, from the colour font, is a picture.
+        QVERIFY2(!fonts.contains(QLatin1String("Emoji")), qPrintable(fonts));
+        const QString images = run("pdfimages", {"-list", path});
+        const QRegularExpression picture(QStringLiteral("^\\s*1\\s+\\d+\\s+image\\s"),
+                                         QRegularExpression::MultilineOption);
+        QVERIFY2(images.count(picture) == 1, qPrintable(images));
+
+        const QString png = dir.filePath("page");
+        run("pdftoppm", {"-png", "-r", "100", "-f", "1", "-l", "1", path, png});
+        QFile::copy(QFile::exists(png + "-1.png") ? png + "-1.png" : png + "-01.png",
+                    QCoreApplication::applicationDirPath() + "/../screenshots/submissions_pdf_scripts.png");
+    }
+
     // A row taller than a page is cut to what one page holds.
     void pdfTallRow()
     {
@@ -313,6 +362,52 @@ private Q_SLOTS:
         const std::string dump = x.dump();
         QVERIFY(dump.find(std::string(32767, 'x')) != std::string::npos);
         QVERIFY(dump.find(std::string(32768, 'x')) == std::string::npos);
+
+        // A text within the limit is written whole, however many line breaks
+        // its escaped form adds.
+        std::string lines;
+        for (int i = 0; i < 10000; ++i)
+            lines += "ab\r";
+        data[0]["resume_s"] = lines;
+        FileExporter().generateExcel(
+            nullptr, data, Json::array({Json{{"folder", dir.path().toStdString()}, {"submission_ids", {1}}}}),
+            Json::object(), Json::object());
+        XlsxReader reader;
+        RecordTable back;
+        QString error;
+        QVERIFY2(reader.open(dir.filePath("export.xlsx"), &error) &&
+                     reader.readSheet("Sheet1", &back, &error),
+                 qPrintable(error));
+        QVERIFY(back.text(0, "Resumé Soumission") == lines);
+    }
+
+    // Credential fields, in any case, are in no list of any kind.
+    void credentialFieldsInNoList()
+    {
+        QTemporaryDir dir;
+        const Json data = Json::array({Json{{"ID", 1},
+                                            {"nom", "Kaboré"},
+                                            {"PASSWORD", "secret-1"},
+                                            {"usertoken", "secret-2"},
+                                            {"AppToken", "secret-3"},
+                                            {"Token", "secret-4"},
+                                            {"password", "secret-5"}}});
+        const Json folders =
+            Json::array({Json{{"folder", dir.path().toStdString()}, {"submission_ids", Json::array({1})}}});
+        FileExporter().generateCsv(nullptr, data, folders, Json::object(), Json::object());
+        FileExporter().generateExcel(nullptr, data, folders, Json::object(), Json::object());
+        FileExporter().generatePdf(nullptr, data, folders);
+        const QByteArray csv = readAll(dir.filePath("export.csv"));
+        QCOMPARE(csv, QByteArray("\xEF\xBB\xBFNom\r\nKaboré\r\n"));
+        const std::string xlsx = ::xlsxCells(dir.filePath("export.xlsx")).dump();
+        QVERIFY(xlsx.find("Kabor") != std::string::npos);
+        const QString pdf = run("pdftotext", {dir.filePath("export.pdf"), "-"});
+        QVERIFY(pdf.contains(QStringLiteral("Kaboré")));
+        for (const QString &text : {QString::fromUtf8(csv), QString::fromStdString(xlsx), pdf}) {
+            QVERIFY2(!text.contains(QStringLiteral("secret"), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("token"), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(text));
+        }
     }
 };
 

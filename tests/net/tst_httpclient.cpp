@@ -1,5 +1,6 @@
 // The HTTP client against the stand-in service, over a real socket.
 #include "common/StandinProcess.h"
+#include "common/UploadFaults.h"
 #include "common/testsupport.h"
 #include "modules/net/FormEncoding.h"
 #include "modules/net/HttpClient.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 using net::HttpClient;
 using net::HttpErrorKind;
@@ -608,8 +611,8 @@ private Q_SLOTS:
     }
 
     // An answer read in memory must be whole within four times the inactivity
-    // limit, even when no silence ever lasts that long; an upload has no such
-    // deadline.
+    // limit, even when no silence ever lasts that long; an upload's answer
+    // too, counted from the end of its body.
     void answerDeadline_data()
     {
         QTest::addColumn<QString>("call");
@@ -618,7 +621,8 @@ private Q_SLOTS:
         // One byte every 200 ms, inactivity limit 500 ms.
         QTest::newRow("get, trickling body") << "get" << 60 << false;
         QTest::newRow("form post, trickling body") << "post" << 60 << false;
-        QTest::newRow("upload, slow answer") << "upload" << 15 << true;
+        QTest::newRow("upload, trickling answer") << "upload" << 60 << false;
+        QTest::newRow("upload, slow answer within the deadline") << "upload" << 6 << true;
     }
     void answerDeadline()
     {
@@ -646,11 +650,131 @@ private Q_SLOTS:
         if (ok) {
             QVERIFY2(r.ok(), qPrintable(r.message));
             QCOMPARE(r.body.size(), bodyBytes);
-            QVERIFY2(spent > 2500, qPrintable(QString::number(spent)));
         } else {
             QVERIFY2(r.error == HttpErrorKind::Timeout, qPrintable(r.message));
             QVERIFY2(spent >= 1900 && spent < 3500, qPrintable(QString::number(spent)));
         }
+    }
+
+    // The body of an upload has only the inactivity limit: a file on a slow
+    // link goes even when it takes longer than the answer's deadline.
+    void slowUploadBodyStillGoes()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("long.bin"));
+        const qint64 size = 40 << 20;
+        QVERIFY(uploads::sparseFile(file, size));
+        const QString path = QStringLiteral("/php-rest-api/api/slowlink.php");
+        standin.script(ordered_json{{"path", path.toStdString()},
+                                    {"discard_body", true},
+                                    {"read_bytes_per_s", 8 << 20},
+                                    {"body", R"({"action": true})"}});
+        QElapsedTimer timer;
+        timer.start();
+        net::HttpResult r = HttpClient::postMultipart(
+            standin.url(path), {}, {{QStringLiteral("f"), file, QString(), QString()}}, {}, quick(1000));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY2(timer.elapsed() > 4000, qPrintable(QString::number(timer.elapsed())));
+        const ordered_json call = standin.journalFor(path)[0];
+        QCOMPARE(call["parts"][0]["size"].get<qint64>(), size);
+    }
+
+    // A file part past 2 GiB goes whole, read from disk as it is sent:
+    // every byte reaches the service and memory stays flat.
+    void fileOver2GiBStreamed()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grand.bin"));
+        const qint64 size = (qint64(2) << 30) + 4097;
+        QVERIFY(uploads::sparseFile(file, size));
+        const QString path = QStringLiteral("/php-rest-api/api/big.php");
+        standin.script(ordered_json{
+            {"path", path.toStdString()}, {"discard_body", true}, {"body", R"({"action": true})"}});
+        uploads::resetPeakMemory();
+        const qint64 before = uploads::residentMemory();
+        net::HttpResult r =
+            HttpClient::postMultipart(standin.url(path), {{QStringLiteral("a"), QStringLiteral("1")}},
+                                      {{QStringLiteral("f"), file, QString(), QString()}}, {}, quick(5000));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const qint64 grown = uploads::peakMemory() - before;
+        QVERIFY2(grown < 64 << 20, qPrintable(QString::number(grown)));
+        const ordered_json call = standin.journalFor(path)[0];
+        QCOMPARE(call["parts"].size(), size_t(2));
+        QCOMPARE(call["parts"][1]["filename"].get<std::string>(), std::string("grand.bin"));
+        QCOMPARE(call["parts"][1]["size"].get<qint64>(), size);
+        QVERIFY(call["complete"].get<bool>());
+    }
+
+    // A file that ends before the size it had when chosen, or while it is
+    // being sent, stops the post: a File error naming it, never the
+    // service's answer, and the service never gets a whole body.
+    void fileShortfallStopsThePost_data()
+    {
+        QTest::addColumn<QString>("source"); // empty: a file of onDisk bytes
+        QTest::addColumn<qint64>("onDisk");
+        QTest::addColumn<qint64>("chosen"); // -1: as on disk when the post starts
+        QTest::addColumn<bool>("shrinks");  // cut to 1 MiB once 8 MiB arrived
+        QTest::newRow("shorter than when chosen") << QString() << qint64(1000) << qint64(5000) << false;
+        QTest::newRow("empty since chosen") << QString() << qint64(0) << qint64(300) << false;
+        QTest::newRow("shrinks while sent") << QString() << qint64(256 << 20) << qint64(-1) << true;
+        // Opens, then fails at the first read (nothing mapped at address 0).
+        QTest::newRow("read error") << QStringLiteral("/proc/self/mem") << qint64(0) << qint64(4096) << false;
+    }
+    void fileShortfallStopsThePost()
+    {
+        QFETCH(QString, source);
+        QFETCH(qint64, onDisk);
+        QFETCH(qint64, chosen);
+        QFETCH(bool, shrinks);
+        QTemporaryDir dir;
+        const QString file = source.isEmpty() ? dir.filePath(QStringLiteral("pièce jointe.pdf")) : source;
+        if (source.isEmpty())
+            QVERIFY(uploads::sparseFile(file, onDisk));
+        const QString path = QStringLiteral("/php-rest-api/api/short.php");
+        ordered_json script{
+            {"path", path.toStdString()}, {"discard_body", true}, {"body", R"({"action": true})"}};
+        if (shrinks)
+            script["read_bytes_per_s"] = 64 << 20;
+        standin.script(script);
+        net::FilePart part{QStringLiteral("f"), file, QString(), QString()};
+        part.size = chosen;
+        std::unique_ptr<uploads::ShrinkWhenReceived> shrink;
+        if (shrinks)
+            shrink = std::make_unique<uploads::ShrinkWhenReceived>(standin, path, file, 8 << 20, 1 << 20);
+        net::HttpResult r = HttpClient::postMultipart(standin.url(path), {}, {part}, {}, quick());
+        QCOMPARE(r.error, HttpErrorKind::File);
+        QVERIFY2(r.message.contains(file), qPrintable(r.message));
+        QVERIFY(r.body.isEmpty());
+        if (shrink)
+            QVERIFY(shrink->done());
+        QTRY_VERIFY(standin.journalFor(path)[0].contains("complete"));
+        QVERIFY(!standin.journalFor(path)[0]["complete"].get<bool>());
+    }
+
+    // The caller's flag stops an upload that waits for its answer.
+    void cancelStopsAnUpload()
+    {
+        const QString path = QStringLiteral("/php-rest-api/api/trickle.php");
+        standin.script(ordered_json{{"path", path.toStdString()},
+                                    {"status", 200},
+                                    {"body", std::string(200, ' ')},
+                                    {"slow_body_ms", 300}});
+        auto flag = net::CancelFlag::make();
+        net::RequestOptions options = quick(10000);
+        options.cancel = flag;
+        std::thread raise([flag] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            flag->cancel();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        net::HttpResult r = HttpClient::postMultipart(
+            standin.url(path), {},
+            {net::FilePart::fromBytes(QStringLiteral("f"), QByteArray(1000, 'x'), QStringLiteral("x.bin"))},
+            {}, options);
+        raise.join();
+        QCOMPARE(r.error, HttpErrorKind::Aborted);
+        QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
     }
 
     // Answers read in memory stop at 64 MiB unless the call allows more;

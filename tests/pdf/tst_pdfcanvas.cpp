@@ -314,6 +314,45 @@ private Q_SLOTS:
         QVERIFY2(list.contains(QRegularExpression("\\b40\\s+20\\b")), qPrintable(list));
     }
 
+    // Characters past U+FFFF (an emoji drawn as a picture, a mathematical
+    // letter from an outline font) are drawn and are in the text layer, on
+    // their own page and in their place.
+    void charactersPastTheBmpInTheTextLayer()
+    {
+        Report pdf;
+        QVERIFY(addArial(pdf));
+        pdf.addPage();
+        pdf.setFont("Arial", "", 12);
+        pdf.cell(0, 10, QStringLiteral("Avant ★"), "", 1);
+        pdf.addPage();
+        pdf.multiCell(80, 8, QStringLiteral("Zoé 😀 et 👍🏽 puis 𝐀 fin"), "1", 'L');
+        const QString file = m_out.filePath("astral.pdf");
+        QString error;
+        QVERIFY2(pdf.output(file, &error), qPrintable(error));
+
+        int exitCode = -1;
+        probe::run("qpdf", {"--check", file}, &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(probe::pages(file), 2);
+        const QString first = probe::text(file, 1);
+        QVERIFY2(first.contains(QStringLiteral("Avant ★")) && !first.contains(QStringLiteral("😀")),
+                 qPrintable(first));
+        const QString second = probe::text(file, 2);
+        const QStringList order{QStringLiteral("Zoé"),      QStringLiteral("😀"),    QStringLiteral("et"),
+                                QStringLiteral("👍🏽"), QStringLiteral("puis"), QStringLiteral("𝐀"),
+                                QStringLiteral("fin")};
+        int at = -1;
+        for (const QString &word : order) {
+            const int next = second.indexOf(word, at + 1);
+            QVERIFY2(next > at, qPrintable(word + QStringLiteral(" out of place in: ") + second));
+            at = next;
+        }
+        // The emoji is a picture (with its mask); the letter an outline.
+        QVERIFY(probe::run("pdfimages", {"-list", file})
+                    .contains(QRegularExpression("\\n\\s*2\\s+\\d+\\s+image\\s")));
+        QVERIFY(probe::run("pdffonts", {file}).contains("DejaVuSans"));
+    }
+
     // Lists written at once on several threads, each thread also writing
     // several in a row with the fonts it keeps: every file is whole, and
     // holds its own texts only.

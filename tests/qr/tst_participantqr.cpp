@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using nlohmann::ordered_json;
 
 Q_DECLARE_METATYPE(ordered_json)
@@ -151,6 +153,11 @@ private Q_SLOTS:
         QTest::newRow("null") << ordered_json(nullptr) << text << badKey;
         QTest::newRow("boolean") << ordered_json(true) << text << badKey;
         QTest::newRow("list") << ordered_json::array({1}) << text << badKey;
+        // Not from JSON text, but a record built in the program can hold them.
+        QTest::newRow("NaN") << ordered_json(std::numeric_limits<double>::quiet_NaN()) << text << badKey;
+        QTest::newRow("infinity") << ordered_json(std::numeric_limits<double>::infinity()) << text << badKey;
+        QTest::newRow("-infinity") << ordered_json(-std::numeric_limits<double>::infinity()) << text
+                                   << badKey;
         QTest::newRow("backslash") << ordered_json(3) << QStringLiteral("ab\\\"c")
                                    << QStringLiteral(
                                           "character '\\' (U+005C) at position 3 is not in the alphabet");

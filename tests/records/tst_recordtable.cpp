@@ -94,8 +94,9 @@ private Q_SLOTS:
 
     void duplicatesKeepEveryMemberInOrder()
     {
-        // A and C share (lastname, city); B and E lack city and share lastname;
-        // F has city null, which is not missing; D is alone.
+        // A and C share (lastname, city); B and E lack city and share lastname,
+        // and so does F, whose null city reads as empty like a missing one; D
+        // is alone (case counts).
         RecordTable t = table(R"([
             {"id":"A","lastname":"Kodjo","city":"Lomé"},
             {"id":"B","lastname":"Ama"},
@@ -104,8 +105,13 @@ private Q_SLOTS:
             {"id":"E","lastname":"Ama"},
             {"id":"F","lastname":"Ama","city":null}])");
         t.keepDuplicates({"lastname", "city"});
-        QCOMPARE(column(t, "id"), (QStringList{"A", "B", "C", "E"}));
+        QCOMPARE(column(t, "id"), (QStringList{"A", "B", "C", "E", "F"}));
         QCOMPARE(t.columns().size(), std::size_t(3));
+
+        // A null and a missing key are one empty value; an empty text is not.
+        RecordTable e = table(R"([{"id":"x","a":1,"b":null},{"id":"y","a":1},{"id":"z","a":1,"b":""}])");
+        e.keepDuplicates({"a", "b"});
+        QCOMPARE(column(e, "id"), (QStringList{"x", "y"}));
 
         // Numbers compare by value (1 equals 1.0), never equal to a text.
         RecordTable n =

@@ -319,6 +319,43 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(x.text("B1")), "nom " + stored);
     }
 
+    // The cell limit counts the text's own characters: line breaks written
+    // as _x000D_ and accents of two bytes count as one each.
+    void cellLimitCountsTheTextsOwnCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("written");
+        QString breaks;
+        for (int i = 0; i < 10000; ++i)
+            breaks += QStringLiteral("ab\r");
+        QTest::newRow("30,000 with 10,000 CR") << breaks << true;
+        QTest::newRow("32,767 with CR LF")
+            << QString(QStringLiteral("\r\n")).repeated(16383) + QLatin1Char('x') << true;
+        QTest::newRow("32,767 accents") << QString(32767, QChar(0xE9)) << true;
+        QTest::newRow("32,768 accents") << QString(32768, QChar(0xE9)) << false;
+        QTest::newRow("32,768 CR") << QString(32768, QLatin1Char('\r')) << false;
+    }
+    void cellLimitCountsTheTextsOwnCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        RecordTable t = sample();
+        t.setCell(0, "resume", text.toStdString());
+        QTemporaryDir dir(m_base + QStringLiteral("/zyv-xlsx-XXXXXX"));
+        const QString path = dir.filePath(QStringLiteral("export.xlsx"));
+        QString error;
+        QCOMPARE(records::writeXlsx(t, path, {}, &error), written);
+        if (!written) {
+            QVERIFY2(error.contains(QStringLiteral("32767")), qPrintable(error));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        XlsxReader reader;
+        RecordTable back;
+        QVERIFY2(reader.open(path, &error) && reader.readSheet("Sheet1", &back, &error), qPrintable(error));
+        QVERIFY(back.text(0, "resume") == text.toStdString());
+    }
+
     void writeFailureLeavesNothing()
     {
         QTemporaryDir dir(m_base + QStringLiteral("/zyv-xlsx-XXXXXX"));

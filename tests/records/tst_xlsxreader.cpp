@@ -13,6 +13,16 @@
 
 #include <cstring>
 
+// Under AddressSanitizer the time and memory of a read are the sanitizer's:
+// GCC tells it by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZYV_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZYV_UNDER_ASAN 1
+#endif
+#endif
+
 using Json = RecordTable::Record;
 using Failure = XlsxReader::Failure;
 Q_DECLARE_METATYPE(Failure)
@@ -475,7 +485,7 @@ private Q_SLOTS:
         if (!error.isEmpty())
             QCOMPARE(m.outcome.error, error);
         QCOMPARE(m.outcome.failure, failure);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZYV_UNDER_ASAN
         return; // the sanitizers' own time and memory are no measure of the reader's
 #endif
         // Refusing the reader's total takes 400 MB inflated, about 0.9 s of zlib here.

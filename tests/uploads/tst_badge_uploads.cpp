@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using nlohmann::ordered_json;
 using namespace testsupport;
@@ -411,6 +412,11 @@ private Q_SLOTS:
         QTest::newRow("time-out on the second")
             << 1 << QByteArray(R"({"delay_ms": 3500})")
             << QStringLiteral("Read timed out: no data for 1000 milliseconds");
+        QTest::newRow("answer trickling in on the second")
+            << 1
+            << QByteArray(
+                   R"({"status": 200, "body": "                                      ", "slow_body_ms": 300})")
+            << QStringLiteral("Read timed out: no whole answer within 4000 milliseconds of sending the body");
         QTest::newRow("first answer not JSON")
             << 0
             << QByteArray(R"({"status": 500, "body": "<html>erreur</html>", "content_type": "text/html"})")
@@ -683,6 +689,11 @@ private Q_SLOTS:
         QTest::newRow("third post times out")
             << QByteArray(R"([{}, {}, {"delay_ms": 3500}])") << 3
             << "ACTION RAPPORT\n\n" + h1 + h2 + "Read timed out: no data for 1000 milliseconds\n";
+        QTest::newRow("answer trickling in on the third")
+            << QByteArray(R"([{}, {}, {"status": 200, "body": "                    ", "slow_body_ms": 300}])")
+            << 3
+            << "ACTION RAPPORT\n\n" + h1 + h2 +
+                   "Read timed out: no whole answer within 4000 milliseconds of sending the body\n";
         QTest::newRow("first answer not JSON")
             << QByteArray(R"([{"status": 502, "body": "Bad gateway", "content_type": "text/plain"}])") << 1
             << "ACTION RAPPORT\n\n" + net::parseJsonObject("Bad gateway").error + "\n";
@@ -712,6 +723,49 @@ private Q_SLOTS:
         for (const char *name :
              {"EV-badgeheader.png", "EV-badgeheader2.png", "EV-badgefooter.png", "EV-eventqrcode.png"})
             QCOMPARE(readFile(resFile(name)), QByteArray(name));
+    }
+
+    // The screen's flag stops either upload at the file under way: the run
+    // ends with that failure, the cursor back, the file still there.
+    void cancelStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("resources");
+        QTest::newRow("QR images") << false;
+        QTest::newRow("resources") << true;
+    }
+    void cancelStopsTheRun()
+    {
+        QFETCH(bool, resources);
+        const QString path = resources ? kResPath : kQrPath;
+        QVERIFY(writeFile(resFile("EV-badgeheader.png"), "header"));
+        const QStringList qr = threeQrFiles();
+        QVERIFY(!qr.isEmpty());
+        m_standin->script(ordered_json{{"path", path.toStdString()},
+                                       {"status", 200},
+                                       {"body", std::string(100, ' ')},
+                                       {"slow_body_ms", 300}});
+        auto flag = net::CancelFlag::make();
+        std::thread raise([&] {
+            for (int i = 0; i < 500 && m_standin->journalFor(path).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            flag->cancel();
+        });
+        m_w.timeout = 30;
+        QElapsedTimer clock;
+        clock.start();
+        const badge::UploadRun run =
+            resources ? badge::f_actionUploadEventRessourcesBadge(m_w, kAdmin, resourceFiles(), m_prompter,
+                                                                  nullptr, flag)
+                      : badge::f_upload_qrcode(m_w, kAdmin, m_prompter, nullptr, flag);
+        m_w.timeout = 1;
+        raise.join();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.failure, QStringLiteral("transfer stopped by the caller"));
+        QCOMPARE(run.sent, 1);
+        QCOMPARE(m_prompter.cursorUp, QList<bool>{false});
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        for (const QString &file : qr)
+            QVERIFY(QFileInfo::exists(file));
     }
 
     void resourcesNothingOrNoConnection()

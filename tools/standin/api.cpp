@@ -536,11 +536,8 @@ void certificat_manager(Service &s, const Request &req, Response &res, const htt
         return;
     if (field(body, "action-type") != "create")
         return refuse(200, "Action inconnue");
-    const std::string custid = field(body, "custid");
-    const size_t first = custid.find_first_not_of(" \t\r\n");
-    const std::string id = first == std::string::npos
-                               ? std::string()
-                               : custid.substr(first, custid.find_last_not_of(" \t\r\n") - first + 1);
+    // The id as received: blanks around it name no participant.
+    const std::string id = field(body, "custid");
     if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return refuse(200, "Participant inconnu");
     ojson texte;

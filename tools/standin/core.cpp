@@ -40,7 +40,16 @@ struct Script {
     bool gzip = false;       // body sent gzip-compressed, with Content-Encoding
     long long repeat = 1;    // the scripted body this many times over (large answers)
     Pairs headers;           // added to the scripted answer, e.g. Location
+    // The request body is read and counted, never kept whole nor handed over
+    // (uploads of any size); the answer is the scripted one, 200 "{}" by default.
+    bool discardBody = false;
+    long long readBytesPerSecond = 0; // > 0: the body is read no faster
 };
+
+// Keeps the contents of text parts of a counted body up to this size.
+constexpr size_t kKeptTextBytes = 1u << 20;
+// A counted body shows in the journal while it arrives, every so many bytes.
+constexpr unsigned long long kShownEvery = 1u << 20;
 
 struct InFlight {
     Journal::Entry entry;
@@ -182,6 +191,8 @@ struct Core::Impl {
             s->cutAfter = item.value("cut_after", -1LL);
             s->gzip = item.value("gzip", false);
             s->repeat = std::max(1LL, item.value("repeat", 1LL));
+            s->discardBody = item.value("discard_body", false);
+            s->readBytesPerSecond = std::max(0LL, item.value("read_bytes_per_s", 0LL));
             // [[name, value], ...], or {name: value, ...}
             if (item.contains("headers") && item["headers"].is_array()) {
                 for (const auto &h : item["headers"])
@@ -228,8 +239,10 @@ struct Core::Impl {
             inFlight[&req] = flight;
         }
         // Have the server keep a multipart body raw: its parsed form loses the
-        // order of the parts. The original type goes on with the hand-over.
-        if (!multipartBoundary(flight.contentType).empty()) {
+        // order of the parts. The original type goes on with the hand-over. A
+        // body only counted is read part by part, in order, by the server.
+        if (!multipartBoundary(flight.contentType).empty() &&
+            !(flight.script && flight.script->discardBody)) {
             auto &mutableReq = const_cast<httplib::Request &>(req);
             mutableReq.headers.erase("Content-Type");
             mutableReq.headers.emplace("Content-Type", "application/octet-stream");
@@ -247,29 +260,93 @@ struct Core::Impl {
         return flight;
     }
 
-    void recordBody(const InFlight &flight, const httplib::Request &req)
+    void recordBody(const InFlight &flight, const std::string &body)
     {
         const std::string boundary = multipartBoundary(flight.contentType);
         Pairs form;
         ordered_json parts = ordered_json::array();
         if (!boundary.empty()) {
             std::vector<Part> list;
-            parseMultipart(req.body, boundary, list);
+            parseMultipart(body, boundary, list);
             for (const auto &p : list) {
                 parts.push_back({{"name", p.name}, {"filename", p.filename}, {"size", p.content.size()}});
                 if (!p.hasFilename)
                     form.emplace_back(p.name, p.content);
             }
         } else if (flight.contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
-            form = parseUrlEncoded(req.body);
+            form = parseUrlEncoded(body);
         }
         journal.update(flight.entry, [&](ordered_json &e) {
             e["form"] = pairsJson(form);
             e["parts"] = parts;
+            e["received"] = body.size();
         });
     }
 
-    void forward(const httplib::Request &req, const InFlight &flight, httplib::Response &res)
+    // Reads a body without keeping it: the bytes of each part are counted
+    // (the contents of text parts kept), shown in the journal as they come,
+    // at most at the script's rate. False when the body did not arrive whole.
+    bool countBody(const InFlight &flight, const httplib::Request &req, const httplib::ContentReader &reader)
+    {
+        struct Counted {
+            std::string name, filename;
+            unsigned long long size = 0;
+            std::string text;
+        };
+        std::vector<Counted> counted;
+        unsigned long long received = 0, shown = 0;
+        const long long rate = flight.script->readBytesPerSecond;
+        const auto start = std::chrono::steady_clock::now();
+        auto show = [&](const bool *complete) {
+            Pairs form;
+            ordered_json parts = ordered_json::array();
+            for (const auto &c : counted) {
+                parts.push_back({{"name", c.name}, {"filename", c.filename}, {"size", c.size}});
+                if (c.filename.empty())
+                    form.emplace_back(c.name, c.text);
+            }
+            journal.update(flight.entry, [&](ordered_json &e) {
+                e["form"] = pairsJson(form);
+                e["parts"] = parts;
+                e["received"] = received;
+                if (complete)
+                    e["complete"] = *complete;
+            });
+        };
+        auto take = [&](const char *data, size_t n) {
+            received += n;
+            if (!counted.empty()) {
+                Counted &c = counted.back();
+                c.size += n;
+                if (c.filename.empty() && c.text.size() < kKeptTextBytes)
+                    c.text.append(data, std::min(n, kKeptTextBytes - c.text.size()));
+            }
+            if (rate > 0)
+                std::this_thread::sleep_until(
+                    start +
+                    std::chrono::microseconds(received * 1000000ULL / static_cast<unsigned long long>(rate)));
+            if (received - shown >= kShownEvery) {
+                shown = received;
+                show(nullptr);
+            }
+            return true;
+        };
+        bool complete = false;
+        if (req.is_multipart_form_data())
+            complete = reader(
+                [&](const httplib::MultipartFormData &header) {
+                    counted.push_back({header.name, header.filename, 0, std::string()});
+                    return true;
+                },
+                take);
+        else
+            complete = reader(take);
+        show(&complete);
+        return complete;
+    }
+
+    void forward(const httplib::Request &req, const InFlight &flight, const std::string &body,
+                 httplib::Response &res)
     {
         httplib::Client cli("127.0.0.1", innerPort);
         cli.set_url_encode(false);
@@ -288,7 +365,7 @@ struct Core::Impl {
                 out.headers.emplace(h.first, h.second);
         if (!flight.contentType.empty())
             out.headers.emplace("Content-Type", flight.contentType);
-        out.body = req.body;
+        out.body = body;
 
         httplib::Response in;
         httplib::Error error = httplib::Error::Success;
@@ -307,12 +384,42 @@ struct Core::Impl {
         res.body = std::move(in.body);
     }
 
+    // A request with a body: read whole, or only counted when the script says so.
+    void handleWithBody(const httplib::Request &req, httplib::Response &res,
+                        const httplib::ContentReader &reader)
+    {
+        InFlight flight = take(req);
+        if (!flight.entry)
+            return; // cannot happen: every request goes through arrive()
+        if (flight.script && flight.script->discardBody) {
+            if (!countBody(flight, req, reader)) {
+                res.status = 400; // the client is gone, or sent a broken body
+                return;
+            }
+            answer(req, flight, std::string(), res);
+            return;
+        }
+        std::string body;
+        reader([&](const char *data, size_t n) {
+            body.append(data, n);
+            return true;
+        });
+        recordBody(flight, body);
+        answer(req, flight, body, res);
+    }
+
     void handle(const httplib::Request &req, httplib::Response &res)
     {
         InFlight flight = take(req);
         if (!flight.entry)
             return; // cannot happen: every request goes through arrive()
-        recordBody(flight, req);
+        recordBody(flight, req.body);
+        answer(req, flight, req.body, res);
+    }
+
+    void answer(const httplib::Request &req, const InFlight &flight, const std::string &body,
+                httplib::Response &res)
+    {
         const auto script = flight.script;
         if (script) {
             sleepMs(script->delayMs);
@@ -322,18 +429,20 @@ struct Core::Impl {
                 return;
             }
         }
-        if (script && (script->status > 0 || script->hasBody)) {
+        if (script && (script->status > 0 || script->hasBody || script->discardBody)) {
             res.status = script->status > 0 ? script->status : 200;
-            std::string body;
-            body.reserve(script->body.size() * static_cast<size_t>(script->repeat));
+            std::string scripted;
+            scripted.reserve(script->body.size() * static_cast<size_t>(script->repeat));
             for (long long i = 0; i < script->repeat; ++i)
-                body += script->body;
-            res.set_content(body,
+                scripted += script->body;
+            if (!script->hasBody && script->discardBody)
+                scripted = "{}";
+            res.set_content(scripted,
                             script->contentType.empty() ? "application/json" : script->contentType.c_str());
             for (const auto &h : script->headers)
                 res.set_header(h.first.c_str(), h.second);
         } else {
-            forward(req, flight, res);
+            forward(req, flight, body, res);
         }
         if (script && script->gzip) {
             res.body = gzipped(res.body);
@@ -406,9 +515,17 @@ void Core::install(httplib::Server &server, int innerPort)
         impl->journal.clear();
         res.set_content("{}", "application/json");
     });
-    server.Post("/__script", [impl](const httplib::Request &req, httplib::Response &res) {
+    // Requests with a body are read by their handler, so that a body only
+    // counted is never held whole; the control routes come first.
+    server.Post("/__script", [impl](const httplib::Request &, httplib::Response &res,
+                                    const httplib::ContentReader &reader) {
+        std::string body;
+        reader([&](const char *data, size_t n) {
+            body.append(data, n);
+            return true;
+        });
         std::string error;
-        if (!impl->addScripts(req.body, error)) {
+        if (!impl->addScripts(body, error)) {
             res.status = 400;
             res.set_content(ordered_json({{"error", error}}).dump(), "application/json");
             return;
@@ -428,10 +545,18 @@ void Core::install(httplib::Server &server, int innerPort)
         }
         impl->handle(req, res);
     };
+    auto withBody = [impl](const httplib::Request &req, httplib::Response &res,
+                           const httplib::ContentReader &reader) {
+        if (req.path.rfind("/__", 0) == 0) {
+            res.status = 404;
+            return;
+        }
+        impl->handleWithBody(req, res, reader);
+    };
     server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
+    server.Post(".*", withBody);
+    server.Put(".*", withBody);
+    server.Patch(".*", withBody);
     server.Delete(".*", handler);
     server.Options(".*", handler);
 }

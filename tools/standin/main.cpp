@@ -4,8 +4,9 @@
 //   standin --port N [--data FOLDER] [--tls-cert FILE --tls-key FILE] [--quit-with-parent]
 //
 // Scripts (POST /__script): {"path", "count", "status", "body", "content_type",
-// "headers": [[k, v], ...] or {k: v}, "delay_ms", "slow_body_ms", "close", "chunked"}, or an
-// array of them. "chunked" sends the answer's body without Content-Length.
+// "headers": [[k, v], ...] or {k: v}, "delay_ms", "slow_body_ms", "close", "chunked",
+// "discard_body", "read_bytes_per_s"}, or an array of them. "chunked" sends the answer's body
+// without Content-Length; "discard_body" only counts the request body's bytes (see README.md).
 // Scripts of one path are used in the order given; one with only "path" (and
 // "count") lets its calls through untouched, so that a fault can aim at, say,
 // the second upload. An upload's answer, {"action": ...} included, is scripted
