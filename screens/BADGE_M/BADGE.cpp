@@ -15,6 +15,7 @@
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
+#include "modules/ui/WaitCursor.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -259,11 +260,14 @@ void BADGE::f_create_qrcode()
         return;
     }
     // Positions are rows as shown; each reaches its own record even after a
-    // header-click sort.
-    imaging::createParticipantQrImages(
+    // header-click sort. The report comes once the normal cursor is back.
+    WaitCursor wait;
+    const imaging::ParticipantQrRun run = imaging::createParticipantQrImages(
         *this,
         listing::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui->table)),
-        selection.positions, EVENTDATA, folder, Prompter::instance(), this);
+        selection.positions, EVENTDATA, folder);
+    wait.restore();
+    message(run.message);
 }
 
 void BADGE::f_upload_qrcode()
