@@ -4,6 +4,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/file_exporter/FileExporter.h"
+#include "modules/file_exporter/gui/ExportBox.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OptionSets.h"
@@ -61,7 +62,7 @@ ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVEN
     context = context_;
     apiUrl = settings.apiPath("api");
     ressourcesUrl = HomeItem::serviceHost() + QLatin1Char('/');
-    exporter = std::make_unique<FileExporter>(this);
+    exporter = std::make_unique<FileExporter>();
     api = std::make_unique<ManifestationApi>(apiUrl, appname, timeout);
     currentSubmissions = Json::array();
     db_options = Json::object();
@@ -255,11 +256,16 @@ void ManifestationWindow::f_organizeSubmissions()
     };
     try {
         if (dialog.option(QStringLiteral("pdf")))
-            exporter->generatePdf(context, currentSubmissions, folders);
+            showExportBox(this, FileExporter::Kind::Pdf,
+                          exporter->generatePdf(context, currentSubmissions, folders));
         if (dialog.option(QStringLiteral("excel")))
-            exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options);
+            showExportBox(
+                this, FileExporter::Kind::Excel,
+                exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options));
         if (dialog.option(QStringLiteral("csv")))
-            exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options);
+            showExportBox(
+                this, FileExporter::Kind::Csv,
+                exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options));
     } catch (const std::exception &e) {
         Prompter::critical(this, QStringLiteral("Export"),
                            QStringLiteral("Désolé ... \n") + QString::fromUtf8(e.what()));
