@@ -9,6 +9,7 @@
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OptionSets.h"
 #include "modules/manifestation/SubmissionDocuments.h"
+#include "modules/manifestation/SubmissionsDownload.h"
 #include "modules/manifestation/SubmissionsLoad.h"
 #include "modules/manifestation/gui/OrganizeDialog.h"
 #include "modules/platform/gui/Prompter.h"
@@ -178,35 +179,15 @@ void ManifestationWindow::f_downloadSubmissions()
                                .arg(QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
         return;
     }
-    const QDir folder(LOCALE_FOLDER_RESUMES);
     const QString statusBefore = lblStatus->text();
-    int fetched = 0;
-    int errors = 0;
-    int unreachable = 0;
-    manifestation::NameClaims claims;
-    const std::size_t rows = DATAFRAME.rowCount();
-    for (std::size_t row = 0; row < rows; ++row) {
-        showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row + 1).arg(rows));
-        const Json *doc = DATAFRAME.cell(row, "doc_resume");
-        const QString docResume = doc ? QString::fromStdString(records::jsonText(*doc)).trimmed() : QString();
-        const QString name = manifestation::localDocumentName(docResume);
-        if (name.isEmpty() || !claims.claim(name, docResume) || unreachable >= kUnreachableLimit) {
-            ++errors;
-            continue;
-        }
-        int status = 0;
-        const Json result =
-            api->downloadFile(manifestation::documentAddress(ressourcesUrl, eventCode, docResume),
-                              folder.filePath(name), &status);
-        unreachable = status > 0 ? 0 : unreachable + 1;
-        if (result.value("action", false) == true)
-            ++fetched;
-        else
-            ++errors;
-    }
+    const manifestation::DownloadCount count = manifestation::downloadDocuments(
+        DATAFRAME, *api, ressourcesUrl, eventCode, LOCALE_FOLDER_RESUMES, [this](int row, int rows) {
+            showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row).arg(rows));
+        });
     lblStatus->setText(statusBefore);
-    Prompter::info(this, QStringLiteral("Téléchargement terminé"),
-                   QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(fetched).arg(errors));
+    Prompter::info(
+        this, QStringLiteral("Téléchargement terminé"),
+        QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(count.fetched).arg(count.errors));
 }
 
 void ManifestationWindow::f_organizeSubmissions()
