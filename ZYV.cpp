@@ -14,6 +14,7 @@
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/TransparentBackground.h"
 #include "modules/ui/inputDialogFlex.h"
+#include "screens/OpenScreens.h"
 #include "screens/ScreenFactory.h"
 
 #include "modules/auth/app_manage_update.h"
@@ -195,6 +196,7 @@ window::window() : QMainWindow(nullptr)
     manage_showHide_menuBoutons(false);
 
     threadpool = new QThreadPool(this);
+    m_screens = new OpenScreens(this);
 
     activity_overlay = new ActivityOverlay(this);
     activity_overlay->resize(size());
@@ -367,6 +369,7 @@ void window::openScreen(const QString &key, const QString &role, bool needsPubli
     }
     if (!screen)
         return;
+    m_screens->adopt(screen);
     win = screen;
     win->show();
 }
@@ -561,6 +564,9 @@ void window::clearSession()
 
 void window::signOut()
 {
+    // The next user starts with no screen of this one: each stops its work
+    // and is destroyed as when closed.
+    m_screens->closeAll();
     if (login_overlay && login_overlay->auth)
         login_overlay->auth->logout();
     clearSession();
@@ -802,6 +808,9 @@ void window::f_actionLogOut(bool force)
                                       "sur YES pour continuer | sur NO pour annuler")))
         return;
     f_stopAllBackgroundTasksTimer();
+    // A check still in flight speaks for this session, not the next one.
+    if (user_status_checker)
+        user_status_checker->end_session();
     m_checksStopped = true;
     signOut();
     log_debug(QStringLiteral("Deconnexion réussie"));

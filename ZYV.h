@@ -23,6 +23,7 @@ class CheckAppUpdate;
 class CheckUserStatus;
 class LoadEventData;
 class LoginOverlay;
+class OpenScreens;
 class QThreadPool;
 class RegisterAppToken;
 class SingleInstanceGuard;
@@ -76,7 +77,7 @@ public:
     bool windows_force_close = false;
 
     QPointer<LoginOverlay> login_overlay;
-    // The screen opened last.
+    // The screen opened last; empty again once that screen is destroyed.
     QPointer<QMainWindow> win;
 
     void start_async_tasks();
@@ -155,6 +156,9 @@ private:
     // emptied, a new login overlay and the status bar cleared.
     void signOut();
 
+    // Every screen opened and not destroyed yet: a closed one is destroyed,
+    // and a sign-out closes them all.
+    OpenScreens *m_screens = nullptr;
     bool m_settingsPlaced = false;
     bool m_asyncTasksStarted = false;
     bool m_checksStopped = false;

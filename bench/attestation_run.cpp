@@ -3,12 +3,18 @@
 // the template and images served by the stand-in, clean-up on. Prints the
 // run's wall time, its CPU time, the peak memory of the process and where
 // the time went.
-//   bench_attestation_run [persons=200] [--threads N]
+//   bench_attestation_run [persons=200] [--threads N] [--floor]
+// The floor: the template itself taken as every page, with no drawing: its
+// unit files written, its PNG copies made and sent, the files merged, on as
+// many threads.
 #include "bench_common.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
+#include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/ItemAttestation/AttestationRun.h"
+#include "modules/ItemAttestation/PageLayout.h"
 #include "modules/imaging/ImageFiles.h"
+#include "modules/imaging/PngEncode.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 
@@ -17,18 +23,89 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cstdio>
 
 using namespace attestation;
 
+namespace
+{
+
+// The same files, copies, uploads and merge as the run, the template as
+// every page.
+int floorRun(RunInputs &in, int persons)
+{
+    const long before = bench::peakKiB() / 1024;
+    const double cpu0 = bench::cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const net::HttpResult tpl = net::HttpClient::get(
+        in.qrcodeDefautPath.address.section('/', 0, -2) + "/ATT-Certificat-Participation.png", {}, {});
+    QImage page;
+    imaging::decodeImage(tpl.body, &page);
+    page = imaging::resized(page, kPageWidth, kPageHeight).convertToFormat(QImage::Format_ARGB32);
+    const QString folder = attestationFolder(in.folder_impression, "ATT");
+    QDir().mkpath(folder);
+    QThreadPool pool;
+    pool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
+    std::vector<QFuture<QByteArray>> pngs;
+    QStringList units;
+    for (int i = 0; i < persons; ++i) {
+        units << QDir(folder).filePath(QStringLiteral("attest-%1.pdf").arg(i));
+        const QString path = units.last();
+        const bool sent = in.attestationCustid.value(i).size() > 0;
+        pngs.push_back(QtConcurrent::run(&pool, [page, path, sent] {
+            saveUnitFile(page, path);
+            return sent ? imaging::encodePng(page, 6, 300) : QByteArray();
+        }));
+    }
+    qint64 uploadMs = 0;
+    int uploads = 0;
+    for (int i = 0; i < persons; ++i) {
+        const QByteArray png = pngs[size_t(i)].result();
+        if (png.isEmpty())
+            continue;
+        QElapsedTimer t;
+        t.start();
+        PageUpload up;
+        up.api = in.api;
+        up.appname = in.appname;
+        up.custid = in.attestationCustid.value(i);
+        up.event = QStringLiteral("ATT");
+        up.eventid = QStringLiteral("57");
+        up.userid = QStringLiteral("4");
+        up.texte = QStringLiteral("{}");
+        up.png = png;
+        uploadPage(up);
+        uploadMs += t.elapsed();
+        ++uploads;
+    }
+    QElapsedTimer t;
+    t.start();
+    const MergeResult merged = mergeUnitFiles(units, folder, in.attestationType, "20260303", true);
+    std::printf("floor of %d persons: the template as every page, %d pages sent, %d threads (%s)\n", persons,
+                uploads, pool.maxThreadCount(), merged.ok ? "ok" : qPrintable(merged.failure));
+    std::printf("  wall time  : %.2f s\n", wall.elapsed() / 1000.0);
+    std::printf("  CPU time   : %.2f s\n", bench::cpuSeconds() - cpu0);
+    std::printf("  peak memory: %ld MiB (%ld MiB before)\n", bench::peakKiB() / 1024, before);
+    std::printf("  on the run thread: uploads %lld ms in all, merge %lld ms\n", uploadMs, t.elapsed());
+    return merged.ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     int persons = 200, threads = 0;
+    bool floor = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == "--threads" && i + 1 < argc)
+        if (arg == "--floor")
+            floor = true;
+        else if (arg == "--threads" && i + 1 < argc)
             threads = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (arg.toInt() > 0)
             persons = arg.toInt();
@@ -102,6 +179,9 @@ int main(int argc, char **argv)
     in.choice.chosen = {1, 2, 3};
     in.choice.descriptions = asked.texts;
     in.choice.parametres.insert(QStringLiteral("nettoyer_attestations_unitaires"), true);
+
+    if (floor)
+        return floorRun(in, persons);
 
     const long before = bench::peakKiB() / 1024;
     const double cpu0 = bench::cpuSeconds();

@@ -35,6 +35,7 @@ long peakMiB()
 
 // The floor of a run: the template saved as many sheets as the run makes,
 // on as many threads, then joined in lots of 25; no drawing, no download.
+// The sheets are encoded straight from the template's rows.
 int floorRun(int participants, int perPage, int threads)
 {
     QImage sheet;
@@ -51,13 +52,19 @@ int floorRun(int participants, int perPage, int threads)
     for (int i = 0; i < sheets; ++i)
         paths << QDir(dir.path()).filePath(QStringLiteral("s%1.pdf").arg(i));
     QThreadPool pool;
-    pool.setMaxThreadCount(threads > 0 ? threads : qMin(QThread::idealThreadCount(), perPage == 4 ? 4 : 8));
+    pool.setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+    const double cpu0 = bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QList<QFuture<void>> saves;
     for (const QString &path : paths)
-        saves << QtConcurrent::run(&pool,
-                                   [&sheet, path] { pdf::writeJpegPagePdf(sheet, path, badge::kSheetDpi); });
+        saves << QtConcurrent::run(&pool, [&sheet, path] {
+            pdf::JpegPagePdf file;
+            QString error;
+            if (!file.open(path, sheet.size(), badge::kSheetDpi, 94, &error) ||
+                !file.write(sheet, 0, sheet.height(), &error) || !file.commit(&error))
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        });
     for (QFuture<void> &f : saves)
         f.waitForFinished();
     const qint64 saved = wall.elapsed();
@@ -67,11 +74,14 @@ int floorRun(int participants, int perPage, int threads)
             out << QDir(dir.path()).filePath(QStringLiteral("lot%1.pdf").arg(k));
         return out;
     });
-    std::printf(
-        "floor: %d sheets saved in %lld ms on %d threads, joined in %lld ms: %.2f s in all, peak %ld MiB "
-        "(%s)\n",
-        sheets, saved, pool.maxThreadCount(), wall.elapsed() - saved, wall.elapsed() / 1000.0, peakMiB(),
-        join.ok() ? "ok" : qPrintable(join.detail));
+    const double seconds = wall.elapsed() / 1000.0;
+    std::printf("floor of %d participants, %s per page: %d sheets saved in %lld ms on %d threads, joined in "
+                "%lld ms (%s)\n",
+                participants, perPage == 4 ? "four" : "ten", sheets, saved, pool.maxThreadCount(),
+                wall.elapsed() - saved, join.ok() ? "ok" : qPrintable(join.detail));
+    std::printf("  wall time  : %.2f s\n", seconds);
+    std::printf("  CPU time   : %.2f s\n", bench::cpuSeconds() - cpu0);
+    std::printf("  peak memory: %ld MiB\n", peakMiB());
     return join.ok() ? 0 : 1;
 }
 
@@ -152,6 +162,11 @@ int main(int argc, char **argv)
                 qint64(r.stats.joinWaitMs));
     std::printf("  downloads  : %lld ms in all, %.1f ms each on average\n", qint64(r.stats.downloadMs),
                 r.stats.downloads ? double(r.stats.downloadMs) / r.stats.downloads : 0.0);
+    const int sheets = qMax(1, r.stats.frontSheets + r.stats.backSheets);
+    std::printf("  per sheet  : pictures %.1f ms, drawing %.1f ms, encoding and writing %.1f ms (on each "
+                "thread)\n",
+                double(r.stats.picturesMs) / sheets, double(r.stats.drawMs) / sheets,
+                double(r.stats.saveMs) / sheets);
     if (!out.isEmpty()) { // keep the joined files to look at
         QDir().mkpath(out);
         for (const QString &f : r.frontFiles + r.backFiles)

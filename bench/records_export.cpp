@@ -2,6 +2,7 @@
 #include "bench_common.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/RecordTable.h"
+#include "modules/records/SaveFile.h"
 #include "modules/records/XlsxReader.h"
 #include "modules/records/XlsxWriter.h"
 
@@ -46,18 +47,27 @@ int main()
     std::printf("csv  %s %lld ms, %lld bytes, peak %ld KiB\n", ok ? "ok" : qPrintable(error),
                 static_cast<long long>(timer.elapsed()), static_cast<long long>(QFileInfo(csv).size()),
                 bench::peakKiB());
-    // The machine may be busy: the best of a few runs, and the text alone.
-    qint64 best = -1, bestText = -1;
-    for (int round = 0; round < 5; ++round) {
+    // The machine may be busy: the best of a few runs, the text alone, and
+    // the floor: the same bytes, already made, written to the same file the
+    // same way (a temporary file renamed over it).
+    const QByteArray bytes = records::csvBytes(table);
+    qint64 best = -1, bestText = -1, bestFloor = -1;
+    auto keepBest = [](qint64 *best, qint64 ns) { *best = *best < 0 ? ns : qMin(*best, ns); };
+    for (int round = 0; round < 7; ++round) {
         timer.restart();
         records::writeCsv(table, csv, records::CsvOptions(), &error);
-        best = best < 0 ? timer.elapsed() : qMin(best, timer.elapsed());
+        keepBest(&best, timer.nsecsElapsed());
         timer.restart();
         const QByteArray text = records::csvBytes(table);
-        bestText = bestText < 0 ? timer.elapsed() : qMin(bestText, timer.elapsed());
+        keepBest(&bestText, timer.nsecsElapsed());
+        timer.restart();
+        records::saveBytes(csv, bytes, &error);
+        keepBest(&bestFloor, timer.nsecsElapsed());
     }
-    std::printf("csv  best of 5: %lld ms written, %lld ms for the text alone\n", static_cast<long long>(best),
-                static_cast<long long>(bestText));
+    std::printf("csv  best of 7: %.1f ms written (peak %ld KiB), %.1f ms for the text alone\n", best / 1e6,
+                bench::peakKiB(), bestText / 1e6);
+    std::printf("csv  floor, the same %lld bytes written: %.1f ms; the export takes %.2f times the floor\n",
+                static_cast<long long>(bytes.size()), bestFloor / 1e6, double(best) / double(bestFloor));
 
     timer.restart();
     const QString xlsx = dir.filePath("liste.xlsx");

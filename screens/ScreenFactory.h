@@ -9,7 +9,8 @@
 //
 // Keys: "accueil", "badge", "activity", "info", "attestation", "manifestation",
 // "ressources", "compte". The builder gets the main window (its records, its session
-// context) and must give the screen the window as Qt parent. Inside a QWidget
+// context) and must give the screen the window as Qt parent; the window
+// destroys the screen once it is closed (OpenScreens). Inside a QWidget
 // subclass, name the class `::window`: QWidget::window() hides it there.
 #include <QString>
 #include <QStringList>

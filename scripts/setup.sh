@@ -12,7 +12,7 @@ ZYV_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev qtkeychain-qt5-dev
   libqrencode-dev libqpdf-dev libxlsxwriter-dev libzip-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libsodium-dev libargon2-1 libzbar-dev zbar-tools poppler-utils qpdf xvfb xauth openssl file unzip python3 python3-openpyxl curl
-  libdeflate-dev
+  libdeflate-dev libjpeg62-turbo-dev
   gnome-keyring dbus-x11 libsecret-tools
   qttranslations5-l10n
   fonts-liberation2 fonts-urw-base35 fonts-comic-neue fonts-dejavu-core fonts-noto-color-emoji

@@ -3,7 +3,9 @@
 // the default records that HomeItem::Data_ puts on it. The main window and
 // each screen derive from it beside their Qt window class.
 #include "modules/HomeItem/AppSettings.h"
+#include "modules/net/CancelFlag.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 class ZyvWindowBase
@@ -30,6 +32,10 @@ public:
     // The current event's code (`event` of EVENTDATA) as text; empty when
     // there is none.
     QString eventCode() const;
+
+    // Raised when the window is closed for good: the work it runs carries
+    // it (RequestOptions::cancel, a run's stop request) and gives up.
+    std::shared_ptr<net::CancelFlag> closeRequest = net::CancelFlag::make();
 
     // Every setting with its value, in the order Data_ sets them; the
     // administrator code shows only whether one is configured.

@@ -1,24 +1,16 @@
-#define POINTERHOLDER_TRANSITION 4
 #include "modules/ItemAttestation/AttestationFiles.h"
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/ItemAttestation/FileNames.h"
 #include "modules/auth/auth_headers.h"
-#include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
+#include "modules/pdf/JpegPagePdf.h"
 #include "modules/pdf/PdfLots.h"
 #include "modules/platform/FreeNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <stdexcept>
 
 namespace attestation
 {
@@ -31,47 +23,9 @@ QString attestationFolder(const QString &folder_impression, const QString &event
 
 bool saveUnitFile(const QImage &page, const QString &path, QString *error)
 {
-    if (!imaging::savePagePdf(page, path, kUnitPpi, error))
-        return false;
-    const double width = page.width() * 72.0 / kUnitPpi, height = page.height() * 72.0 / kUnitPpi;
-    const QString temporary = path + QStringLiteral(".part");
-    try {
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(path).constData());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (pages.size() != 1)
-            throw std::runtime_error("one page expected");
-        QPDFObjectHandle box = pages[0].getAttribute("/MediaBox", false);
-        if (!box.isRectangle())
-            throw std::runtime_error("no page box");
-        const QPDFObjectHandle::Rectangle written = box.getArrayAsRectangle();
-        const double sx = width / (written.urx - written.llx), sy = height / (written.ury - written.lly);
-        pages[0].getObjectHandle().replaceKey(
-            "/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height)));
-        pages[0].getObjectHandle().removeKey("/CropBox");
-        const std::string scale = "q " + QPDFObjectHandle::newReal(sx, 8).unparse() + " 0 0 " +
-                                  QPDFObjectHandle::newReal(sy, 8).unparse() + " 0 0 cm\n";
-        pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, scale), true);
-        pages[0].addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n"), false);
-        // The writer keeps the name's pointer until write(): the bytes must outlive it.
-        const QByteArray temporaryName = QFile::encodeName(temporary);
-        QPDFWriter writer(pdf, temporaryName.constData());
-        writer.write();
-    } catch (const std::exception &e) {
-        QFile::remove(temporary);
-        QFile::remove(path);
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire %1").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
+    // The page box is the picture's size at this resolution, to the hundredth
+    // of a point; the picture goes into the file as it is encoded.
+    return pdf::writeJpegPagePdf(page, path, kUnitPpi, kUnitJpegQuality, error);
 }
 
 QString unitFilePath(const QString &folder, const QString &identity, platform::TakenNames *taken)

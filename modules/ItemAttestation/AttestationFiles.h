@@ -16,6 +16,7 @@ namespace attestation
 
 constexpr int kLotSize = 50;    // pages per merged file
 constexpr qreal kUnitPpi = 100; // unit files: 24 x 16.97 inches
+constexpr int kUnitJpegQuality = 94;
 
 // folder_impression for the event, in its ATTESTATION folder; empty with a
 // "Désolé ..." text when the event code cannot name a folder.
@@ -23,9 +24,9 @@ QString attestationFolder(const QString &folder_impression, const QString &event
                           QString *error = nullptr);
 
 // The page as a one-page PDF at 100 pixels per inch: 24 x 16.97 inches,
-// 1728 x 1221.84 points exactly (the PDF writer only gives whole points, so
-// its page box is set and its content scaled to the exact size afterwards).
-// Written to a temporary file renamed over `path` once complete.
+// 1728 x 1221.84 points exactly, the page's picture stored as JPEG
+// (quality 94) laid over white. Written to a temporary file renamed over
+// `path` once complete.
 bool saveUnitFile(const QImage &page, const QString &path, QString *error = nullptr);
 
 // "attest-" + cleaned identity + ".pdf", else with 2, 3, ... before ".pdf":

@@ -25,7 +25,7 @@ void pasteByAlpha(QImage &canvas, const QImage &image, int x, int y)
 {
     if (image.isNull())
         return;
-    RasterPage page(canvas);
+    RasterPage page(std::move(canvas)); // the page's pixels, not a copy
     page.pasteOver(image, x, y);
     canvas = page.image();
 }
@@ -125,7 +125,7 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
     if (!layoutTextBlocks(texts, &layout, error))
         return false;
     {
-        RasterPage page(canvas);
+        RasterPage page(std::move(canvas));
         if (custid) {
             const RasterFont caption = RasterFont::open(QStringLiteral("arialbi.ttf"), 20, error);
             if (!caption.isValid())
@@ -156,8 +156,8 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
         }
         if (sig.image.isNull())
             continue;
-        const QRect r = signatureRect(boxes[i], sig.image.size(), g.y_up, layout.bonus_pixel);
-        if (r.width() > 0)
+        const QRect r = signatureRect(boxes, i, sig.image.size(), g.y_up, layout.bonus_pixel);
+        if (r.width() > 0 && r.height() > 0)
             pasteByAlpha(canvas, sig.image.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                          r.x(), r.y());
     }
@@ -165,7 +165,7 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
     if (!layoutSignatoryTexts(setup.signatories, g, !setup.texts.description_date.isEmpty(),
                               layout.bonus_pixel, &signatoryLines, error))
         return false;
-    RasterPage page(canvas);
+    RasterPage page(std::move(canvas));
     drawLines(page, signatoryLines);
     out->image = page.image();
     out->identity = texts.identity;

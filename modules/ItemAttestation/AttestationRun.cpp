@@ -45,8 +45,9 @@ struct PageDone {
     qint64 drawMs = 0, pdfMs = 0, pngMs = 0;
 };
 
-// A page's large buffers are freed on several threads; glibc keeps such
-// memory in per-thread arenas unless asked to hand it back.
+// Pages' large buffers are freed on many threads; glibc keeps such memory
+// in per-thread arenas unless asked to hand it back, which is done once the
+// pages are drawn (asking after every page would map it afresh each time).
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -82,7 +83,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
     done.written = true;
     done.pdfMs = t.restart();
     if (job.upload) {
-        done.png = imaging::encodePng(page.image, 6, 300);
+        done.png = imaging::encodePng(std::move(page.image), 6, 300); // the page is not needed after
         done.pngMs = t.restart();
         if (done.png.isEmpty()) {
             done.error = QStringLiteral("Désolé ...\nImpossible de préparer l'image PNG de l'attestation.");
@@ -222,7 +223,7 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     out.stats.downloads = images.downloads();
 
     QThreadPool pool;
-    const int threads = in.drawThreads > 0 ? in.drawThreads : qBound(1, QThread::idealThreadCount(), 8);
+    const int threads = in.drawThreads > 0 ? in.drawThreads : qMax(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(threads);
     const int window = threads * 2; // pages drawn ahead of the uploads
     std::deque<QFuture<PageDone>> pending;
@@ -230,11 +231,8 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     auto submit = [&] {
         while (submitted < count && int(pending.size()) < window) {
             const PageJob *job = &jobs[size_t(submitted++)];
-            pending.push_back(QtConcurrent::run(&pool, [&setup, &images, job] {
-                PageDone done = makePage(setup, images, *job);
-                releaseFreedMemory();
-                return done;
-            }));
+            pending.push_back(
+                QtConcurrent::run(&pool, [&setup, &images, job] { return makePage(setup, images, *job); }));
         }
     };
     // After a failure: the pages already started end, and their files go.
@@ -294,6 +292,8 @@ RunOutcome f_attestation_manager(const RunInputs &in)
             out.refused << jobs[size_t(i)].person.name;
     }
 
+    pool.waitForDone();
+    releaseFreedMemory();
     QElapsedTimer t;
     t.start();
     const MergeResult merged = mergeUnitFiles(out.unitFiles, folder, in.attestationType, date, clean);

@@ -75,7 +75,7 @@ struct RunInputs {
 
     KeySource key;       // empty: the system's secure source
     QDate runDate;       // invalid: today in UTC
-    int drawThreads = 0; // pages drawn at once; 0: one per core, eight at most
+    int drawThreads = 0; // pages drawn at once; 0: one per core
 };
 
 struct RunStats {

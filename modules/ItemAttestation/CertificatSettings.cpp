@@ -1,5 +1,7 @@
 #include "modules/ItemAttestation/CertificatSettings.h"
 
+#include "modules/net/Json.h"
+
 #include <cmath>
 #include <limits>
 
@@ -29,11 +31,12 @@ bool decodeField(const Json &row, const char *field, Json *out, QString *error)
 {
     if (!row.is_object() || !row.contains(field) || !row.at(field).is_string())
         return fail(error, QStringLiteral("le champ %1 est absent ou n'est pas un texte.").arg(field));
-    try {
-        *out = Json::parse(row.at(field).get<std::string>());
-    } catch (const std::exception &) {
+    // Too deep or too long counts as not valid: such a text is nobody's settings.
+    const std::string &text = row.at(field).get_ref<const std::string &>();
+    net::JsonParse parsed = net::parseJson(text.data(), text.size());
+    if (!parsed.ok())
         return fail(error, QStringLiteral("le champ %1 n'est pas un JSON valide.").arg(field));
-    }
+    *out = std::move(parsed.value);
     if (!out->is_object())
         return fail(error, QStringLiteral("le champ %1 n'est pas un objet JSON.").arg(field));
     return true;

@@ -2,6 +2,8 @@
 
 #include "modules/ItemAttestation/TextWrap.h"
 
+#include <algorithm>
+
 namespace attestation
 {
 
@@ -140,12 +142,29 @@ std::vector<SignatoryBox> signatoryBoxes(const std::vector<int> &chosen, int bor
     return boxes;
 }
 
-QRect signatureRect(const SignatoryBox &box, const QSize &size, int y_up, int bonus_pixel)
+QRect signatureRect(const std::vector<SignatoryBox> &boxes, size_t i, const QSize &size, int y_up,
+                    int bonus_pixel)
 {
-    const int h = 320;
-    const int w = size.height() > 0 ? int(double(size.width()) / size.height() * h) : 0;
+    const SignatoryBox &box = boxes[i];
+    const int band = 320;
+    if (size.width() <= 0 || size.height() <= 0)
+        return QRect(box.marge, y_up + 650 - bonus_pixel, 0, band);
+    int w = int(double(size.width()) / size.height() * band);
+    int h = band;
+    // The boxes overlap (the first starts 200 further), so the room of a
+    // signature is what lies between its centre and the midpoints to its
+    // neighbours' centres, or the page's edges.
+    auto centre = [&boxes](size_t j) { return boxes[j].marge + boxes[j].box_width / 2.0; };
+    const double c = centre(i);
+    const double left = i > 0 ? (centre(i - 1) + c) / 2 : 0.0;
+    const double right = i + 1 < boxes.size() ? (c + centre(i + 1)) / 2 : double(kPageWidth);
+    const double room = 2 * std::min(c - left, right - c);
+    if (w > room) {
+        w = std::max(0, int(room));
+        h = qRound(double(w) * size.height() / size.width());
+    }
     const int x = int(box.marge + double(box.box_width - w) / 2);
-    return QRect(x, y_up + 650 - bonus_pixel, w, h);
+    return QRect(x, y_up + 650 - bonus_pixel + (band - h) / 2, w, h);
 }
 
 bool layoutSignatoryTexts(const std::vector<Signatory> &signatories, const TemplateGeometry &geometry,

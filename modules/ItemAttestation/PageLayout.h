@@ -61,9 +61,13 @@ struct SignatoryBox {
 // One box per chosen signatory, left to right; none when nothing is chosen.
 std::vector<SignatoryBox> signatoryBoxes(const std::vector<int> &chosen, int border_size);
 
-// The e-signature of an image of `size`: 320 high, centred in the box, its
-// top at y_up + 650 - bonus_pixel.
-QRect signatureRect(const SignatoryBox &box, const QSize &size, int y_up, int bonus_pixel);
+// The e-signature of box i for an image of `size`: 320 high, centred in the
+// box, its top at y_up + 650 - bonus_pixel. One that would reach past the
+// midpoint to a neighbouring box's centre, or past the page's edge, is made
+// narrower, keeping its proportions, and stays centred on the same point of
+// the page: no two signatures overlap.
+QRect signatureRect(const std::vector<SignatoryBox> &boxes, size_t i, const QSize &size, int y_up,
+                    int bonus_pixel);
 
 // Title, name and profile lines of every box, centred in their box.
 bool layoutSignatoryTexts(const std::vector<Signatory> &signatories, const TemplateGeometry &geometry,

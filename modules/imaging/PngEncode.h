@@ -9,7 +9,8 @@
 namespace imaging
 {
 
-// Empty when the image is null or the encoder fails.
-QByteArray encodePng(const QImage &image, int compressionLevel = 6, int dotsPerInch = 300);
+// Empty when the image is null or the encoder fails. An image handed over
+// (std::move) is let go once its rows are filtered, before the compression.
+QByteArray encodePng(QImage image, int compressionLevel = 6, int dotsPerInch = 300);
 
 } // namespace imaging

@@ -28,6 +28,32 @@ QByteArray fontData(const QString &path)
     return data;
 }
 
+// Fonts opened on this thread, by file and size: opening a font also asks
+// the system's font configuration for its settings and starts with no glyph
+// drawn, which costs more than the text of a page. A page drawn after
+// another on the same thread finds its fonts, and their glyphs, ready.
+QRawFont openedOnThisThread(const QString &path, int pixelSize)
+{
+    constexpr int kKept = 64;
+    thread_local QHash<QPair<QString, int>, QRawFont> opened;
+    const QPair<QString, int> key(path, pixelSize);
+    const auto it = opened.constFind(key);
+    if (it != opened.constEnd())
+        return *it;
+    const QByteArray data = fontData(path);
+    QRawFont raw;
+    if (!data.isEmpty() && pixelSize > 0) {
+        QMutexLocker lock(&platform::fontLoadMutex());
+        raw.loadFromData(data, pixelSize, QFont::PreferNoHinting);
+    }
+    if (raw.isValid()) {
+        if (opened.size() >= kKept)
+            opened.clear();
+        opened.insert(key, raw);
+    }
+    return raw;
+}
+
 } // namespace
 
 RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *error)
@@ -44,11 +70,7 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
     RasterFont font;
     font.m_path = path;
     font.m_pixelSize = pixelSize;
-    const QByteArray data = fontData(path);
-    if (!data.isEmpty() && pixelSize > 0) {
-        QMutexLocker lock(&platform::fontLoadMutex());
-        font.m_raw.loadFromData(data, pixelSize, QFont::PreferNoHinting);
-    }
+    font.m_raw = openedOnThisThread(path, pixelSize);
     if (!font.m_raw.isValid()) {
         if (error)
             *error = QStringLiteral("Désolé, police illisible : %1").arg(path);

@@ -2,7 +2,8 @@
 // A TrueType font file opened at a size in pixels (the em size), for text on
 // raster pages. Widths are the unhinted advances, fractional, as drawn.
 // A font belongs to the thread that opened it: open one per drawing thread
-// (opening is cheap, the file itself is read once per process).
+// (the file itself is read once per process; a file at a size is opened
+// once per thread, and opened again it is the same font, glyphs drawn).
 #include <QRawFont>
 #include <QString>
 

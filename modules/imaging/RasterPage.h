@@ -3,11 +3,22 @@
 // font's ascent, opaque and alpha-composited pastes, filled ellipses and rectangles. Coordinates
 // are pixels of the page, origin at the top-left corner, y downwards.
 // A page may be drawn on any thread; one page is drawn by one thread.
+//
+// A page may also be a band of a taller page, so that a large sheet is drawn
+// a few rows at a time (see PageBands.h): the drawing calls of the page are
+// made on every band, in page coordinates, and each band keeps what falls on
+// its rows. The bands put together hold the same pixels as the page drawn
+// whole.
+#include "modules/imaging/PageBands.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class RasterFont;
 
@@ -20,12 +31,16 @@ public:
     // Takes the image's pixels when it is RGB32 or ARGB32 and not shared, so
     // that a buffer handed back by image() can be drawn on again with no copy.
     explicit RasterPage(QImage &&image);
+    // The rows of a taller page from `top` on, held by `band` (taken as by
+    // the constructor above).
+    RasterPage(QImage &&band, int top);
     ~RasterPage();
     RasterPage(const RasterPage &) = delete;
     RasterPage &operator=(const RasterPage &) = delete;
 
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    int width() const;
+    int height() const;               // of the band
+    int top() const { return m_top; } // first page row held
 
     // Left end at x, top of the font's ascent at y. A text that holds line
     // breaks is drawn as multilineText() with a spacing of 4 pixels.
@@ -41,6 +56,10 @@ public:
     void paste(const QImage &image, int x, int y);
     // Stretched to exactly w x h first (proportions not kept).
     void paste(const QImage &image, int x, int y, int w, int h);
+    // Stretched to exactly w x h by nearest neighbour, each source pixel a
+    // sharp block (QR codes), as QImage::scaled with Qt::FastTransformation
+    // maps an RGB32 image; only the rows and columns that show are made.
+    void pasteSharp(const QImage &image, int x, int y, int w, int h);
     // Paste composited by the image's alpha ("source over"): a transparent
     // pixel leaves the page's, a half-transparent one mixes with it, an
     // opaque one replaces it. An image without alpha pastes as paste() does.
@@ -58,8 +77,23 @@ public:
     QImage image();
 
 private:
+    friend bool imaging::drawInBands(const QImage &, int, QImage *, const imaging::BandDrawing &,
+                                     const imaging::BandSink &);
+    struct Recording;
+    // A page of that size that only records the calls made on it, to be
+    // replayed on each band.
+    explicit RasterPage(const QSize &size);
+    // Makes the calls that `recording` recorded.
+    void replay(const RasterPage &recording);
+    // Of a recording page: the rectangles that opaque pastes cover.
+    const std::vector<QRect> &covered() const;
+
     QPainter &painter();
+    // Nothing drawn between these page rows can reach the band.
+    bool missed(qreal top, qreal bottom) const { return bottom < m_top || top >= m_top + height(); }
 
     QImage m_image;
+    int m_top = 0;
+    std::unique_ptr<Recording> m_recording;
     QPainter m_painter;
 };

@@ -12,7 +12,8 @@ namespace manifestation
 
 DownloadCount downloadDocuments(const RecordTable &rows, const ManifestationApi &api,
                                 const QString &ressourcesUrl, const QString &eventCode, const QString &folder,
-                                const std::function<void(int row, int rows)> &progress)
+                                const std::function<void(int row, int rows)> &progress,
+                                const net::CancelToken &cancel)
 {
     DownloadCount count;
     const QDir dir(folder);
@@ -22,6 +23,8 @@ DownloadCount downloadDocuments(const RecordTable &rows, const ManifestationApi 
     for (std::size_t row = 0; row < total; ++row) {
         if (progress)
             progress(int(row + 1), int(total));
+        if (net::isCancelled(cancel))
+            break;
         const nlohmann::ordered_json *doc = rows.cell(row, "doc_resume");
         const QString docResume = doc ? QString::fromStdString(records::jsonText(*doc)).trimmed() : QString();
         const QString name = localDocumentName(docResume);

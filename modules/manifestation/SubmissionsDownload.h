@@ -3,6 +3,8 @@
 // loaded submission, fetched from the event's documents into the local
 // documents folder, all or nothing per document. The submissions window
 // shows the counts.
+#include "modules/net/CancelFlag.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,9 +28,11 @@ struct DownloadCount {
 // name, or whose name another document of the run already took, is an error
 // and sends nothing; the others are fetched from the event's documents under
 // `ressourcesUrl` into `folder`. `progress` is called before each row with
-// the row (1-based) and the count.
+// the row (1-based) and the count. A raised `cancel` stops before the next
+// row; the rows not reached are not counted.
 DownloadCount downloadDocuments(const RecordTable &rows, const ManifestationApi &api,
                                 const QString &ressourcesUrl, const QString &eventCode, const QString &folder,
-                                const std::function<void(int row, int rows)> &progress = {});
+                                const std::function<void(int row, int rows)> &progress = {},
+                                const net::CancelToken &cancel = {});
 
 } // namespace manifestation

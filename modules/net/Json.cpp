@@ -10,14 +10,14 @@ namespace
 
 // Depth of the deepest array or object, counted on the text before the reader
 // builds anything: copying, printing or walking a value is recursive, and a
-// hostile answer nested a hundred thousand times deep would overflow the stack.
+// text nested a hundred thousand times deep would overflow the stack.
 // Stops counting past `limit`. Exact for valid JSON, which is all that matters.
-int nestingDepth(const QByteArray &text, int limit)
+int nestingDepth(const char *text, std::size_t size, int limit)
 {
     int depth = 0, deepest = 0;
     bool inString = false;
-    for (int i = 0, n = text.size(); i < n; ++i) {
-        const char c = text.at(i);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = text[i];
         if (inString) {
             if (c == '\\')
                 ++i;
@@ -38,16 +38,19 @@ int nestingDepth(const QByteArray &text, int limit)
 
 } // namespace
 
-JsonParse parseJson(const QByteArray &text)
+JsonParse parseJson(const char *text, std::size_t size)
 {
     JsonParse result;
-    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
-        result.status = JsonParse::NotJson;
-        result.error = QStringLiteral("the answer is nested deeper than %1 levels").arg(kMaxJsonDepth);
+    if (size > kMaxJsonBytes) {
+        result.error = QStringLiteral("the JSON text is longer than %1 bytes").arg(kMaxJsonBytes);
+        return result;
+    }
+    if (nestingDepth(text, size, kMaxJsonDepth) > kMaxJsonDepth) {
+        result.error = QStringLiteral("the JSON text is nested deeper than %1 levels").arg(kMaxJsonDepth);
         return result;
     }
     try {
-        result.value = Json::parse(text.constBegin(), text.constEnd());
+        result.value = Json::parse(text, text + size);
         result.status = JsonParse::Ok;
     } catch (const Json::exception &e) {
         result.status = JsonParse::NotJson;
@@ -56,15 +59,25 @@ JsonParse parseJson(const QByteArray &text)
     return result;
 }
 
-JsonParse parseJsonObject(const QByteArray &text)
+JsonParse parseJson(const QByteArray &text)
 {
-    JsonParse result = parseJson(text);
+    return parseJson(text.constData(), std::size_t(text.size()));
+}
+
+JsonParse parseJsonObject(const char *text, std::size_t size)
+{
+    JsonParse result = parseJson(text, size);
     if (result.ok() && !result.value.is_object()) {
         result.status = JsonParse::NotObject;
         result.error = QStringLiteral("the answer is JSON but not an object (%1)")
                            .arg(QString::fromUtf8(result.value.type_name()));
     }
     return result;
+}
+
+JsonParse parseJsonObject(const QByteArray &text)
+{
+    return parseJsonObject(text.constData(), std::size_t(text.size()));
 }
 
 bool isTrue(const Json &value)

@@ -1,7 +1,8 @@
 #include "modules/pdf/JpegPagePdf.h"
 
+#include "modules/imaging/JpegRowWriter.h"
+
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -18,70 +19,147 @@ QByteArray number(qreal value)
     return QByteArray::number(value, 'f', 4);
 }
 
+// Rows laid over white at a time when the picture has transparency.
+constexpr int kOpaqueBand = 64;
+
 } // namespace
+
+struct JpegPagePdf::Impl {
+    QString path;
+    QSaveFile file;
+    imaging::JpegRowWriter jpeg;
+    std::vector<qint64> offsets; // of objects 1..n
+    qint64 streamStart = 0;
+    bool open = false;
+
+    void object(const QByteArray &body)
+    {
+        offsets.push_back(file.pos());
+        file.write(QByteArray::number(qint64(offsets.size())) + " 0 obj\n" + body + "\nendobj\n");
+    }
+
+    bool fail(const QString &reason, QString *error)
+    {
+        if (open)
+            file.cancelWriting();
+        open = false;
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, reason);
+        return false;
+    }
+};
+
+JpegPagePdf::JpegPagePdf() : d(new Impl) {}
+
+JpegPagePdf::~JpegPagePdf()
+{
+    if (d->open)
+        d->file.cancelWriting();
+}
+
+bool JpegPagePdf::open(const QString &path, const QSize &size, qreal dpi, int quality, QString *error)
+{
+    d->path = path;
+    if (size.isEmpty() || dpi <= 0) {
+        if (error)
+            *error = QStringLiteral("Page vide : %1").arg(path);
+        return false;
+    }
+    d->file.setFileName(path);
+    if (!d->file.open(QIODevice::WriteOnly))
+        return d->fail(d->file.errorString(), error);
+    d->open = true;
+
+    const qreal width = size.width() * 72.0 / dpi, height = size.height() * 72.0 / dpi;
+    d->file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    d->object("<< /Type /Catalog /Pages 2 0 R >>");
+    d->object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    d->object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(width) + ' ' + number(height) +
+              "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
+    const QByteArray content = "q " + number(width) + " 0 0 " + number(height) + " 0 0 cm /Im0 Do Q";
+    d->object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+
+    // The picture's stream: its length is known only once it is encoded.
+    d->offsets.push_back(d->file.pos());
+    d->file.write(
+        "5 0 obj\n<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(size.width()) +
+        " /Height " + QByteArray::number(size.height()) +
+        " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length 6 0 R >>\nstream\n");
+    d->streamStart = d->file.pos();
+    QString reason;
+    if (!d->jpeg.start(&d->file, size, quality, dpi, &reason))
+        return d->fail(reason, error);
+    return true;
+}
+
+bool JpegPagePdf::write(const QImage &band, int from, int rows, QString *error)
+{
+    if (!d->open)
+        return d->fail(QStringLiteral("fichier non ouvert"), error);
+    QString reason;
+    if (!d->jpeg.write(band, from, rows, &reason))
+        return d->fail(reason, error);
+    return true;
+}
+
+bool JpegPagePdf::commit(QString *error)
+{
+    if (!d->open)
+        return d->fail(QStringLiteral("fichier non ouvert"), error);
+    QString reason;
+    if (!d->jpeg.finish(&reason))
+        return d->fail(reason, error);
+    const qint64 length = d->file.pos() - d->streamStart;
+    d->file.write("\nendstream\nendobj\n");
+    d->object(QByteArray::number(length));
+
+    const qint64 xref = d->file.pos();
+    const QByteArray count = QByteArray::number(qint64(d->offsets.size()) + 1);
+    QByteArray table = "xref\n0 " + count + "\n0000000000 65535 f \n";
+    for (qint64 offset : d->offsets)
+        table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    table += "trailer\n<< /Size " + count + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+             "\n%%EOF\n";
+    d->file.write(table);
+    d->open = false;
+    if (!d->file.commit()) {
+        if (error)
+            *error =
+                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(d->path, d->file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool writeJpegPagePdf(const QImage &picture, const QString &path, qreal dpi, int quality, QString *error)
 {
-    auto fail = [error](const QString &message) {
+    if (picture.isNull() || dpi <= 0) {
         if (error)
-            *error = message;
+            *error = QStringLiteral("Page vide : %1").arg(path);
         return false;
-    };
-    if (picture.isNull() || dpi <= 0)
-        return fail(QStringLiteral("Page vide : %1").arg(path));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-
-    std::vector<qint64> offsets; // of objects 1..n
-    auto object = [&](const QByteArray &body) {
-        offsets.push_back(file.pos());
-        file.write(QByteArray::number(qint64(offsets.size())) + " 0 obj\n" + body + "\nendobj\n");
-    };
-    const qreal width = picture.width() * 72.0 / dpi, height = picture.height() * 72.0 / dpi;
-    file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(width) + ' ' + number(height) +
-           "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
-    const QByteArray content = "q " + number(width) + " 0 0 " + number(height) + " 0 0 cm /Im0 Do Q";
-    object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
-
-    // The picture's stream: its length is known only once it is encoded.
-    offsets.push_back(file.pos());
-    file.write("5 0 obj\n<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(picture.width()) +
-               " /Height " + QByteArray::number(picture.height()) +
-               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length 6 0 R >>\nstream\n");
-    const qint64 start = file.pos();
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(quality);
-    bool written = false;
-    if (picture.hasAlphaChannel()) { // laid over white, as on paper
-        QImage opaque(picture.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter(&opaque).drawImage(0, 0, picture);
-        written = writer.write(opaque);
-    } else {
-        written = writer.write(picture);
     }
-    if (!written)
-        return fail(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, writer.errorString()));
-    const qint64 length = file.pos() - start;
-    file.write("\nendstream\nendobj\n");
-    object(QByteArray::number(length));
-
-    const qint64 xref = file.pos();
-    QByteArray table =
-        "xref\n0 " + QByteArray::number(qint64(offsets.size()) + 1) + "\n0000000000 65535 f \n";
-    for (qint64 offset : offsets)
-        table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    table += "trailer\n<< /Size " + QByteArray::number(qint64(offsets.size()) + 1) +
-             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    file.write(table);
-    if (!file.commit())
-        return fail(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
-    return true;
+    JpegPagePdf page;
+    if (!page.open(path, picture.size(), dpi, quality, error))
+        return false;
+    if (!picture.hasAlphaChannel()) {
+        const QImage rows = picture.format() == QImage::Format_RGB32
+                                ? picture
+                                : picture.convertToFormat(QImage::Format_RGB32);
+        return page.write(rows, 0, rows.height(), error) && page.commit(error);
+    }
+    // Laid over white, as on paper, a few rows at a time.
+    QImage band(picture.width(), kOpaqueBand, QImage::Format_RGB32);
+    for (int top = 0; top < picture.height(); top += kOpaqueBand) {
+        const int rows = qMin(kOpaqueBand, picture.height() - top);
+        band.fill(Qt::white);
+        {
+            QPainter p(&band);
+            p.drawImage(QPoint(0, 0), picture, QRect(0, top, picture.width(), rows));
+        }
+        if (!page.write(band, 0, rows, error))
+            return false;
+    }
+    return page.commit(error);
 }
 
 } // namespace pdf

@@ -2,7 +2,10 @@
 // A one-page PDF file holding one picture that fills the page, stored as
 // JPEG: the picture is encoded straight into the file, with no copy of the
 // page and no intermediate document. Written whole or not at all.
+#include <QSize>
 #include <QString>
+
+#include <memory>
 
 class QImage;
 
@@ -13,5 +16,34 @@ namespace pdf
 // dropped (the page is opaque). False with a neutral reason in *error.
 bool writeJpegPagePdf(const QImage &picture, const QString &path, qreal dpi, int quality = 94,
                       QString *error = nullptr);
+
+// The same file, its picture given a band of rows at a time, top to bottom,
+// so that the whole picture is never held:
+//
+//     pdf::JpegPagePdf sheet;
+//     if (!sheet.open(path, size, 100, 94, &error)) ...
+//     for (each band) if (!sheet.write(band, 0, rows, &error)) ...
+//     if (!sheet.commit(&error)) ...
+//
+// Nothing is left at `path` unless commit() succeeds.
+class JpegPagePdf
+{
+public:
+    JpegPagePdf();
+    ~JpegPagePdf();
+    JpegPagePdf(const JpegPagePdf &) = delete;
+    JpegPagePdf &operator=(const JpegPagePdf &) = delete;
+
+    bool open(const QString &path, const QSize &size, qreal dpi, int quality = 94, QString *error = nullptr);
+    // Rows `from` to `from + rows - 1` of `band` (RGB32, or ARGB32 taken as
+    // opaque), as wide as the page.
+    bool write(const QImage &band, int from, int rows, QString *error = nullptr);
+    // Once every row is written.
+    bool commit(QString *error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace pdf

@@ -4,10 +4,20 @@
 #include "modules/records/RecordTable.h"
 #include "modules/records/SaveFile.h"
 
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
+
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
 
 namespace records
 {
@@ -71,39 +81,39 @@ struct Quoter {
 
     // A text field: a leading apostrophe keeps a spreadsheet from running it
     // as a formula.
-    void appendText(QByteArray &out, const char *data, std::size_t size) const
+    void appendText(std::string &out, const char *data, std::size_t size) const
     {
         append(out, data, size, needsFormulaGuard(data, size));
     }
 
-    void append(QByteArray &out, const char *data, std::size_t size, bool guard = false) const
+    void append(std::string &out, const char *data, std::size_t size, bool guard = false) const
     {
         if (!needsQuotes(data, size)) {
             if (guard)
-                out.append('\'');
-            out.append(data, static_cast<int>(size));
+                out.push_back('\'');
+            out.append(data, size);
             return;
         }
-        out.append('"');
+        out.push_back('"');
         if (guard)
-            out.append('\'');
+            out.push_back('\'');
         std::size_t from = 0;
         for (std::size_t i = 0; i < size; ++i) {
             if (data[i] == '"') {
-                out.append(data + from, static_cast<int>(i - from + 1));
-                out.append('"');
+                out.append(data + from, i - from + 1);
+                out.push_back('"');
                 from = i + 1;
             }
         }
-        out.append(data + from, static_cast<int>(size - from));
-        out.append('"');
+        out.append(data + from, size - from);
+        out.push_back('"');
     }
 
     const CsvOptions &options;
     bool special[256] = {};
 };
 
-void appendValue(QByteArray &out, const nlohmann::ordered_json &value, const Quoter &quoter)
+void appendValue(std::string &out, const nlohmann::ordered_json &value, const Quoter &quoter)
 {
     switch (value.type()) {
     case nlohmann::ordered_json::value_t::null:
@@ -124,6 +134,20 @@ void appendValue(QByteArray &out, const nlohmann::ordered_json &value, const Quo
         quoter.append(out, digits, std::size_t(end - digits));
         return;
     }
+    case nlohmann::ordered_json::value_t::number_float: {
+        // A whole number is written as an integer, as its text has it,
+        // without the formatted printing the other numbers need.
+        const double v = value.get<double>();
+        if (v == std::floor(v) && std::fabs(v) < 1e15) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, std::int64_t(v)).ptr;
+            quoter.append(out, digits, std::size_t(end - digits));
+            return;
+        }
+        const std::string text = jsonText(value);
+        quoter.append(out, text.data(), text.size());
+        return;
+    }
     default: {
         const std::string text = jsonText(value);
         quoter.append(out, text.data(), text.size());
@@ -131,31 +155,72 @@ void appendValue(QByteArray &out, const nlohmann::ordered_json &value, const Quo
     }
 }
 
-} // namespace
-
-QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
+// Asks for the memory at `p` to be brought near, without waiting for it.
+inline void prefetch(const void *p)
 {
-    const Quoter quoter(options);
-    QByteArray out;
-    if (options.byteOrderMark)
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    _mm_prefetch(static_cast<const char *>(p), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
+// A record's fields lie apart in memory: its field list, then each text.
+// They are asked for in three steps, rows ahead, each step reading what the
+// step before brought, so that a row's texts are at hand when it is written.
+void prefetchRecords(const RecordTable &table, std::size_t r, std::size_t to)
+{
+    using Object = nlohmann::ordered_json::object_t;
+    constexpr std::size_t kFar = 12, kNear = 8, kNext = 4;
+    if (r + kFar < to && table.row(r + kFar).is_object())
+        prefetch(&table.row(r + kFar).get_ref<const Object &>());
+    if (r + kNear < to && table.row(r + kNear).is_object()) {
+        const Object &pairs = table.row(r + kNear).get_ref<const Object &>();
+        const char *first = reinterpret_cast<const char *>(pairs.data());
+        const char *last = reinterpret_cast<const char *>(pairs.data() + pairs.size());
+        for (const char *p = first; p < last; p += 64)
+            prefetch(p);
+    }
+    if (r + kNext < to && table.row(r + kNext).is_object())
+        for (const auto &pair : table.row(r + kNext).get_ref<const Object &>())
+            if (pair.second.is_string())
+                prefetch(&pair.second.get_ref<const std::string &>());
+}
+
+// Rows `from` to `to` - 1 as CSV text, after the mark and header when
+// `head` holds.
+QByteArray csvPart(const RecordTable &table, const CsvOptions &options, const Quoter &quoter,
+                   std::size_t from, std::size_t to, bool head)
+{
+    std::string out;
+    const std::string separator = options.separator.toStdString(), lineEnd = options.lineEnd.toStdString();
+    const bool oneByte = separator.size() == 1;
+    if (head && options.byteOrderMark)
         out.append("\xEF\xBB\xBF");
     const auto &columns = table.columns();
-    if (options.header) {
+    if (head && options.header) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c)
-                out.append(options.separator);
+                out.append(separator);
             quoter.appendText(out, columns[c].data(), columns[c].size());
         }
-        out.append(options.lineEnd);
+        out.append(lineEnd);
     }
     static const nlohmann::ordered_json missing;
-    for (std::size_t r = 0; r < table.rowCount(); ++r) {
+    for (std::size_t r = from; r < to; ++r) {
+        prefetchRecords(table, r, to);
         const auto &row = table.row(r);
         const auto *fields =
             row.is_object() ? &row.get_ref<const nlohmann::ordered_json::object_t &>() : nullptr;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c)
-                out.append(options.separator);
+            if (c) {
+                if (oneByte)
+                    out.push_back(separator[0]);
+                else
+                    out.append(separator);
+            }
             // Records usually hold their keys in the columns' order: the
             // field at the same place is tried before a search.
             const nlohmann::ordered_json *value = &missing;
@@ -171,17 +236,90 @@ QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
             }
             appendValue(out, *value, quoter);
         }
-        out.append(options.lineEnd);
-        if (r == 63 && table.rowCount() > 128) // room for the rest, judged on the first rows
-            out.reserve(int(qMin<qint64>(qint64(out.size()) * qint64(table.rowCount()) / 64 * 11 / 10,
-                                         qint64(std::numeric_limits<int>::max() - 1))));
+        out.append(lineEnd);
+        if (r - from + 1 == 64 && to - from > 128) // room for the rest, judged on the first rows
+            out.reserve(out.size() * (to - from) / 64 * 11 / 10);
     }
+    if (out.size() > std::size_t(std::numeric_limits<int>::max()))
+        throw std::length_error("CSV text too long");
+    return QByteArray(out.data(), int(out.size()));
+}
+
+// A long table is turned into text a part at a time on the pool's threads;
+// the parts are taken in order. Every part is waited for before the table
+// or the options can go.
+class Parts
+{
+public:
+    static constexpr std::size_t kRows = 1024;
+    static constexpr std::size_t kAtOnceFrom = 4 * kRows; // shorter tables: one part, on this thread
+
+    Parts(const RecordTable &table, const CsvOptions &options) : m_quoter(options)
+    {
+        const std::size_t rows = table.rowCount();
+        if (rows < kAtOnceFrom) {
+            m_first = csvPart(table, options, m_quoter, 0, rows, true);
+            return;
+        }
+        for (std::size_t from = 0; from < rows; from += kRows) {
+            const std::size_t to = std::min(rows, from + kRows);
+            const Quoter *quoter = &m_quoter;
+            m_parts.push_back(QtConcurrent::run([&table, &options, quoter, from, to] {
+                return csvPart(table, options, *quoter, from, to, from == 0);
+            }));
+        }
+    }
+    ~Parts()
+    {
+        for (QFuture<QByteArray> &part : m_parts)
+            part.waitForFinished();
+    }
+    Parts(const Parts &) = delete;
+    Parts &operator=(const Parts &) = delete;
+
+    std::size_t count() const { return m_parts.empty() ? 1 : m_parts.size(); }
+    QByteArray take(std::size_t k)
+    {
+        if (m_parts.empty())
+            return std::move(m_first);
+        QByteArray part = m_parts[k].result();
+        m_parts[k] = QFuture<QByteArray>(); // its text is not kept twice
+        return part;
+    }
+
+private:
+    Quoter m_quoter;
+    QByteArray m_first;
+    std::vector<QFuture<QByteArray>> m_parts;
+};
+
+} // namespace
+
+QByteArray csvBytes(const RecordTable &table, const CsvOptions &options)
+{
+    Parts parts(table, options);
+    if (parts.count() == 1)
+        return parts.take(0);
+    QByteArray out;
+    for (std::size_t k = 0; k < parts.count(); ++k)
+        out.append(parts.take(k));
     return out;
 }
 
 bool writeCsv(const RecordTable &table, const QString &path, const CsvOptions &options, QString *error)
 {
-    return saveBytes(path, csvBytes(table, options), error);
+    // Each part is written as soon as it is ready, while the next ones are made.
+    Parts parts(table, options);
+    std::size_t k = 0;
+    return saveInParts(
+        path,
+        [&](QByteArray *part) {
+            if (k == parts.count())
+                return false;
+            *part = parts.take(k++);
+            return true;
+        },
+        error);
 }
 
 } // namespace records

@@ -8,6 +8,20 @@ namespace records
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
+    bool given = false;
+    return saveInParts(
+        path,
+        [&](QByteArray *part) {
+            if (given)
+                return false;
+            *part = bytes;
+            return given = true;
+        },
+        error);
+}
+
+bool saveInParts(const QString &path, const std::function<bool(QByteArray *part)> &next, QString *error)
+{
     auto fail = [&](const char *what, const QString &why) {
         if (error)
             *error = QStringLiteral("Impossible %1 le fichier %2 : %3")
@@ -17,10 +31,13 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail("de créer", file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail("d'écrire", why);
+    QByteArray part;
+    while (next(&part)) {
+        if (file.write(part) != part.size()) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            return fail("d'écrire", why);
+        }
     }
     if (!file.commit())
         return fail("d'enregistrer", file.errorString());

@@ -1,5 +1,7 @@
 #include "screens/ACTIVITE_M/MapLink.h"
 
+#include "modules/net/Json.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -40,10 +42,11 @@ std::optional<QUrl> mapAddress(const QString &base, const nlohmann::ordered_json
 {
     if (!location.is_string() || location.get_ref<const std::string &>().empty())
         return std::nullopt;
-    const nlohmann::ordered_json parsed =
-        nlohmann::ordered_json::parse(location.get_ref<const std::string &>(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    const std::string &text = location.get_ref<const std::string &>();
+    const net::JsonParse read = net::parseJsonObject(text.data(), text.size());
+    if (!read.ok())
         return std::nullopt;
+    const nlohmann::ordered_json &parsed = read.value;
     const auto lat = parsed.find("latitude");
     const auto lng = parsed.find("longitude");
     if (lat == parsed.end() || lng == parsed.end() || lat->is_null() || lng->is_null())

@@ -150,7 +150,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
 ATTESTATION::~ATTESTATION()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
     threadpool->waitForDone();
 }
 
@@ -206,7 +206,7 @@ void ATTESTATION::worker_read_data_certificat_sentting()
     in.eventid = QString::fromStdString(records::jsonText(EVENTDATA.value("eventid", ordered_json())));
     in.type = certificatType;
     in.timeout = timeout;
-    in.cancel = m_cancel;
+    in.cancel = closeRequest;
     try {
         in.headers = get_auth_headers(appname);
     } catch (const std::exception &) {
@@ -471,7 +471,7 @@ void ATTESTATION::f_actionImprimer()
     run.appname = appname;
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
-    run.cancel = m_cancel;
+    run.cancel = closeRequest;
 
     // The wait cursor is already up while the signatory dialog is shown.
     attestation::RunOutcome outcome;

@@ -127,5 +127,4 @@ private:
     void resetPrintLists();
 
     std::unique_ptr<listing::ListPager> m_pager;
-    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

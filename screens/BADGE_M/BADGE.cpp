@@ -132,7 +132,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
 
 BADGE::~BADGE()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
 }
 
 QStringList BADGE::eventImagePair(const QString &suffix) const
@@ -221,6 +221,7 @@ void BADGE::f_actionImprimer_Badge()
     run.freeText = ui->badgeTexte1->toPlainText();
     run.photoDefault = c_PhotoIDDefault;
     run.timeout = timeout;
+    run.cancel = closeRequest;
 
     badge::SelectionInputs selection;
     selection.rowCount = rows;
@@ -272,7 +273,7 @@ void BADGE::f_create_qrcode()
 
 void BADGE::f_upload_qrcode()
 {
-    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, m_cancel);
+    badge::f_upload_qrcode(*this, USER_PARAM, Prompter::instance(), this, closeRequest);
 }
 
 void BADGE::f_actionUploadEventRessourcesBadge()
@@ -281,7 +282,7 @@ void BADGE::f_actionUploadEventRessourcesBadge()
                                               {externeRessourcesDefaut, imageHeaderBadgePath.value(0),
                                                imageHeaderBadgePath2.value(0), imageFooterBadgePath.value(0),
                                                imageFooterBadgePath2.value(0)},
-                                              Prompter::instance(), this, m_cancel);
+                                              Prompter::instance(), this, closeRequest);
 }
 
 // --- participant list ------------------------------------------------------------

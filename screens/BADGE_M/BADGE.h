@@ -95,6 +95,4 @@ private:
     std::unique_ptr<listing::ListPager> m_pager;
     QRegExpValidator *m_rangeValidator = nullptr;
     QRegExpValidator *m_listValidator = nullptr;
-    // Stops an upload under way when the screen goes.
-    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

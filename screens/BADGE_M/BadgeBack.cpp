@@ -53,8 +53,12 @@ void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const 
     if (!context.images.header2.isNull())
         page.paste(m_header2.of(context.images.header2, 660, 160), x, y);
     if (!context.freeBadge) {
-        const QImage &qr = face.picture.isNull() ? context.defaultPhoto : face.picture;
-        page.paste(m_picture.of(qr, 240, 240), x + 30, y + 165); // the default photo: stretched once
+        // The QR image's modules stay sharp squares; the default photo is
+        // stretched smoothly, once.
+        if (face.picture.isNull())
+            page.paste(m_picture.of(context.defaultPhoto, 240, 240), x + 30, y + 165);
+        else
+            page.pasteSharp(face.picture, x + 30, y + 165, 240, 240);
         page.text(x + 270, y + 200, QStringLiteral("Tel : ") + fieldText(face.row, "phone"), m_contact,
                   kBlack);
         page.text(x + 270, y + 230, QStringLiteral("Email : ") + fieldText(face.row, "email"), m_contact,
@@ -72,9 +76,10 @@ void BackDrawer::draw4(RasterPage &page, int x, int y, const Face &face, const D
     if (!context.images.header2.isNull())
         page.paste(m_header2.of(context.images.header2, 2400, 1600), x + 55, y + 55);
     page.text(x + 1205, y + 55, QStringLiteral("X"), m_cross, kBlack);
-    const QImage &picture =
-        (context.freeBadge || face.picture.isNull()) ? context.defaultPhoto : face.picture;
-    page.paste(m_picture.of(picture, 1100, 1100), x + 220, y + 1750);
+    if (context.freeBadge || face.picture.isNull())
+        page.paste(m_picture.of(context.defaultPhoto, 1100, 1100), x + 220, y + 1750);
+    else
+        page.pasteSharp(face.picture, x + 220, y + 1750, 1100, 1100);
     page.text(x + 1700, y + 1800, numberText(face, context.freeBadge), m_number, kBlack);
     page.multilineText(x + 1580, y + 3050, creditBlock(4, context.makerPhone, context.makerWebsite), m_credit,
                        kBlack, 30);

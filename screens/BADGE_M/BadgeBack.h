@@ -22,7 +22,8 @@ public:
 
     // The size the QR image is stretched to (decoded at that size).
     QSize qrSize() const { return m_perPage == 4 ? QSize(1100, 1100) : QSize(240, 240); }
-    // face.picture: the participant's QR image, or null for the default photo.
+    // face.picture: the participant's QR image at any size (stretched
+    // nearest-neighbour to qrSize()), or null for the default photo.
     void draw(RasterPage &page, QPoint origin, const Face &face, const DrawContext &context);
 
     static QString creditBlock(int perPage, const QString &phone, const QString &website);

@@ -22,9 +22,6 @@ public:
     virtual QSize photoSize() const = 0;
     // The size the event logo is pasted at (decoded once per run at that size).
     virtual QSize logoSize() const = 0;
-    // How many sheets of this format may be drawn at once: large sheets
-    // take much memory each.
-    virtual int maxSheetsAtOnce() const = 0;
     // Draws into the page only; false with a French text on failure.
     virtual bool draw(RasterPage &page, QPoint origin, const Face &face, const DrawContext &context,
                       QString *error) = 0;

@@ -18,7 +18,6 @@ public:
 
     QSize photoSize() const override { return QSize(220, 230); }
     QSize logoSize() const override { return QSize(120, 120); }
-    int maxSheetsAtOnce() const override { return 8; }
     bool draw(RasterPage &page, QPoint origin, const Face &face, const DrawContext &context,
               QString *error) override;
 

@@ -17,10 +17,6 @@ namespace badge
 class Front4P : public FrontDrawer
 {
 public:
-    // Sheets of this format drawn at once: each drawing thread keeps a page
-    // buffer of some 140 MB. Four keep a run of 700 participants under 1 GB.
-    static constexpr int kMaxSheetsAtOnce = 4;
-
     // Opens the fonts; false with a French text when one cannot be opened.
     bool open(QString *error);
 
@@ -28,7 +24,6 @@ public:
     // The event logo of the event block (decoded at that size it stays sharp).
     static QSize logoPasteSize() { return QSize(600, 600); }
     QSize logoSize() const override { return logoPasteSize(); }
-    int maxSheetsAtOnce() const override { return kMaxSheetsAtOnce; }
 
     bool draw(RasterPage &page, QPoint origin, const Face &face, const DrawContext &context,
               QString *error) override;

@@ -14,6 +14,8 @@ namespace badge
 
 RunResult runWithProgress(QWidget *parent, const QString &windowName, RunInputs run)
 {
+    // The caller's flag (the screen's close) stops the run as "Annuler" does.
+    const net::CancelToken outer = run.cancel;
     auto flag = net::CancelFlag::make();
     run.cancel = flag;
     struct Counts {
@@ -27,8 +29,11 @@ RunResult runWithProgress(QWidget *parent, const QString &windowName, RunInputs 
     BadgeRunDialog dialog(parent, windowName, flag);
     QTimer poll;
     poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &dialog,
-                     [&dialog, counts] { dialog.setProgress(counts->done, counts->total); });
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog, counts, outer, flag] {
+        if (net::isCancelled(outer))
+            flag->cancel();
+        dialog.setProgress(counts->done, counts->total);
+    });
     QFutureWatcher<RunResult> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog, [&] {
         poll.stop();
@@ -39,7 +44,9 @@ RunResult runWithProgress(QWidget *parent, const QString &windowName, RunInputs 
     poll.start();
     Prompter::run(dialog);
     // A dialog that returned early (a prompter that does not run it) leaves
-    // the run going to its end.
+    // the run going to its end, unless the caller's flag stopped it.
+    if (net::isCancelled(outer))
+        flag->cancel();
     watcher.waitForFinished();
     return watcher.result();
 }

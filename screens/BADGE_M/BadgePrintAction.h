@@ -16,7 +16,8 @@ namespace badge
 // filled in here. Returns the run's result (ok false and the refusal when
 // the selection or the options were refused).
 // The run on another thread while the progress dialog goes through
-// Prompter::run; returns once the run has ended.
+// Prompter::run; returns once the run has ended. A flag in `run.cancel`
+// stops the run as the dialog's "Annuler" does.
 RunResult runWithProgress(QWidget *parent, const QString &windowName, RunInputs run);
 
 RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, const SelectionInputs &selection,

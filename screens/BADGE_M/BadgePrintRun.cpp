@@ -6,6 +6,7 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/imaging/ImageFiles.h"
+#include "modules/imaging/PageBands.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
 #include "modules/pdf/JpegPagePdf.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -92,13 +94,12 @@ private:
 
 // Fonts are opened once per drawing thread and run, so that the glyphs drawn
 // on one sheet serve the next ones; a font belongs to the thread that opened it.
-// The page buffer is kept too: each sheet is drawn over a copy of the
-// template made in place, so a sheet maps no fresh memory.
+// The band buffer is kept too, so a sheet maps no fresh memory.
 struct ThreadDrawers {
     quint64 run = 0;
     std::unique_ptr<FrontDrawer> front;
     std::unique_ptr<BackDrawer> back;
-    QImage page;
+    QImage band;
 };
 thread_local ThreadDrawers t_drawers;
 std::atomic<quint64> g_runs{0};
@@ -108,7 +109,7 @@ ThreadDrawers &threadDrawers(quint64 run)
     if (t_drawers.run != run) {
         t_drawers.front.reset();
         t_drawers.back.reset();
-        t_drawers.page = QImage();
+        t_drawers.band = QImage();
         t_drawers.run = run;
     }
     return t_drawers;
@@ -123,27 +124,16 @@ QImage drawable(const QImage &sheet)
     return sheet.convertToFormat(sheet.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// The thread's page buffer holding a copy of `sheet` (RGB32 or ARGB32).
-QImage pageFrom(ThreadDrawers &mine, const QImage &sheet)
-{
-    QImage buffer = std::move(mine.page);
-    if (buffer.size() != sheet.size() || buffer.format() != sheet.format())
-        buffer = QImage(sheet.size(), sheet.format());
-    const int bytes = qMin(buffer.bytesPerLine(), sheet.bytesPerLine());
-    for (int y = 0; y < sheet.height(); ++y)
-        std::memcpy(buffer.scanLine(y), sheet.constScanLine(y), size_t(bytes));
-    return buffer;
-}
+// Sheets are drawn and encoded this many rows at a time: a band of a
+// four-per-page sheet weighs some 2.5 MB where the whole sheet weighs 140 MB,
+// so every core can draw a sheet at once.
+constexpr int kBandRows = 128;
+constexpr int kJpegQuality = 94;
 
-// The drawn page goes back to the thread once saved.
-void keepPage(ThreadDrawers &mine, QImage &&page)
-{
-    mine.page = std::move(page);
-}
-
-// A sheet's large buffers are freed on many threads at once; glibc keeps
-// such memory in per-thread arenas unless asked to hand it back, and a run
-// would then hold hundreds of megabytes it no longer uses.
+// Sheets' pictures are freed on many threads; glibc keeps such memory in
+// per-thread arenas unless asked to hand it back. It is asked once a side is
+// drawn: asking after every sheet locks every arena each time, which holds
+// up the downloads, and maps the memory afresh for the next sheet.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -172,8 +162,13 @@ public:
 private:
     bool prepare(QString *error);
     const Json *rowAt(int position) const;
+    QString templatePath(int index) const;
     bool loadTemplate(int index, QImage *sheet, QString *error) const;
+    // The file's kind and size read, not its pixels.
+    bool templateReadable(int index, QString *error) const;
     QImage picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const;
+    bool savedSheet(const QImage &sheet, QImage *band, const QString &path,
+                    const imaging::BandDrawing &drawing, QString *error) const;
     SheetOutcome drawFront(const SheetJob &job) const;
     SheetOutcome drawBack(const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
@@ -208,10 +203,12 @@ private:
     const quint64 m_id = ++g_runs;
     Downloads downloads;
     QThreadPool drawPool;
-    QThreadPool joinPool; // few joins at once: each holds its lot's pages
+    QThreadPool joinPool; // a few joins at once, beside the drawing
     mutable std::atomic<int> m_done{0};
     int m_total = 0;
     mutable std::atomic<bool> m_stop{false}; // a sheet failed
+    // Where the drawing threads' time goes, summed over the threads.
+    mutable std::atomic<qint64> m_picturesUs{0}, m_drawUs{0}, m_saveUs{0};
     QString folder;
     DrawContext context;
     QImage frontSheet, backSheet;
@@ -240,12 +237,27 @@ const Json *Run::rowAt(int position) const
     return &in.table.row(record);
 }
 
-bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
+QString Run::templatePath(int index) const
 {
     const QString rel = templateRelativePath(in.nbreParPage, index);
-    const QString path = in.programDir.isEmpty() ? HomeItem::_ressources_intern_path_(rel)
-                                                 : HomeItem::resourcePathIn(in.programDir, rel);
-    return imaging::loadImageScaled(path, sheetSize(in.nbreParPage), sheet, error);
+    return in.programDir.isEmpty() ? HomeItem::_ressources_intern_path_(rel)
+                                   : HomeItem::resourcePathIn(in.programDir, rel);
+}
+
+bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
+{
+    return imaging::loadImageScaled(templatePath(index), sheetSize(in.nbreParPage), sheet, error);
+}
+
+bool Run::templateReadable(int index, QString *error) const
+{
+    const QString path = templatePath(index);
+    QImageReader reader(path);
+    if (reader.canRead() && reader.size().isValid())
+        return true;
+    *error = QStringLiteral("Désolé, image illisible : ") + path + QStringLiteral(" (") +
+             reader.errorString() + QLatin1Char(')');
+    return false;
 }
 
 bool Run::prepare(QString *error)
@@ -278,15 +290,15 @@ bool Run::prepare(QString *error)
     BackDrawer back;
     if (!back.open(in.nbreParPage, error))
         return false;
-    if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) || !loadTemplate(0, &backSheet, error))
+    // A four-per-page template weighs some 140 MB: the back's is only checked
+    // here and read once the fronts are done, so that one is held at a time.
+    if (!loadTemplate(in.BadgeTemplateIndex, &frontSheet, error) ||
+        !(in.nbreParPage == 4 ? templateReadable(0, error) : loadTemplate(0, &backSheet, error)))
         return false;
     // In the form the pages are drawn in, so each sheet starts as a plain copy.
-    for (QImage *sheet : {&frontSheet, &backSheet})
-        *sheet = drawable(*sheet);
-    // A four-per-page template weighs some 140 MB: the back's is read again
-    // once the fronts are done, so that only one is held at a time.
-    if (in.nbreParPage == 4)
-        backSheet = QImage();
+    frontSheet = drawable(frontSheet);
+    if (!backSheet.isNull())
+        backSheet = drawable(backSheet);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         *error =
             QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
@@ -305,8 +317,9 @@ bool Run::prepare(QString *error)
     return true;
 }
 
-// A QR image is scaled nearest-neighbour: its modules stay sharp squares,
-// at a fraction of the cost of smooth scaling.
+// A photo is decoded at the size it is drawn. A QR image is kept at its own
+// size: the back stretches it nearest-neighbour, its modules sharp squares,
+// only for the rows being drawn, so a sheet never holds it at full size.
 QImage Run::picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const
 {
     const Fetched f = future.result();
@@ -317,16 +330,36 @@ QImage Run::picture(const QFuture<Fetched> &future, const QSize &size, bool shar
         return imaging::decodeImageScaled(f.body, size, &image) ? image : QImage();
     if (!image.loadFromData(f.body) || image.isNull())
         return QImage();
-    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image;
 }
 
-// Writes one drawn sheet; the writer's reason comes after the run's own words.
-bool savedSheet(RasterPage &page, const QString &path, QString *error)
+// Draws the sheet over `sheet` (the template, shared by the threads) a band
+// at a time, each band encoded as soon as it is drawn; the writer's reason
+// comes after the run's own words. A drawing failure leaves its own text.
+bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
+                     const imaging::BandDrawing &drawing, QString *error) const
 {
-    if (pdf::writeJpegPagePdf(page.image(), path, kSheetDpi, 94, error))
-        return true;
-    *error = QStringLiteral("Désolé ... \n") + *error;
-    return false;
+    pdf::JpegPagePdf file;
+    QString reason;
+    bool drawn = true;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 saveNs = 0;
+    const bool saved = file.open(path, sheet.size(), kSheetDpi, kJpegQuality, &reason) &&
+                       imaging::drawInBands(
+                           sheet, kBandRows, band, [&](RasterPage &page) { return drawn = drawing(page); },
+                           [&](const QImage &rows, int count) {
+                               const qint64 start = clock.nsecsElapsed();
+                               const bool written = file.write(rows, 0, count, &reason);
+                               saveNs += clock.nsecsElapsed() - start;
+                               return written;
+                           }) &&
+                       file.commit(&reason);
+    m_saveUs += saveNs / 1000;
+    m_drawUs += (clock.nsecsElapsed() - saveNs) / 1000;
+    if (!saved && drawn)
+        *error = QStringLiteral("Désolé ... \n") + reason;
+    return saved;
 }
 
 SheetOutcome Run::drawFront(const SheetJob &job) const
@@ -340,7 +373,9 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         out.ok = false;
         return out;
     }
-    RasterPage page(pageFrom(mine, frontSheet));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<QPoint, Face>> faces;
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
@@ -356,14 +391,19 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
                 face.picture = defaultFrontPhoto;
             }
         }
-        if (!drawer->draw(page, frontSlot(in.nbreParPage, entry + 1), face, context, &out.error)) {
-            out.ok = false;
-            return out;
-        }
+        faces.emplace_back(frontSlot(in.nbreParPage, entry + 1), std::move(face));
     }
-    out.ok = savedSheet(page, job.path, &out.error);
-    keepPage(mine, page.image());
-    releaseFreedMemory();
+    m_picturesUs += clock.nsecsElapsed() / 1000;
+    out.ok = savedSheet(
+        frontSheet, &mine.band, job.path,
+        [&](RasterPage &page) {
+            for (const auto &[slot, face] : faces)
+                if (!drawer->draw(page, slot, face, context, &out.error))
+                    return false;
+            return true;
+        },
+        &out.error);
+    faces.clear();
     return out;
 }
 
@@ -380,7 +420,9 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         mine.back = std::move(back);
     }
     BackDrawer &drawer = *mine.back;
-    RasterPage page(pageFrom(mine, backSheet));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<QPoint, Face>> faces;
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
@@ -397,11 +439,18 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
             }
             face.picture = defaultQr;
         }
-        drawer.draw(page, backSlot(in.nbreParPage, entry + 1), face, context);
+        faces.emplace_back(backSlot(in.nbreParPage, entry + 1), std::move(face));
     }
-    out.ok = savedSheet(page, job.path, &out.error);
-    keepPage(mine, page.image());
-    releaseFreedMemory();
+    m_picturesUs += clock.nsecsElapsed() / 1000;
+    out.ok = savedSheet(
+        backSheet, &mine.band, job.path,
+        [&](RasterPage &page) {
+            for (const auto &[slot, face] : faces)
+                drawer.draw(page, slot, face, context);
+            return true;
+        },
+        &out.error);
+    faces.clear();
     return out;
 }
 
@@ -541,12 +590,10 @@ RunResult Run::execute()
         result.message = error;
         return result;
     }
-    // Each drawing thread keeps its page buffer (some 15 MB at ten per page,
-    // 140 MB at four per page): the format caps how many sheets are drawn at
-    // once, which bounds the run's memory whatever its size.
-    drawPool.setMaxThreadCount(
-        in.drawThreads > 0 ? in.drawThreads : qMin(QThread::idealThreadCount(), format->maxSheetsAtOnce()));
-    joinPool.setMaxThreadCount(2);
+    // A drawing thread holds a band and its sheet's pictures, not a sheet:
+    // every core draws, and the run's memory stays flat whatever its size.
+    drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
+    joinPool.setMaxThreadCount(4);
     result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
@@ -619,6 +666,7 @@ RunResult Run::execute()
     const bool frontsDrawn = fronts.drawError.isEmpty() && !stopRequested();
     if (frontsDrawn && backSheet.isNull()) {
         frontSheet = QImage();
+        releaseFreedMemory();
         QString templateError;
         if (loadTemplate(0, &backSheet, &templateError))
             backSheet = drawable(backSheet);
@@ -645,6 +693,9 @@ RunResult Run::execute()
     result.stats.joinWaitMs = phase.elapsed();
     result.stats.downloads = downloads.count();
     result.stats.downloadMs = downloads.spentMs();
+    result.stats.picturesMs = m_picturesUs / 1000;
+    result.stats.drawMs = m_drawUs / 1000;
+    result.stats.saveMs = m_saveUs / 1000;
     result.stats.totalMs = total.elapsed();
     releaseFreedMemory();
     const bool complete =

@@ -56,7 +56,7 @@ struct RunInputs {
     QString programDir;   // where "ressources" lies; empty: beside the program
     int timeout = 30;     // seconds, for each download
 
-    int drawThreads = 0;  // sheets drawn at once; 0: one per core, eight at most
+    int drawThreads = 0;  // sheets drawn at once; 0: one per core
     int fetchThreads = 4; // downloads at once
 
     // Raised from any thread: no further sheet is started and no further lot
@@ -76,6 +76,9 @@ struct RunStats {
     qint64 eventImagesMs = 0, frontsMs = 0, backsMs = 0, joinWaitMs = 0, totalMs = 0;
     int frontSheets = 0, backSheets = 0, downloads = 0;
     qint64 downloadMs = 0; // time spent in downloads, summed over the threads
+    // Summed over the drawing threads: pictures decoded, sheets drawn (the
+    // template's rows and the drawing, band by band), bands encoded and written.
+    qint64 picturesMs = 0, drawMs = 0, saveMs = 0;
 };
 
 struct RunResult {

@@ -107,7 +107,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
 INFORMATION::~INFORMATION()
 {
-    m_cancel->cancel();
+    closeRequest->cancel();
 }
 
 net::FieldList INFORMATION::custReadQuery(const listing::PageRequest &request) const
@@ -334,7 +334,7 @@ void INFORMATION::f_btn_posterInfo()
             // Either way the answer is whole within four times the time-out
             // (an upload's counted once its files are sent).
             net::RequestOptions options = net::RequestOptions::seconds(files.empty() ? timeout : 2 * timeout);
-            options.cancel = m_cancel;
+            options.cancel = closeRequest;
             result = files.empty() ? net::HttpClient::postForm(url, fields, headers, options)
                                    : net::HttpClient::postMultipart(url, fields, files, headers, options);
         } catch (const std::exception &e) {

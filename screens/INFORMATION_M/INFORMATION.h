@@ -82,6 +82,4 @@ private:
     bool readAttachments(std::vector<net::FilePart> *parts, QString *refusal) const;
 
     std::unique_ptr<listing::ListPager> m_pager;
-    // Stops a post under way when the screen goes.
-    std::shared_ptr<net::CancelFlag> m_cancel = net::CancelFlag::make();
 };

@@ -17,6 +17,7 @@
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/WaitCursor.h"
+#include "screens/OpenScreens.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -161,7 +162,9 @@ void ManifestationWindow::showProgress(const QString &text)
         return;
     progressClock.start();
     lblStatus->setText(text);
-    // Paints the window between documents; no click reaches it meanwhile.
+    // Paints the window between documents; no click reaches it meanwhile,
+    // and a close (a logout) destroys the window only after this method.
+    ScreenBusy busy(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -180,10 +183,13 @@ void ManifestationWindow::f_downloadSubmissions()
         return;
     }
     const QString statusBefore = lblStatus->text();
+    // A close meanwhile stops at the next document: each is whole or absent.
     const manifestation::DownloadCount count = manifestation::downloadDocuments(
-        DATAFRAME, *api, ressourcesUrl, eventCode, LOCALE_FOLDER_RESUMES, [this](int row, int rows) {
+        DATAFRAME, *api, ressourcesUrl, eventCode, LOCALE_FOLDER_RESUMES,
+        [this](int row, int rows) {
             showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row).arg(rows));
-        });
+        },
+        closeRequest);
     lblStatus->setText(statusBefore);
     Prompter::info(
         this, QStringLiteral("Téléchargement terminé"),

@@ -32,6 +32,27 @@ QString words(int n)
     return QStringList(QVector<QString>(n, QStringLiteral("mot")).toList()).join(' ');
 }
 
+// The greedy breaker measured the plain way: every candidate line measured
+// whole. The breaker must give the same lines.
+QStringList measuredLines(const QString &text, const RasterFont &f, qreal maxWidth)
+{
+    QStringList lines;
+    QString current;
+    for (const QString &word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+        const QString candidate = current.isEmpty() ? word : current + ' ' + word;
+        if (*f.textLength(candidate) <= maxWidth) {
+            current = candidate;
+        } else {
+            if (!current.isEmpty())
+                lines << current;
+            current = word;
+        }
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
+
 const PlacedLine *lineOf(const TextBlocksLayout &l, const QString &text)
 {
     for (const PlacedLine &p : l.lines)
@@ -60,6 +81,71 @@ private slots:
         QCOMPARE(compute_lines("a Anticonstitutionnellement b", f, 100),
                  (QStringList{"a", "Anticonstitutionnellement", "b"}));
         QCOMPARE(compute_lines(" \t\n", f, 100), QStringList());
+    }
+
+    void breakingAgreesWithWholeLineMeasure_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<uint>("seed");
+        // Kerned pairs inside and across words, accents, a letter with a
+        // combining accent, a ligature, characters outside the basic plane.
+        for (const char *file : {"arial.ttf", "comicz.ttf", "ariali.ttf", "BRUSHSCI.TTF"})
+            for (int size : {10, 38, 50})
+                for (uint seed : {1u, 2u, 3u})
+                    QTest::addRow("%s %d #%u", file, size, seed) << QString::fromLatin1(file) << size << seed;
+    }
+    void breakingAgreesWithWholeLineMeasure()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        QFETCH(uint, seed);
+        const QStringList pool{
+            "AVATAR", "Tout", "WAVE", "Yvette", "To", "Ta.", "LT", "œuvre", "Ÿ", "e\u0301t\u00e9",
+            "ﬁn",     "😀",    "𝄞clé", "l'AV",   "V",  "A",   "«",  "»",     "—", "Wa,",
+            "Ty",     "P.",   "ÀÉÎ",  "mot",    "x"};
+        const QStringList gaps{" ", " ", " ", "  ", "\t", "\n", " \r\n "};
+        QRandomGenerator random(seed);
+        const RasterFont f = font(qPrintable(file), size);
+        for (int round = 0; round < 20; ++round) {
+            QString text = random.bounded(2) ? gaps[random.bounded(gaps.size())] : QString();
+            const int count = 1 + random.bounded(60);
+            for (int w = 0; w < count; ++w)
+                text += pool[random.bounded(pool.size())] + gaps[random.bounded(gaps.size())];
+            const QStringList words = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            // A random width, and widths equal to a run of words (equal fits).
+            QList<qreal> widths{qreal(20 + random.bounded(1500))};
+            for (int first = 0; first + 2 < words.size() && widths.size() < 4; first += 3)
+                widths << *f.textLength(words.mid(first, 3).join(' '));
+            for (const qreal width : widths)
+                QCOMPARE(compute_lines(text, f, width), measuredLines(text, f, width));
+        }
+    }
+
+    void breakingTimeGrowsWithTheTextOnly()
+    {
+        // 100 KB of one-letter words on one line: measuring every candidate
+        // line whole costs the square of the line's length (minutes here).
+        const QString text = QString("a ").repeated(50000);
+        const RasterFont f = font("arial.ttf", 40);
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList lines = compute_lines(text, f, 1e9);
+        const qint64 ms = timer.elapsed();
+        QCOMPARE(lines, QStringList{text.trimmed()});
+        QVERIFY2(ms < 3000, qPrintable(QString("%1 ms").arg(ms)));
+        // A 100 KB settings text on a page: shrunk to 10 in 21 layouts.
+        TextBlocksInput in;
+        in.y_up = 600;
+        in.border_size = 150;
+        in.nlines = {3, 3, 3};
+        in.texts = {"Titre", QString("mot ").repeated(25000), "deux", ""};
+        in.identity = "A, ";
+        TextBlocksLayout l;
+        timer.restart();
+        QVERIFY(layoutTextBlocks(in, &l));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(l.lines[2].font.pixelSize(), 10);
     }
 
     void shrinking_data()
@@ -312,14 +398,72 @@ private slots:
         }
     }
 
+    void signatureRects_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("border");
+        QTest::addColumn<int>("box"); // 0-based
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRect>("rect"); // y_up 600, bonus_pixel 30
+        // Where it fits: 320 high, centred in its box (350 + (2100 - 853) / 2).
+        QTest::newRow("one, 400 x 150") << 1 << 150 << 0 << QSize(400, 150) << QRect(973, 1220, 853, 320);
+        QTest::newRow("one, 4:1") << 1 << 150 << 0 << QSize(400, 100) << QRect(760, 1220, 1280, 320);
+        QTest::newRow("three, narrow") << 3 << 150 << 0 << QSize(200, 150) << QRect(487, 1220, 426, 320);
+        // Past the page's right edge: 2000 wide around the centre 1400.
+        QTest::newRow("one, 8:1") << 1 << 150 << 0 << QSize(800, 100) << QRect(400, 1255, 2000, 250);
+        // Centres 875 and 1725: each has 425 on either side of its centre.
+        QTest::newRow("two, first") << 2 << 150 << 0 << QSize(400, 150) << QRect(450, 1220, 850, 319);
+        QTest::newRow("two, second") << 2 << 150 << 1 << QSize(400, 150) << QRect(1300, 1220, 850, 319);
+        // Centres 700, 1200 and 1900: 250, 250 and 350 of room; the 4:1
+        // image that the boxes alone would put at x = 60, 1280 wide.
+        QTest::newRow("three, first, 4:1") << 3 << 150 << 0 << QSize(400, 100) << QRect(450, 1317, 500, 125);
+        QTest::newRow("three, second") << 3 << 150 << 1 << QSize(400, 150) << QRect(950, 1286, 500, 188);
+        QTest::newRow("three, third") << 3 << 150 << 2 << QSize(400, 150) << QRect(1550, 1248, 700, 263);
+        QTest::newRow("three, border 170, first")
+            << 3 << 170 << 0 << QSize(400, 150) << QRect(450, 1289, 486, 182);
+        QTest::newRow("no height") << 1 << 150 << 0 << QSize(400, 0) << QRect(350, 1220, 0, 320);
+    }
     void signatureRects()
     {
-        const std::vector<SignatoryBox> three = signatoryBoxes({1, 2, 3}, 150);
-        // Four times as wide as high: 1280 x 320, overflowing the first box.
-        QCOMPARE(signatureRect(three[0], QSize(400, 100), 600, 0), QRect(60, 1250, 1280, 320));
-        // 400 x 150: 853 wide, centred in the single box at 350 + (2100 - 853) / 2.
-        const std::vector<SignatoryBox> one = signatoryBoxes({1}, 150);
-        QCOMPARE(signatureRect(one[0], QSize(400, 150), 600, 30), QRect(973, 1220, 853, 320));
+        QFETCH(int, count);
+        QFETCH(int, border);
+        QFETCH(int, box);
+        QFETCH(QSize, image);
+        QFETCH(QRect, rect);
+        const std::vector<SignatoryBox> boxes = signatoryBoxes(std::vector<int>(size_t(count), 1), border);
+        QCOMPARE(signatureRect(boxes, size_t(box), image, 600, 30), rect);
+    }
+
+    void signaturesNeverOverlap()
+    {
+        for (int count = 1; count <= 3; ++count)
+            for (int border : {0, 150, 170, 333, 900})
+                for (const QSize &image : {QSize(400, 150), QSize(400, 100), QSize(1000, 10), QSize(3, 1),
+                                           QSize(10, 1000), QSize(1, 1)}) {
+                    const std::vector<SignatoryBox> boxes =
+                        signatoryBoxes(std::vector<int>(size_t(count), 1), border);
+                    std::vector<QRect> rects;
+                    for (size_t i = 0; i < boxes.size(); ++i)
+                        rects.push_back(signatureRect(boxes, i, image, 600, 0));
+                    const QString at =
+                        QString("%1 x (%2) border %3").arg(count).arg(QTest::toString(image)).arg(border);
+                    for (size_t i = 0; i < rects.size(); ++i) {
+                        const QRect &r = rects[i];
+                        QVERIFY2(r.left() >= 0 && r.right() < 2400, qPrintable(at));
+                        // Proportions kept, to the pixel; never more than 320 high.
+                        QVERIFY2(r.height() <= 320, qPrintable(at));
+                        QVERIFY2(
+                            qAbs(qint64(r.width()) * image.height() - qint64(r.height()) * image.width()) <=
+                                qMax(image.width(), image.height()),
+                            qPrintable(at));
+                        // Centred on its box, to the pixel.
+                        QVERIFY2(qAbs(r.left() + r.width() / 2.0 -
+                                      (boxes[i].marge + boxes[i].box_width / 2.0)) <= 1,
+                                 qPrintable(at));
+                        for (size_t j = i + 1; j < rects.size(); ++j)
+                            QVERIFY2(!r.intersects(rects[j]), qPrintable(at));
+                    }
+                }
     }
 
     void signatoryTexts()

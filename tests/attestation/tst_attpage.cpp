@@ -370,16 +370,24 @@ private slots:
                 QVERIFY2(qAbs(text.center().x() - c) <= 8,
                          qPrintable(QString("box %1 at %2: centre %3").arg(i).arg(y).arg(text.center().x())));
             }
-            // The e-signature: 320 high from y_up + 650 - bonus_pixel, its
-            // transparent parts showing the template.
-            // Signatures of 853 pixels overlap in three boxes: only the middle is looked at there.
-            const int half = count < 3 ? 420 : 100;
-            const QRect ink = extent(shown, QRect(c - half, titleY - 120, 2 * half, 420), isInk);
+            // The e-signature: within 320 pixels from y_up + 650 - bonus_pixel,
+            // its transparent parts showing the template. Its room runs from
+            // the midpoints to the neighbours' centres (or the page's edges):
+            // narrowed to fit there, its ink keeps off those lines.
+            const int left = i > 0 ? (centres[i - 1] + c) / 2 : 0;
+            const int right = i + 1 < count ? (c + centres[i + 1]) / 2 : 2400;
+            const QRect ink = extent(shown, QRect(left, titleY - 120, right - left, 420), isInk);
             QVERIFY2(ink.isValid(), qPrintable(QString("no signature in box %1").arg(i)));
             QVERIFY(ink.top() >= kYUp + 650 - page.bonus_pixel);
             QVERIFY(ink.bottom() < kYUp + 650 - page.bonus_pixel + 320);
-            if (count < 3)
-                QVERIFY2(qAbs(ink.center().x() - c) < 60, qPrintable(QString::number(ink.center().x())));
+            QVERIFY2(
+                ink.left() > left + 5 && ink.right() < right - 5,
+                qPrintable(QString("box %1: ink from %2 to %3").arg(i).arg(ink.left()).arg(ink.right())));
+            QVERIFY2(qAbs(ink.center().x() - c) < 40, qPrintable(QString::number(ink.center().x())));
+            // Proportions kept: the ink of the stand-in's signatures is 4.3 to
+            // 4.5 times as wide as high at full size, and stays so narrowed.
+            const double ratio = double(ink.width()) / ink.height();
+            QVERIFY2(ratio > 4.1 && ratio < 4.8, qPrintable(QString("box %1: %2").arg(i).arg(ratio)));
             QVERIFY(isCream(page.image.pixel(c, kYUp + 650 - page.bonus_pixel + 5)));
         }
     }

@@ -454,7 +454,7 @@ private Q_SLOTS:
         options.participants = 5;
         QVERIFY2(fixture.start(options), qPrintable(fixture.errorString()));
         badge::RunInputs run = fixture.inputs();
-        run.drawThreads = Front4P::kMaxSheetsAtOnce;
+        run.drawThreads = 4;
         badge::SelectionInputs selection;
         selection.rowCount = 5;
         selection.printAll = true;

@@ -1,11 +1,15 @@
 #include "../pdf/PdfProbe.h"
 
+#include "modules/imaging/PageBands.h"
 #include "modules/imaging/RasterFont.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/TextRules.h"
 
+#include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <cstring>
 
 namespace
 {
@@ -47,6 +51,48 @@ QImage drawSample(const QImage &photo)
     page.text((660 - w) / 2, 230, "42", number, Qt::white);
     page.multilineText(440, 300, "Conception\nligne 2\nligne 3", name, Qt::black, 5);
     return page.image();
+}
+
+// Every drawing operation, with texts, pictures and shapes straddling many
+// rows, in an order where later ones cover earlier ones.
+void drawEverything(RasterPage &page)
+{
+    const RasterFont small = RasterFont::open("arial.ttf", 18);
+    const RasterFont big = RasterFont::open("arialbd.ttf", 400);
+    QImage photo(97, 131, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 2, y, 255 - x));
+    QImage logo(60, 60, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 120, 0, 140));
+    const QImage premultiplied = logo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage qr(29, 29, QImage::Format_RGB32);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x)
+            qr.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+
+    page.paste(photo, 20, 30);
+    page.paste(photo, 300, 90, 220, 230); // smooth stretch
+    page.paste(premultiplied, 500, 10);
+    page.pasteSharp(qr, 40, 200, 240, 240);
+    page.pasteSharp(qr, 580, 500, 100, 100);
+    page.text(30, 150, QStringLiteral("ÉLÈVE Ågé"), small, QColor(102, 0, 102));
+    page.multilineText(320, 360, QStringLiteral("Conception\nTel: 1\nInfo: w"), small, Qt::black, 5);
+    page.text(60, 420, QStringLiteral("42"), big, QColor(200, 0, 0));
+    page.ellipse(QRectF(QPointF(100, 610), QPointF(600, 780)), QColor(100, 0, 100));
+    page.text(250, 630, QStringLiteral("7"), big, Qt::white);
+    page.rectangle(QRectF(10, 5, 680, 880), Qt::black, 3);
+    page.pasteOver(logo, 200, 700);
+    page.pasteOver(logo, 620, 840, 90, 90); // partly off the page
+}
+
+QImage background(int w, int h, QImage::Format format)
+{
+    QImage img(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgba(255 - y / 4, 230, x / 3, 255));
+    return img;
 }
 
 } // namespace
@@ -118,6 +164,27 @@ private Q_SLOTS:
         junk.close();
         QVERIFY(!RasterFont::open("junk.ttf", 20, &error).isValid());
         QVERIFY(error.contains("junk.ttf"));
+    }
+
+    // A file at a size opened again on a thread is the font already open,
+    // its glyphs drawn; another thread gets its own, never a shared one.
+    void fontsKeptPerThread()
+    {
+        const RasterFont first = RasterFont::open("arial.ttf", 37);
+        const RasterFont again = RasterFont::open("arial.ttf", 37);
+        QVERIFY(first.isValid());
+        QVERIFY(first.rawFont() == again.rawFont());
+        QVERIFY(!(first.rawFont() == RasterFont::open("arial.ttf", 38).rawFont()));
+        QVERIFY(first.withSize(36).withSize(37).rawFont() == first.rawFont());
+        bool shared = true;
+        QThread *other = QThread::create([&] {
+            const RasterFont there = RasterFont::open("arial.ttf", 37);
+            shared = !there.isValid() || there.rawFont() == first.rawFont();
+        });
+        other->start();
+        QVERIFY(other->wait(10000));
+        delete other;
+        QVERIFY(!shared);
     }
 
     void textPlacedByAscentTop()
@@ -265,6 +332,99 @@ private Q_SLOTS:
         QCOMPARE(img.pixel(130, 295), white);
         QCOMPARE(img.pixel(10, 30), qRgb(0, 0, 0)); // outline
         QCOMPARE(img.pixel(60, 30), white);         // not filled
+    }
+
+    // A page drawn band by band, each band holding only its rows, is the page
+    // drawn whole, pixel for pixel, whatever the band's height.
+    void bandsMatchTheWholePage_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("one row") << 1 << QImage::Format_RGB32;
+        QTest::newRow("7 rows") << 7 << QImage::Format_RGB32;
+        QTest::newRow("128 rows") << 128 << QImage::Format_RGB32;
+        QTest::newRow("the whole page") << 900 << QImage::Format_RGB32;
+        QTest::newRow("more than the page") << 5000 << QImage::Format_RGB32;
+        QTest::newRow("33 rows, with alpha") << 33 << QImage::Format_ARGB32;
+    }
+    void bandsMatchTheWholePage()
+    {
+        QFETCH(int, rows);
+        QFETCH(QImage::Format, format);
+        const QImage sheet = background(700, 900, format);
+        RasterPage whole(sheet);
+        drawEverything(whole);
+        const QImage expected = whole.image();
+
+        QImage banded(sheet.size(), sheet.format());
+        banded.fill(Qt::black);
+        int next = 0;
+        QImage buffer;
+        const bool done = imaging::drawInBands(
+            sheet, rows, &buffer,
+            [](RasterPage &page) {
+                drawEverything(page);
+                return true;
+            },
+            [&](const QImage &band, int count) {
+                for (int y = 0; y < count; ++y)
+                    std::memcpy(banded.scanLine(next + y), band.constScanLine(y),
+                                size_t(band.bytesPerLine()));
+                next += count;
+                return true;
+            });
+        QVERIFY(done);
+        QCOMPARE(next, sheet.height());
+        QCOMPARE(banded.format(), expected.format());
+        for (int y = 0; y < expected.height(); ++y)
+            QVERIFY2(std::memcmp(banded.constScanLine(y), expected.constScanLine(y),
+                                 size_t(expected.bytesPerLine())) == 0,
+                     qPrintable(QStringLiteral("row %1 differs").arg(y)));
+        QVERIFY(sheet == background(700, 900, format)); // the background is only read
+    }
+
+    // The drawing is made once for the whole page; a failing drawing makes
+    // no band, a failing sink ends the page at its band.
+    void bandsStopAtAFailure()
+    {
+        const QImage sheet = background(50, 100, QImage::Format_RGB32);
+        QImage buffer;
+        int drawn = 0, taken = 0;
+        QVERIFY(imaging::drawInBands(
+            sheet, 10, &buffer, [&](RasterPage &) { return ++drawn > 0; },
+            [&](const QImage &, int) { return ++taken > 0; }));
+        QCOMPARE(drawn, 1);
+        QCOMPARE(taken, 10);
+        drawn = taken = 0;
+        QVERIFY(!imaging::drawInBands(
+            sheet, 10, &buffer, [&](RasterPage &) { return ++drawn < 0; },
+            [&](const QImage &, int) { return ++taken > 0; }));
+        QCOMPARE(taken, 0);
+        QVERIFY(!imaging::drawInBands(
+            sheet, 10, &buffer, [&](RasterPage &) { return true; },
+            [&](const QImage &, int) { return ++taken < 3; }));
+        QCOMPARE(taken, 3);
+    }
+
+    // The sharp stretch maps pixels as the toolkit's fast scaling does.
+    void sharpPasteIsFastScaling_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("QR to 1100") << QSize(1100, 1100);
+        QTest::newRow("QR to 240") << QSize(240, 240);
+        QTest::newRow("not square") << QSize(301, 77);
+    }
+    void sharpPasteIsFastScaling()
+    {
+        QFETCH(QSize, size);
+        QImage qr(290, 290, QImage::Format_RGB32);
+        for (int y = 0; y < qr.height(); ++y)
+            for (int x = 0; x < qr.width(); ++x)
+                qr.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, (x * y) % 256));
+        RasterPage sharp(whitePage(1200, 1200)), fast(whitePage(1200, 1200));
+        sharp.pasteSharp(qr, 37, -5, size.width(), size.height());
+        fast.paste(qr.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation), 37, -5);
+        QVERIFY(sharp.image() == fast.image());
     }
 
     void drawsFromManyThreads()

@@ -2,6 +2,7 @@
 #include "modules/imaging/ScaledDecode.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,8 @@ class TestScaledDecode : public QObject
 private slots:
     void exactSize_data();
     void exactSize();
+    void fileAtItsSize_data();
+    void fileAtItsSize();
     void notAnImage();
     void missingFile();
 };
@@ -41,6 +44,40 @@ void TestScaledDecode::exactSize()
     QCOMPARE(out.size(), size);
     const QColor centre(out.pixel(size.width() / 2, size.height() / 2));
     QVERIFY(qAbs(centre.red() - 200) < 12 && centre.green() < 60 && centre.blue() < 60);
+}
+
+void TestScaledDecode::fileAtItsSize_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("colour, odd size") << QImage::Format_RGB32 << QSize(301, 203) << QSize(301, 203);
+    QTest::newRow("grey") << QImage::Format_Grayscale8 << QSize(64, 48) << QSize(64, 48);
+    QTest::newRow("another size") << QImage::Format_RGB32 << QSize(301, 203) << QSize(150, 100);
+}
+
+// A JPEG file read at the size it is stored gives the very pixels of the
+// toolkit's reader; at another size, it is still stretched to it.
+void TestScaledDecode::fileAtItsSize()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, asked);
+    QImage src(stored, QImage::Format_RGB32);
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x)
+            src.setPixel(x, y, qRgb(x * 255 / stored.width(), (x * y) % 256, y * 255 / stored.height()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("template.jpg");
+    QVERIFY(src.convertToFormat(format).save(path, "JPG", 90));
+    QImage out;
+    QString error;
+    QVERIFY2(imaging::loadImageScaled(path, asked, &out, &error), qPrintable(error));
+    QCOMPARE(out.size(), asked);
+    QImageReader reader(path);
+    reader.setScaledSize(asked);
+    const QImage expected = reader.read();
+    QVERIFY(out.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestScaledDecode::notAnImage()

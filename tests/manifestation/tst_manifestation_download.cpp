@@ -238,6 +238,32 @@ private Q_SLOTS:
         QCOMPARE(entries(here.path()), QStringList{"RESUMES"});
     }
 
+    // A stop request raised during the run: no document after it is asked
+    // for or counted, the ones before stay whole.
+    void stopRequest()
+    {
+        Json records = Json::array();
+        for (int i = 1; i <= 4; ++i)
+            records.push_back(record(i, "s" + std::to_string(i) + ".pdf"));
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("RESUMES"));
+        QVERIFY(QDir().mkpath(folder));
+        const ManifestationApi api(standin.url(QStringLiteral("/php-rest-api/api/")), QStringLiteral("ZYV"),
+                                   15);
+        auto stop = net::CancelFlag::make();
+        const manifestation::DownloadCount count = manifestation::downloadDocuments(
+            RecordTable::fromJson(records), api, standin.baseUrl() + "/", QStringLiteral("EVT2025"), folder,
+            [&stop](int row, int) {
+                if (row == 3)
+                    stop->cancel();
+            },
+            stop);
+        QCOMPARE(count.fetched, 2);
+        QCOMPARE(count.errors, 0);
+        QCOMPARE(documentRequests(standin), (QStringList{kDocs + "s1.pdf", kDocs + "s2.pdf"}));
+        QCOMPARE(entries(folder), (QStringList{"s1.pdf", "s2.pdf"}));
+    }
+
     // Three failures in a row to reach the service stop the requests; any
     // answer resets the count.
     void unreachableService_data()

@@ -61,10 +61,24 @@ private Q_SLOTS:
         QCOMPARE(a.error.isEmpty(), a.ok());
         QCOMPARE(o.error.isEmpty(), o.ok());
         if (QByteArray(QTest::currentDataTag()).contains("levels") && !a.ok())
-            QCOMPARE(a.error, QStringLiteral("the answer is nested deeper than 512 levels"));
+            QCOMPARE(a.error, QStringLiteral("the JSON text is nested deeper than 512 levels"));
         // A parsed value can be copied and printed whole.
         if (a.ok())
             QVERIFY(!Json(a.value).dump().empty());
+    }
+
+    void sizeLimit()
+    {
+        // An empty list padded with blanks to exactly the limit is read; one
+        // byte more is refused before reading.
+        QByteArray text(int(net::kMaxJsonBytes), ' ');
+        text[0] = '[';
+        text[text.size() - 1] = ']';
+        QVERIFY(net::parseJson(text).ok());
+        text.insert(1, ' ');
+        const net::JsonParse p = net::parseJson(text);
+        QCOMPARE(int(p.status), int(net::JsonParse::NotJson));
+        QCOMPARE(p.error, QStringLiteral("the JSON text is longer than 67108864 bytes"));
     }
 
     void keyOrderKept()

@@ -107,6 +107,49 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.csv"});
     }
 
+    // A long table is made in parts on several threads: the file holds one
+    // mark, one header and every row once, in order, as a row-by-row writer
+    // would put them.
+    void longTableInOrder_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("parts, the last one short") << 20001 << true;
+        QTest::newRow("just enough for parts") << 4096 << false;
+        QTest::newRow("one part") << 4095 << true;
+    }
+    void longTableInOrder()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, mark);
+        using Json = RecordTable::Record;
+        RecordTable table;
+        QByteArray expected = mark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        expected += "id;name;note\n";
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 7 == 3) { // keys out of the columns' order, a quote, no note
+                table.appendRecord(Json{{"name", "dit \"" + n + "\""}, {"id", i}});
+                expected += QByteArray::number(i) + ";\"dit \"\"" + QByteArray(n.c_str()) + "\"\"\";\n";
+            } else {
+                table.appendRecord(
+                    Json{{"id", i}, {"name", "n" + n}, {"note", i % 5 ? Json("a;b") : Json()}});
+                expected +=
+                    QByteArray::number(i) + ";n" + QByteArray(n.c_str()) + (i % 5 ? ";\"a;b\"\n" : ";\n");
+            }
+        }
+        CsvOptions options;
+        options.separator = ";";
+        options.lineEnd = "\n";
+        options.byteOrderMark = mark;
+        QCOMPARE(records::csvBytes(table, options), expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("liste.csv"));
+        QString error;
+        QVERIFY2(records::writeCsv(table, path, options, &error), qPrintable(error));
+        QCOMPARE(readAll(path), expected);
+    }
+
     void failureIsReportedAndWritesNothing()
     {
         QTemporaryDir dir;

@@ -207,7 +207,8 @@ private Q_SLOTS:
                                          {"body", "{\"itemCount\": 1, \"body\": " + std::string(600, '[') +
                                                       std::string(600, ']') + "}"}}})
                        .dump())
-            << QStringLiteral("Error When reading Event data : the answer is nested deeper than 512 levels");
+            << QStringLiteral(
+                   "Error When reading Event data : the JSON text is nested deeper than 512 levels");
     }
 
     void failureTextPrecedence()

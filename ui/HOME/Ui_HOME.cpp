@@ -1,5 +1,6 @@
 #include "ui/HOME/Ui_HOME.h"
 
+#include "modules/net/Json.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/Icons.h"
 
@@ -8,8 +9,6 @@
 #include <QJsonValue>
 #include <QLayoutItem>
 #include <QMouseEvent>
-
-#include <nlohmann/json.hpp>
 
 const char *const HOME_STYLESHEET =
     "QWidget#users_section_widget {background-color: rgb(250, 250, 253); "
@@ -63,10 +62,10 @@ QString UserCard::valueText(const QVariant &value)
     if (json.isString())
         return json.toString();
     const QByteArray doc = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    const auto parsed = nlohmann::ordered_json::parse(doc.constData(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array() || parsed.empty())
+    const net::JsonParse parsed = net::parseJson(doc);
+    if (!parsed.ok() || !parsed.value.is_array() || parsed.value.empty())
         return QString();
-    return QString::fromStdString(records::jsonText(parsed[0]));
+    return QString::fromStdString(records::jsonText(parsed.value[0]));
 }
 
 QString UserCard::nameLine(const QVariantMap &user_data)

@@ -2,11 +2,16 @@
 
 #include "modules/platform/gui/DefaultPrompter.h"
 
+#include <QDialog>
+#include <QVariant>
+#include <QWidget>
+
 #include <atomic>
 
 namespace
 {
 std::atomic<Prompter *> g_installed{nullptr};
+const char *const kSilenced = "zyvSilenced";
 } // namespace
 
 Prompter &Prompter::instance()
@@ -20,4 +25,25 @@ Prompter &Prompter::instance()
 void Prompter::setInstance(Prompter *prompter)
 {
     g_installed.store(prompter);
+}
+
+void Prompter::silence(QWidget *window)
+{
+    if (window)
+        window->setProperty(kSilenced, true);
+}
+
+bool Prompter::isSilenced(const QWidget *parent)
+{
+    for (const QWidget *w = parent; w; w = w->parentWidget())
+        if (w->property(kSilenced).toBool())
+            return true;
+    return false;
+}
+
+int Prompter::run(QDialog &dialog)
+{
+    if (isSilenced(dialog.parentWidget()))
+        return QDialog::Rejected;
+    return instance().exec(dialog);
 }

@@ -43,26 +43,37 @@ public:
     static Prompter &instance();
     static void setInstance(Prompter *prompter); // nullptr restores the default
 
+    // A window that goes away asks nothing more: from then on the
+    // shorthands below show none of its boxes, answer No to its questions
+    // and Rejected for its dialogs. Covers its child widgets and the dialogs
+    // parented to them.
+    static void silence(QWidget *window);
+    static bool isSilenced(const QWidget *parent);
+
     // Shorthands over instance().
     static void info(QWidget *parent, const QString &title, const QString &text)
     {
-        instance().message(parent, Kind::Information, title, text);
+        if (!isSilenced(parent))
+            instance().message(parent, Kind::Information, title, text);
     }
     static void warning(QWidget *parent, const QString &title, const QString &text)
     {
-        instance().message(parent, Kind::Warning, title, text);
+        if (!isSilenced(parent))
+            instance().message(parent, Kind::Warning, title, text);
     }
     static void critical(QWidget *parent, const QString &title, const QString &text)
     {
-        instance().message(parent, Kind::Critical, title, text);
+        if (!isSilenced(parent))
+            instance().message(parent, Kind::Critical, title, text);
     }
     static void about(QWidget *parent, const QString &title, const QString &text)
     {
-        instance().message(parent, Kind::About, title, text);
+        if (!isSilenced(parent))
+            instance().message(parent, Kind::About, title, text);
     }
     static bool ask(QWidget *parent, const QString &title, const QString &text)
     {
-        return instance().question(parent, title, text);
+        return !isSilenced(parent) && instance().question(parent, title, text);
     }
-    static int run(QDialog &dialog) { return instance().exec(dialog); }
+    static int run(QDialog &dialog);
 };

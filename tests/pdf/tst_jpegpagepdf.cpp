@@ -1,0 +1,173 @@
+// One-page JPEG PDF files written a band of rows at a time: the picture
+// inside (taken out by poppler's pdfimages) is the very JPEG the image
+// writer makes at the same quality, whatever the bands; faults leave no file.
+#include "PdfProbe.h"
+
+#include "modules/pdf/JpegPagePdf.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace
+{
+
+// Gradients, noise and sharp text: every part of the encoder has work.
+QImage picture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb(x * 255 / w, y * 255 / h, int(noise.bounded(256)));
+    }
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.setFont(QFont("DejaVu Sans", 30));
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, "BADGE 42");
+    return img;
+}
+
+QImage decoded(const QByteArray &jpeg)
+{
+    QImage img;
+    img.loadFromData(jpeg, "JPEG");
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// The page's picture as stored, taken out by an independent tool.
+QByteArray storedJpeg(const QString &pdf, const QTemporaryDir &dir)
+{
+    int code = -1;
+    probe::run("pdfimages", {"-j", pdf, dir.filePath("img")}, &code);
+    QFile f(dir.filePath("img-000.jpg"));
+    if (code != 0 || !f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+class tst_jpegpagepdf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameJpegAsTheImageWriter_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bandRows");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("whole picture") << QSize(301, 203) << 203 << 94;
+        QTest::newRow("one row at a time") << QSize(301, 203) << 1 << 94;
+        QTest::newRow("bands across block rows") << QSize(301, 203) << 37 << 94;
+        QTest::newRow("bands of block rows") << QSize(160, 96) << 16 << 94;
+        QTest::newRow("another quality") << QSize(120, 80) << 30 << 60;
+    }
+
+    void sameJpegAsTheImageWriter()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, bandRows);
+        QFETCH(int, quality);
+        const QImage source = picture(size.width(), size.height());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        pdf::JpegPagePdf file;
+        QString error;
+        QVERIFY2(file.open(path, size, 100, quality, &error), qPrintable(error));
+        for (int top = 0; top < size.height(); top += bandRows) {
+            // Each band is its own image, as a band buffer is.
+            const QImage band = source.copy(0, top, size.width(), bandRows);
+            QVERIFY2(file.write(band, 0, qMin(bandRows, size.height() - top), &error), qPrintable(error));
+        }
+        QVERIFY2(file.commit(&error), qPrintable(error));
+
+        int code = -1;
+        const QString check = probe::run("qpdf", {"--check", path}, &code);
+        QVERIFY2(code == 0, qPrintable(check));
+        QCOMPARE(probe::pages(path), 1);
+        // 100 pixels per inch: the page measures the picture at 72 points an inch.
+        const QStringList points = probe::info(path, "Page size").split(' ');
+        QVERIFY(points.size() >= 3);
+        QCOMPARE(points[0].toDouble(), size.width() * 0.72);
+        QCOMPARE(points[2].toDouble(), size.height() * 0.72);
+
+        QByteArray reference;
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        QVERIFY(writer.write(source));
+        const QImage stored = decoded(storedJpeg(path, dir));
+        QCOMPARE(stored.size(), size);
+        QVERIFY(stored == decoded(reference)); // same tables, sampling and coefficients
+    }
+
+    // A picture with transparency is laid over white, as on paper.
+    void transparencyOverWhite()
+    {
+        QImage source(200, 150, QImage::Format_ARGB32);
+        source.fill(Qt::transparent);
+        QPainter(&source).fillRect(QRect(0, 0, 100, 150), QColor(0, 0, 200));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        QString error;
+        QVERIFY2(pdf::writeJpegPagePdf(source, path, 100, 94, &error), qPrintable(error));
+        const QImage stored = decoded(storedJpeg(path, dir));
+        QCOMPARE(stored.size(), source.size());
+        auto near = [](QRgb p, QColor c) {
+            return qAbs(qRed(p) - c.red()) < 8 && qAbs(qGreen(p) - c.green()) < 8 &&
+                   qAbs(qBlue(p) - c.blue()) < 8;
+        };
+        QVERIFY(near(stored.pixel(50, 75), QColor(0, 0, 200)));
+        QVERIFY(near(stored.pixel(150, 75), Qt::white));
+        QVERIFY(near(stored.pixel(199, 149), Qt::white));
+    }
+
+    // A writer given too few or too many rows, or a band of another width,
+    // or a folder that does not exist, fails and leaves nothing at the path.
+    void faultsLeaveNoFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        const QImage band = picture(64, 32);
+        QString error;
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(file.open(path, QSize(64, 48), 100, 94, &error));
+            QVERIFY(file.write(band, 0, 32, &error));
+            QVERIFY(!file.commit(&error)); // 16 rows missing
+            QVERIFY(error.contains(path));
+        }
+        QVERIFY(!QFile::exists(path));
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(file.open(path, QSize(64, 48), 100, 94, &error));
+            QVERIFY(file.write(band, 0, 32, &error));
+            QVERIFY(!file.write(band, 0, 32, &error)); // past the last row
+            QVERIFY(!file.commit(&error));
+        }
+        QVERIFY(!QFile::exists(path));
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(file.open(path, QSize(80, 32), 100, 94, &error));
+            QVERIFY(!file.write(band, 0, 32, &error)); // narrower than the page
+        }
+        QVERIFY(!QFile::exists(path));
+        {
+            pdf::JpegPagePdf file;
+            error.clear();
+            QVERIFY(!file.open(dir.filePath("absent/sheet.pdf"), QSize(64, 32), 100, 94, &error));
+            QVERIFY(error.contains("absent"));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_jpegpagepdf)
+#include "tst_jpegpagepdf.moc"
