@@ -190,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_deepjson)
+QTEST_GUILESS_MAIN(tst_deepjson)
 #include "tst_deepjson.moc"

@@ -842,5 +842,5 @@ private:
     StandinProcess standin;
 };
 
-QTEST_MAIN(tst_httpclient)
+QTEST_GUILESS_MAIN(tst_httpclient)
 #include "tst_httpclient.moc"

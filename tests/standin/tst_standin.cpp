@@ -542,5 +542,5 @@ void tst_standin::scriptedBodies()
     }
 }
 
-QTEST_MAIN(tst_standin)
+QTEST_GUILESS_MAIN(tst_standin)
 #include "tst_standin.moc"
