@@ -9,7 +9,7 @@
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/context/AppContext.h"
 #include "modules/net/HttpClient.h"

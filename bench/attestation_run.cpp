@@ -8,23 +8,19 @@
 // unit files written, its PNG copies made and sent, the files merged, on as
 // many threads.
 #include "bench_common.h"
-#include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/ItemAttestation/AttestationRun.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/ItemAttestation/PageLayout.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/PngEncode.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/CredentialStore.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -102,7 +98,7 @@ int floorRun(RunInputs &in, int persons)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     int persons = 200, threads = 0;
     bool floor = false;
     for (int i = 1; i < argc; ++i) {
@@ -128,14 +124,6 @@ int main(int argc, char **argv)
     auto store = std::make_shared<MemoryCredentialStore>();
     store->set("ZYV", "usertoken", "tok-admin");
     CredentialStore::setInstance(store);
-    ScopedRecordingPrompter prompter;
-    prompter.onDialog = [](QDialog &dialog) {
-        auto &d = static_cast<DialogChoixSignataires &>(dialog);
-        for (QCheckBox *b : d.checkboxes)
-            b->setChecked(true);
-        d.ok_button->click();
-        return d.result();
-    };
 
     const QString items = standin.url("/ressources/eventitem/ATT/");
     RunInputs in;
@@ -181,6 +169,16 @@ int main(int argc, char **argv)
     in.appname = QStringLiteral("ZYV");
     in.attestationType = QStringLiteral("Participation");
     in.drawThreads = threads;
+    // The three signatories, the settings' texts, clean-up on.
+    DialogInputs asked;
+    QString error;
+    if (!decodeDialogInputs(in.CertificatSettingsRead, &asked, &error)) {
+        std::fprintf(stderr, "settings: %s\n", qPrintable(error));
+        return 1;
+    }
+    in.choice.chosen = {1, 2, 3};
+    in.choice.descriptions = asked.texts;
+    in.choice.parametres.insert(QStringLiteral("nettoyer_attestations_unitaires"), true);
 
     if (floor)
         return floorRun(in, persons);

@@ -1,7 +1,6 @@
 // Participant QR images of a large event: 1,000 rows, from the records to the
 // PNG files (texts, cipher, codes, pictures, files).
 #include "bench_common.h"
-#include "common/RecordingPrompter.h"
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQrImages.h"
@@ -49,10 +48,9 @@ int main(int argc, char **argv)
     }
     std::printf("threads %d, before run peak %ld KiB\n", QThread::idealThreadCount(), bench::peakKiB());
 
-    RecordingPrompter prompter;
     QElapsedTimer timer;
     timer.start();
-    const auto run = imaging::createParticipantQrImages(w, table, rows, event, folder, prompter);
+    const auto run = imaging::createParticipantQrImages(w, table, rows, event, folder);
     const qint64 ms = timer.elapsed();
     qint64 bytes = 0;
     for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))

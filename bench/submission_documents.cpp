@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     std::printf("organise by type_s, discipline: %.2f s (%s, %zu folders)\n", timer.elapsed() / 1000.0,
                 r["message"].get<std::string>().c_str(), r["body"]["folders"].size());
     auto lists = [&](const Json &result, const char *what) {
-        FileExporter exporter; // no parent: no box
+        FileExporter exporter; // files only: no box
         QElapsedTimer t;
         t.start();
         exporter.generatePdf(nullptr, records, result["body"]["folders"]);

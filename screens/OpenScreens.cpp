@@ -1,7 +1,7 @@
 #include "screens/OpenScreens.h"
 
 #include "modules/HomeItem/ZyvWindowBase.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 #include <QDialog>
 #include <QEvent>

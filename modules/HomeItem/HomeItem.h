@@ -84,7 +84,7 @@ public:
     static ServiceRead f_getOption1Data(const ZyvWindowBase &w, const QString &event);
     static ServiceRead f_getGateData(const ZyvWindowBase &w, const QString &event);
 
-    // The table filler of the list screens (TableFiller.cpp). Fills the
+    // The table filler of the list screens (gui/TableFiller.cpp, GUI library). Fills the
     // screen's table from `data` (one setRowCount, sorting off and signals
     // blocked while filling) in the table's own order, each row's items
     // carrying the index of their record under Qt::UserRole; titles
@@ -95,7 +95,7 @@ public:
     // never passed on.
     static void f_showTableData(ListScreen &self, const RecordTable &data);
 
-    // The simple participant list in PDF (ListeSimple.cpp): the event header
+    // The simple participant list in PDF (gui/ListeSimple.cpp, GUI library): the event header
     // with its logo, the row count, a six-column table of the shown rows, the
     // print date and the signed-in user's name, on landscape A4. Writes the
     // list of self's shown table into FolderImpression (made when missing)

@@ -5,8 +5,6 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/Folders.h"
-#include "modules/platform/Prompter.h"
-#include "modules/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -206,11 +204,9 @@ QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QS
 
 ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordTable &table,
                                            const std::vector<long long> &positions,
-                                           const ordered_json &eventRecord, const QString &outputFolder,
-                                           Prompter &prompter, QWidget *parent)
+                                           const ordered_json &eventRecord, const QString &outputFolder)
 {
     ParticipantQrRun run;
-    WaitCursor cursor;
     QString event;
     std::vector<Job> jobs;
     QString error = prepare(w, table, positions, eventRecord, &event, &jobs, &run.refused);
@@ -231,8 +227,6 @@ ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordT
                                    .arg(oneLine(r.name), shownCharacter(r.character));
         }
     }
-    cursor.restore();
-    prompter.message(parent, Prompter::Kind::About, w.settings.c_WindowName, run.message);
     return run;
 }
 

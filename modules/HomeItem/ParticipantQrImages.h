@@ -10,8 +10,6 @@
 
 #include <vector>
 
-class Prompter;
-class QWidget;
 class ZyvWindowBase;
 
 namespace imaging
@@ -28,7 +26,8 @@ struct ParticipantQrRun {
     int count = 0; // texts whose image was written; a row chosen twice counts twice
     std::vector<Refused> refused;
     QStringList files; // paths written, in the order of the rows
-    QString message;   // what the about box showed
+    QString
+        message; // the report: "Success\nNbre data: <count>" (then the ones left out) or "Error\n: <reason>"
 };
 
 // The event's QR image folder: folder_impression with BADGE and QRIMAGE,
@@ -43,13 +42,11 @@ QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QS
 // enciphered and encoded before the first file is written, so a row that
 // cannot give its image writes nothing. A participant whose text holds a
 // character outside the cipher's alphabet is left out, the others are made;
-// the report names each one left out after the counts. Runs under the wait
-// cursor, restored before the one about box titled c_WindowName:
-// "Success\nNbre data: <count>" (then the ones left out) or "Error\n: <reason>".
+// the report names each one left out after the counts. Shows nothing: the
+// badge screen shows the report, once the wait cursor is back.
 ParticipantQrRun createParticipantQrImages(const ZyvWindowBase &w, const RecordTable &table,
                                            const std::vector<long long> &positions,
                                            const nlohmann::ordered_json &eventRecord,
-                                           const QString &outputFolder, Prompter &prompter,
-                                           QWidget *parent = nullptr);
+                                           const QString &outputFolder);
 
 } // namespace imaging

@@ -1,11 +1,9 @@
 #include "modules/ItemAttestation/AttestationRun.h"
 
 #include "modules/ItemAttestation/AttestationFiles.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/ItemAttestation/PageLayout.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/PngEncode.h"
-#include "modules/platform/Prompter.h"
 #include "modules/records/JsonText.h"
 
 #include <QDateTime>
@@ -118,19 +116,18 @@ QString successMessage(const QStringList &refused)
            refused.join(QLatin1Char('\n'));
 }
 
-std::optional<SignatoryChoice> choisir_signataires(Json &signataires, const Descriptions &texts,
-                                                   QWidget *parent)
+bool decodeDialogInputs(const Json &row, DialogInputs *out, QString *error)
 {
-    DialogChoixSignataires dialog(signataires, texts.description0, texts.description1, texts.description2,
-                                  texts.description_date, parent);
-    if (Prompter::run(dialog) != QDialog::Accepted)
-        return std::nullopt;
-    SignatoryChoice choice;
-    choice.chosen = dialog.get_choices();
-    recordChoice(signataires, choice.chosen);
-    choice.descriptions = dialog.descriptions();
-    choice.parametres = dialog.get_parameters();
-    return choice;
+    return decodeTexteItem(row, &out->texts, error) && decodeTexteNlines(row, &out->nlines, error) &&
+           decodeSignataires(row, &out->signataires, error);
+}
+
+RunOutcome dialogRefusedOutcome()
+{
+    RunOutcome out =
+        failed(QStringLiteral("Désolé ...\nImpression annulée : aucun signataire n'a été choisi."));
+    out.dialogRefused = true;
+    return out;
 }
 
 RunOutcome f_attestation_manager(const RunInputs &in)
@@ -140,27 +137,19 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     QString error;
     const Json &row = in.CertificatSettingsRead;
 
-    // The settings row, as far as the dialog needs it.
-    Descriptions texts;
-    LineLimits nlines;
-    Json signataires;
-    if (!decodeTexteItem(row, &texts, &error) || !decodeTexteNlines(row, &nlines, &error) ||
-        !decodeSignataires(row, &signataires, &error))
+    // The settings row decoded afresh, as the dialog was opened with it; the
+    // choice goes into this run's own signatory record.
+    DialogInputs asked;
+    if (!decodeDialogInputs(row, &asked, &error))
         return failed(error);
-
-    const std::optional<SignatoryChoice> choice = choisir_signataires(signataires, texts, in.dialogParent);
-    if (!choice) {
-        RunOutcome out =
-            failed(QStringLiteral("Désolé ...\nImpression annulée : aucun signataire n'a été choisi."));
-        out.dialogRefused = true;
-        return out;
-    }
+    const SignatoryChoice *choice = &in.choice;
+    recordChoice(asked.signataires, choice->chosen);
 
     PageSetup setup;
     setup.texts = choice->descriptions;
-    setup.nlines = nlines;
+    setup.nlines = asked.nlines;
     if (!decodeTemplateItem(row, &setup.geometry, &error) ||
-        !chosenSignatories(signataires, choice->chosen, &setup.signatories, &error))
+        !chosenSignatories(asked.signataires, choice->chosen, &setup.signatories, &error))
         return failed(error);
     // Stretched once here; each page then starts from a copy.
     if (!in.certificatTemplateImageObj.isNull())

@@ -3,7 +3,6 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/AppContext.h"
 #include "modules/manifestation/OptionSets.h"
-#include "modules/platform/Prompter.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/HiddenFields.h"
 #include "modules/records/JsonText.h"
@@ -207,12 +206,10 @@ void FileExporter::writePdf(const Json &event, const std::vector<Json> &rows, co
         throw std::runtime_error(error.toStdString());
 }
 
-void FileExporter::generatePdf(AppContext *context, const Json &data, const Json &folders)
+std::optional<int> FileExporter::generatePdf(AppContext *context, const Json &data, const Json &folders)
 {
-    generate(Kind::Pdf, context, data, folders, Json(), Json());
+    return generate(Kind::Pdf, context, data, folders, Json(), Json());
 }
-
-FileExporter::FileExporter(QWidget *parent_) : parent(parent_) {}
 
 std::vector<Json> FileExporter::folderRecords(const Json &data, const Json &entry)
 {
@@ -283,11 +280,12 @@ QByteArray FileExporter::csvListBytes(const RecordTable &table)
     return records::csvBytes(table, csvOptions());
 }
 
-void FileExporter::generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
-                            const Json &db_options, const Json &default_options)
+std::optional<int> FileExporter::generate(Kind kind, AppContext *context, const Json &data,
+                                          const Json &folders, const Json &db_options,
+                                          const Json &default_options)
 {
     if (!data.is_array() || data.empty())
-        return;
+        return std::nullopt;
     struct Job {
         QString folder;
         std::vector<Json> records;
@@ -367,24 +365,17 @@ void FileExporter::generate(Kind kind, AppContext *context, const Json &data, co
                                      .arg(jobs[failed].error, QDir::toNativeSeparators(jobs[failed].folder))
                                      .toStdString());
     }
-    const std::size_t written = n;
-    if (parent)
-        Prompter::info(parent, QStringLiteral("Export"),
-                       QString::number(written) +
-                           (kind == Kind::Pdf ? QStringLiteral(" PDF(s) généré(s) avec succès.")
-                            : kind == Kind::Excel
-                                ? QStringLiteral(" fichier(s) Excel généré(s) avec succès.")
-                                : QStringLiteral(" fichier(s) CSV généré(s) avec succès.")));
+    return static_cast<int>(n);
 }
 
-void FileExporter::generateExcel(AppContext *, const Json &data, const Json &folders, const Json &db_options,
-                                 const Json &default_options)
+std::optional<int> FileExporter::generateExcel(AppContext *, const Json &data, const Json &folders,
+                                               const Json &db_options, const Json &default_options)
 {
-    generate(Kind::Excel, nullptr, data, folders, db_options, default_options);
+    return generate(Kind::Excel, nullptr, data, folders, db_options, default_options);
 }
 
-void FileExporter::generateCsv(AppContext *, const Json &data, const Json &folders, const Json &db_options,
-                               const Json &default_options)
+std::optional<int> FileExporter::generateCsv(AppContext *, const Json &data, const Json &folders,
+                                             const Json &db_options, const Json &default_options)
 {
-    generate(Kind::Csv, nullptr, data, folders, db_options, default_options);
+    return generate(Kind::Csv, nullptr, data, folders, db_options, default_options);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the lists of organised submissions into the folders of a tree. The
-// submissions window makes one, with itself as parent; it keeps nothing
-// between calls.
+// submissions window makes one and shows the count of each run in its
+// "Export" box (gui/ExportBox.h); the exporter keeps nothing between calls.
 #include "modules/pdf/PdfCanvas.h"
 #include "modules/records/RecordTable.h"
 
@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class AppContext;
-class QWidget;
 
 // One folder's PDF list: landscape A4, the event's logo, country and code
 // at the top of every page, "Page n/{nb}" at the bottom.
@@ -35,24 +35,22 @@ class FileExporter
 public:
     using Json = nlohmann::ordered_json;
 
-    explicit FileExporter(QWidget *parent = nullptr);
+    enum class Kind { Excel, Csv, Pdf };
 
-    // Parent of the exports' report box; not owned.
-    QWidget *parent = nullptr;
     // Called on the calling thread while the folders' lists are written,
     // with the folders done and the total.
     std::function<void(int done, int total)> progress;
 
     // "export.xlsx" / "export.csv" into every folder of `folders` that holds
-    // submissions of `data`, then the "Export" box with the count (only
-    // with a parent). Throws std::runtime_error, naming the folder, when a
-    // list cannot be built or written: earlier folders keep their files,
-    // later ones get none, and no box is shown.
+    // submissions of `data`; the number of files written, none when `data`
+    // holds no record (then nothing is written and no box follows). Throws
+    // std::runtime_error, naming the folder, when a list cannot be built or
+    // written: earlier folders keep their files, later ones get none.
     // (current_event, current_user) of the session, as they are.
     static std::pair<Json, Json> _get_user_event_data(AppContext *context);
-    // "export.pdf" into every folder that holds submissions of `data`, then
-    // the "Export" box; throws as the other two.
-    void generatePdf(AppContext *context, const Json &data, const Json &folders);
+    // "export.pdf" into every folder that holds submissions of `data`;
+    // answers and throws as the other two.
+    std::optional<int> generatePdf(AppContext *context, const Json &data, const Json &folders);
     // One folder's report, written to `path`.
     static void writePdf(const Json &event, const std::vector<Json> &records, const QString &path);
     // A table row: the cells cut to what one page holds (27 lines of 6 mm,
@@ -60,10 +58,10 @@ public:
     static void draw_row(PdfCanvas &pdf, const QVariantList &data, const QVector<qreal> &col_widths,
                          qreal line_height = 6, const QStringList &aligns = QStringList(), bool fill = false);
 
-    void generateExcel(AppContext *context, const Json &data, const Json &folders, const Json &db_options,
-                       const Json &default_options);
-    void generateCsv(AppContext *context, const Json &data, const Json &folders, const Json &db_options,
-                     const Json &default_options);
+    std::optional<int> generateExcel(AppContext *context, const Json &data, const Json &folders,
+                                     const Json &db_options, const Json &default_options);
+    std::optional<int> generateCsv(AppContext *context, const Json &data, const Json &folders,
+                                   const Json &db_options, const Json &default_options);
 
     // Codes of civilite, sexe, grade, type_s, revue, discipline and
     // eventsoustheme become their labels; other cells stay as they are.
@@ -86,7 +84,6 @@ public:
     static QByteArray csvListBytes(const RecordTable &table);
 
 private:
-    enum class Kind { Excel, Csv, Pdf };
-    void generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
-                  const Json &db_options, const Json &default_options);
+    std::optional<int> generate(Kind kind, AppContext *context, const Json &data, const Json &folders,
+                                const Json &db_options, const Json &default_options);
 };

@@ -1,10 +1,10 @@
 #include "modules/listing/ListDetails.h"
 
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/net/HttpClient.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
 

@@ -3,15 +3,13 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/platform/FreeNames.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
+#include "modules/records/ListFileNames.h"
 #include "modules/records/XlsxWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <functional>
 
 namespace listing
 {
@@ -25,32 +23,12 @@ QString eventCodeOf(const ListScreen &screen)
     return it == screen.EVENTDATA.end() ? QString() : QString::fromStdString(records::jsonText(*it));
 }
 
-QString firstFree(const QString &folder, const QString &first, const std::function<QString(qint64)> &numbered)
-{
-    return QDir(folder).filePath(
-        platform::TakenNames().takeFirstFree(folder, [&](qint64 n) { return n == 0 ? first : numbered(n); }));
-}
-
 } // namespace
 
 QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error)
 {
     return EventPaths::impressionFolder(screen.settings.folder_impression, eventCodeOf(screen), screenFolder,
                                         QStringLiteral("LISTE"), error);
-}
-
-QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension)
-{
-    return firstFree(folder, eventCode + QStringLiteral("  Liste.") + extension, [&](qint64 n) {
-        return eventCode + QStringLiteral(" Liste-") + QString::number(n) + QLatin1Char('.') + extension;
-    });
-}
-
-QString freeSimpleListFileName(const QString &folder, const QString &eventCode)
-{
-    return firstFree(folder, eventCode + QStringLiteral("  Liste Simple.pdf"), [&](qint64 n) {
-        return eventCode + QStringLiteral(" Liste Simple") + QString::number(n) + QStringLiteral(".pdf");
-    });
 }
 
 namespace

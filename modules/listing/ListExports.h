@@ -3,6 +3,7 @@
 // the simple PDF list, into the screen's list folder, never over an
 // existing file.
 #include "modules/records/CsvWriter.h"
+#include "modules/records/ListFileNames.h"
 
 #include <QString>
 
@@ -14,13 +15,6 @@ namespace listing
 // folder_impression with the screen's folder ("BADGE", "ACTIVITE"), the event
 // code and "LISTE". Empty with *error set when the event code is refused.
 QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error = nullptr);
-
-// "E  Liste.csv", then "E Liste-1.csv", "E Liste-2.csv" ...: the first name
-// free in `folder`, whatever the letter case (extension "csv" or "xlsx",
-// each counted apart).
-QString freeListFileName(const QString &folder, const QString &eventCode, const QString &extension);
-// "E  Liste Simple.pdf", then "E Liste Simple1.pdf" ...
-QString freeSimpleListFileName(const QString &folder, const QString &eventCode);
 
 // What every export shows, by screen.
 struct ExportTexts {

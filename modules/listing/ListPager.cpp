@@ -2,7 +2,7 @@
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
 #include <QApplication>

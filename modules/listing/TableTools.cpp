@@ -3,7 +3,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 namespace listing
 {

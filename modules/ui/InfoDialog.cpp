@@ -1,6 +1,6 @@
 #include "modules/ui/InfoDialog.h"
 
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/ClickableLabel.h"
 #include "modules/ui/WaitCursor.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/HomeItem/AppSettings.h"
 #include "modules/HomeItem/EventPaths.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,10 @@
 #pragma once
 // The wait cursor for the life of a scope, whatever happens in it; nothing
 // when the program runs without a GUI.
+// GUI library only: the widget-free core hands its callers values instead.
+#ifndef QT_WIDGETS_LIB
+#error "the prompter and the wait cursor belong to the GUI library, not the core"
+#endif
 
 class WaitCursor
 {

@@ -6,7 +6,7 @@
 #include "modules/listing/ListExports.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"

@@ -2,16 +2,17 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
+#include "modules/ItemAttestation/gui/SignatoryChoice.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/RowFieldValidators.h"
-#include "modules/listing/RowSelection.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/XlsxReader.h"
+#include "modules/selection/RowSelection.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
@@ -470,13 +471,13 @@ void ATTESTATION::f_actionImprimer()
     run.appname = appname;
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
-    run.dialogParent = this;
     run.cancel = closeRequest;
 
+    // The wait cursor is already up while the signatory dialog is shown.
     attestation::RunOutcome outcome;
     {
         WaitCursor wait;
-        outcome = attestation::f_attestation_manager(run);
+        outcome = attestation::printWithSignatories(run, this);
     }
     if (outcome.ok) {
         all_caractere_secure = outcome.all_caractere_secure;

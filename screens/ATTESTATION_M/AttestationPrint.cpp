@@ -1,6 +1,6 @@
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 
-#include "modules/listing/StandardSelection.h"
+#include "modules/selection/StandardSelection.h"
 
 #include <stdexcept>
 

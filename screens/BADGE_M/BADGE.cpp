@@ -3,18 +3,19 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQrImages.h"
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/listing/ListExports.h"
 #include "modules/listing/RowFieldValidators.h"
-#include "modules/listing/RowSelection.h"
 #include "modules/listing/TableTools.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
+#include "modules/selection/RowSelection.h"
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
+#include "modules/ui/WaitCursor.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
 #include "screens/BADGE_M/BadgeSelection.h"
@@ -260,11 +261,14 @@ void BADGE::f_create_qrcode()
         return;
     }
     // Positions are rows as shown; each reaches its own record even after a
-    // header-click sort.
-    imaging::createParticipantQrImages(
+    // header-click sort. The report comes once the normal cursor is back.
+    WaitCursor wait;
+    const imaging::ParticipantQrRun run = imaging::createParticipantQrImages(
         *this,
         listing::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui->table)),
-        selection.positions, EVENTDATA, folder, Prompter::instance(), this);
+        selection.positions, EVENTDATA, folder);
+    wait.restore();
+    message(run.message);
 }
 
 void BADGE::f_upload_qrcode()

@@ -1,6 +1,6 @@
 #include "screens/BADGE_M/BadgePrintAction.h"
 
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "screens/BADGE_M/BadgeRunDialog.h"
 
 #include <QFutureWatcher>

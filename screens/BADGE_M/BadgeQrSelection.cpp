@@ -1,6 +1,6 @@
 #include "screens/BADGE_M/BadgeQrSelection.h"
 
-#include "modules/listing/RowSelection.h"
+#include "modules/selection/RowSelection.h"
 
 #include <QStringList>
 

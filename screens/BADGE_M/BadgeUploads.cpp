@@ -8,7 +8,7 @@
 #include "modules/net/HttpClient.h"
 #include "modules/net/Json.h"
 #include "modules/platform/Folders.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/WaitCursor.h"
 

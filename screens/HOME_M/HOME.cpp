@@ -3,7 +3,7 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/imaging/EventImage.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/TransparentBackground.h"

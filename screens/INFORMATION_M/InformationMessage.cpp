@@ -1,7 +1,7 @@
 #include "screens/INFORMATION_M/InformationMessage.h"
 
 #include "modules/HomeItem/ParticipantQr.h"
-#include "modules/listing/StandardSelection.h"
+#include "modules/selection/StandardSelection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,15 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/context/DebugTrace.h"
 #include "modules/file_exporter/FileExporter.h"
+#include "modules/file_exporter/gui/ExportBox.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/OptionSets.h"
-#include "modules/manifestation/OrganizeDialog.h"
 #include "modules/manifestation/SubmissionDocuments.h"
+#include "modules/manifestation/SubmissionsDownload.h"
 #include "modules/manifestation/SubmissionsLoad.h"
-#include "modules/platform/Prompter.h"
+#include "modules/manifestation/gui/OrganizeDialog.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/HiddenFields.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
@@ -62,7 +64,7 @@ ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVEN
     context = context_;
     apiUrl = settings.apiPath("api");
     ressourcesUrl = HomeItem::serviceHost() + QLatin1Char('/');
-    exporter = std::make_unique<FileExporter>(this);
+    exporter = std::make_unique<FileExporter>();
     api = std::make_unique<ManifestationApi>(apiUrl, appname, timeout);
     currentSubmissions = Json::array();
     db_options = Json::object();
@@ -180,37 +182,18 @@ void ManifestationWindow::f_downloadSubmissions()
                                .arg(QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
         return;
     }
-    const QDir folder(LOCALE_FOLDER_RESUMES);
     const QString statusBefore = lblStatus->text();
-    int fetched = 0;
-    int errors = 0;
-    int unreachable = 0;
-    manifestation::NameClaims claims;
-    const std::size_t rows = DATAFRAME.rowCount();
-    for (std::size_t row = 0; row < rows; ++row) {
-        showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row + 1).arg(rows));
-        if (closeRequest->isCancelled())
-            break; // closed meanwhile: each document is whole or absent
-        const Json *doc = DATAFRAME.cell(row, "doc_resume");
-        const QString docResume = doc ? QString::fromStdString(records::jsonText(*doc)).trimmed() : QString();
-        const QString name = manifestation::localDocumentName(docResume);
-        if (name.isEmpty() || !claims.claim(name, docResume) || unreachable >= kUnreachableLimit) {
-            ++errors;
-            continue;
-        }
-        int status = 0;
-        const Json result =
-            api->downloadFile(manifestation::documentAddress(ressourcesUrl, eventCode, docResume),
-                              folder.filePath(name), &status);
-        unreachable = status > 0 ? 0 : unreachable + 1;
-        if (result.value("action", false) == true)
-            ++fetched;
-        else
-            ++errors;
-    }
+    // A close meanwhile stops at the next document: each is whole or absent.
+    const manifestation::DownloadCount count = manifestation::downloadDocuments(
+        DATAFRAME, *api, ressourcesUrl, eventCode, LOCALE_FOLDER_RESUMES,
+        [this](int row, int rows) {
+            showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row).arg(rows));
+        },
+        closeRequest);
     lblStatus->setText(statusBefore);
-    Prompter::info(this, QStringLiteral("Téléchargement terminé"),
-                   QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(fetched).arg(errors));
+    Prompter::info(
+        this, QStringLiteral("Téléchargement terminé"),
+        QStringLiteral("Fichiers téléchargés : %1\nErreurs : %2").arg(count.fetched).arg(count.errors));
 }
 
 void ManifestationWindow::f_organizeSubmissions()
@@ -260,11 +243,16 @@ void ManifestationWindow::f_organizeSubmissions()
     };
     try {
         if (dialog.option(QStringLiteral("pdf")))
-            exporter->generatePdf(context, currentSubmissions, folders);
+            showExportBox(this, FileExporter::Kind::Pdf,
+                          exporter->generatePdf(context, currentSubmissions, folders));
         if (dialog.option(QStringLiteral("excel")))
-            exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options);
+            showExportBox(
+                this, FileExporter::Kind::Excel,
+                exporter->generateExcel(context, currentSubmissions, folders, db_options, default_options));
         if (dialog.option(QStringLiteral("csv")))
-            exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options);
+            showExportBox(
+                this, FileExporter::Kind::Csv,
+                exporter->generateCsv(context, currentSubmissions, folders, db_options, default_options));
     } catch (const std::exception &e) {
         Prompter::critical(this, QStringLiteral("Export"),
                            QStringLiteral("Désolé ... \n") + QString::fromUtf8(e.what()));

@@ -61,10 +61,6 @@ public:
     void populateTable(const Json &submissions);
     QStringList getColumns() const;
 
-    // After this many failures in a row to reach the service, the download
-    // sends nothing more and counts the remaining rows as errors.
-    static constexpr int kUnreachableLimit = 3;
-
 public Q_SLOTS:
     void f_loadSubmissions();
     void f_downloadSubmissions();

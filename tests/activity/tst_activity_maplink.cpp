@@ -74,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_activity_maplink)
+QTEST_GUILESS_MAIN(tst_activity_maplink)
 #include "tst_activity_maplink.moc"

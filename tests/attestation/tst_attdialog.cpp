@@ -5,7 +5,7 @@
 //
 // With ATTESTATION_SHOTS set to a folder, the three tabs are saved there.
 #include "common/RecordingPrompter.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,7 @@
 // Text wrapping by pixel width and the places of the page's texts: the six
 // text blocks with their shift, and the signatory block. Widths are measured
 // with the real fonts found through the platform's font lookup.
+#include "common/Sanitizers.h"
 #include "modules/ItemAttestation/PageLayout.h"
 #include "modules/ItemAttestation/TextWrap.h"
 
@@ -133,7 +134,7 @@ private slots:
         const QStringList lines = compute_lines(text, f, 1e9);
         const qint64 ms = timer.elapsed();
         QCOMPARE(lines, QStringList{text.trimmed()});
-        QVERIFY2(ms < 3000, qPrintable(QString("%1 ms").arg(ms)));
+        QVERIFY2(testsupport::kUnderSanitizer || ms < 3000, qPrintable(QString("%1 ms").arg(ms)));
         // A 100 KB settings text on a page: shrunk to 10 in 21 layouts.
         TextBlocksInput in;
         in.y_up = 600;
@@ -144,7 +145,8 @@ private slots:
         TextBlocksLayout l;
         timer.restart();
         QVERIFY(layoutTextBlocks(in, &l));
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+        QVERIFY2(testsupport::kUnderSanitizer || timer.elapsed() < 5000,
+                 qPrintable(QString("%1 ms").arg(timer.elapsed())));
         QCOMPARE(l.lines[2].font.pixelSize(), 10);
     }
 

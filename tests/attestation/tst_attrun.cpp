@@ -1,207 +1,44 @@
-// The attestation run against the stand-in: the signatory dialog answered
-// through the recording prompter, unit files (names, page size, order of
-// failure), merged files in lots of 50 (pages counted with qpdf), the
-// clean option, the page uploads (fields from the journal, texte byte for
-// byte, the PNG served back with its QR code read by zbar), refusals,
-// failures, and the settings row's faults.
+// The attestation run against the stand-in, with the signatory choice given
+// as a value: unit files (names, page size, order of failure), merged files
+// in lots of 50 (pages counted with qpdf), the clean option, the page uploads
+// (fields from the journal, texte byte for byte, the PNG served back with its
+// QR code read by zbar), refusals, failures, and the settings row's faults.
+// No widget: the dialog in front of the run is tst_attsignatories.
 //
 // With ATTESTATION_SHOTS set to a folder, a short run's pages are rendered
 // there with pdftoppm.
+#include "attestation/attrun_fixture.h"
 #include "common/QrDecode.h"
-#include "common/RecordingPrompter.h"
-#include "common/StandinProcess.h"
-#include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
-#include "modules/ItemAttestation/AttestationRun.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
-#include "modules/platform/CredentialStore.h"
-
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTextEdit>
-#include <QtTest>
 
 #include <thread>
 
 using namespace attestation;
-
-namespace
-{
-
-const QString kEvent = QStringLiteral("ATT");
-const QDate kDay(2026, 3, 3);
-const QString kDate = QStringLiteral("20260303");
-
-QString run(const QString &program, const QStringList &args, int *code = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    if (code)
-        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    int code = 0;
-    const QString out = run("qpdf", {"--show-npages", pdf}, &code);
-    return code == 0 ? out.trimmed().toInt() : -1;
-}
-
-QString pageSize(const QString &pdf)
-{
-    const QString info = run("pdfinfo", {pdf});
-    for (const QString &line : info.split('\n'))
-        if (line.startsWith("Page size:"))
-            return line.mid(10).trimmed();
-    return QString();
-}
-
-Json settingsRow(const Json &texte = Json{{"texte0", "Attestation de participation"},
-                                          {"texte1", "a participé à l'atelier régional sur la santé"},
-                                          {"texte2", "organisé à Dakar"},
-                                          {"texte3", "Dakar, le 3 mars 2026"}})
-{
-    const Json nlines{{"identity_nlines", 2}, {"titre_nlines", "2"}, {"texte1_nlines", 3}};
-    Json sig{{"num", 2}};
-    const char *titles[] = {"Le Président", "La Secrétaire", "Le Rapporteur"};
-    const char *names[] = {"Jean DUPONT", "Awa DIOP", "Moussa SALL"};
-    for (int k = 1; k <= 3; ++k) {
-        const std::string n = std::to_string(k);
-        sig["titre" + n] = titles[k - 1];
-        sig["nom" + n] = names[k - 1];
-        sig["profil" + n] = Json::array({"Université de Dakar"});
-        sig["cachet" + n] = k < 3;
-    }
-    const Json geometry{
-        {"y_up", 500}, {"y_down", 1470}, {"border_size", 150}, {"qrcode_y", 60}, {"zyvlogo_y", 0}};
-    return Json{{"texte_item", texte.dump()},
-                {"texte_nlines", nlines.dump()},
-                {"signataires", sig.dump()},
-                {"template_item", geometry.dump()}};
-}
-
-struct P {
-    QString name, custid, texte2;
-};
-
-// Answers the signatory dialog: ticks `ks` in order, lets `edit` change the
-// dialog, then presses OK.
-std::function<int(QDialog &)> accept(const std::vector<int> &ks, bool clean = true,
-                                     std::function<void(DialogChoixSignataires &)> edit = {})
-{
-    return [ks, clean, edit](QDialog &dialog) {
-        auto *d = qobject_cast<DialogChoixSignataires *>(&dialog);
-        if (!d)
-            return int(QDialog::Rejected);
-        for (int k : ks)
-            for (QCheckBox *b : d->checkboxes)
-                if (d->checkbox_map.value(b) == k)
-                    b->setChecked(true);
-        d->chk_nettoyer_attestations_unitaires->setChecked(clean);
-        if (edit)
-            edit(*d);
-        d->ok_button->click();
-        return d->result();
-    };
-}
-
-KeySource sequenceKey(int start)
-{
-    auto next = std::make_shared<int>(start);
-    return [next](int bound) { return (*next)++ % bound; };
-}
-
-} // namespace
+using namespace attrun_fixture;
 
 class TestAttestationRun : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
-    std::unique_ptr<StandinProcess> standin;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    ScopedRecordingPrompter prompter;
-    QString folder; // the event's attestation folder
+    Fixture fx;
+    QTemporaryDir &tmp = fx.tmp;
+    QString &folder = fx.folder;
 
-    RunInputs inputs(const QList<P> &persons) const
-    {
-        RunInputs in;
-        in.CertificatSettingsRead = settingsRow();
-        for (const P &p : persons) {
-            in.attestationNom << p.name;
-            in.attestationCustid << p.custid;
-            in.attestationTexte << QStringLiteral("Participant");
-            in.attestationTexte2 << p.texte2;
-        }
-        in.isAttestationTexte = in.isAttestationTexte2 = in.isAttestationCustid = true;
-        QImage tpl(1200, 849, QImage::Format_RGB32);
-        tpl.fill(QColor(250, 244, 225));
-        in.certificatTemplateImageObj = tpl;
-        const QString items = standin->url("/ressources/eventitem/" + kEvent + "/");
-        in.qrcodeDefautPath = {tmp.filePath("res/qr.png"), items + kEvent + "-eventqrcode.png"};
-        for (int k = 1; k <= 3; ++k) {
-            const QString name = QStringLiteral("%1-esigne-Participation%2.png").arg(kEvent).arg(k);
-            in.eSignePath[size_t(k - 1)] = {tmp.filePath("res/" + name), items + name};
-        }
-        in.EVENTDATA = Json{{"event", kEvent.toStdString()}, {"eventid", 57}};
-        in.USERDATA = Json{{"id", 4}};
-        in.folder_impression = tmp.filePath("profile/ZYV-File/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
-        in.api = standin->url("/php-rest-api/api/");
-        in.appname = QStringLiteral("ZYV");
-        in.timeout = 5;
-        in.attestationType = QStringLiteral("Participation");
-        in.runDate = kDay;
-        in.key = sequenceKey(0);
-        return in;
-    }
-
-    QStringList files() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-    Json uploads() const { return standin->journalFor("/php-rest-api/api/certificat_manager.php"); }
-    static QString formValue(const Json &entry, const char *key)
-    {
-        for (const auto &kv : entry["form"])
-            if (kv[0] == key)
-                return QString::fromStdString(kv[1].get<std::string>());
-        return QString();
-    }
+    RunInputs inputs(const QList<P> &persons) const { return fx.inputs(persons); }
+    QStringList files() const { return fx.files(); }
+    Json uploads() const { return fx.uploads(); }
+    static QString formValue(const Json &entry, const char *key) { return Fixture::formValue(entry, key); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(tmp.isValid());
-        QVERIFY(
-            testsupport::writeFile(tmp.filePath("data/users.json"),
-                                   R"([{"id": 4, "userid": 4, "username": "admin", "userrole": "ADMIN",)"
-                                   R"( "password": "pw", "usertoken": "tok-admin", "events": ["ATT"]}])"));
-        QVERIFY(testsupport::writeFile(tmp.filePath("data/events.json"),
-                                       R"([{"eventid": 57, "event": "ATT", "eventname": "Atelier"},)"
-                                       R"( {"eventid": 58, "event": "AUTRE", "eventname": "Autre"}])"));
-        StandinProcess::Options options;
-        options.dataDir = tmp.filePath("data");
-        standin = std::make_unique<StandinProcess>(options);
-        QVERIFY2(standin->start(), qPrintable(standin->errorString()));
-        CredentialStore::setInstance(store);
-        folder = QDir(tmp.filePath("profile/ZYV-File")).filePath(kEvent + "/ATTESTATION");
+        QString error;
+        QVERIFY2(fx.start(&error), qPrintable(error));
     }
-    void cleanupTestCase() { CredentialStore::setInstance(nullptr); }
-    void init()
-    {
-        QVERIFY(store->set("ZYV", "usertoken", "tok-admin"));
-        standin->clearJournal();
-        standin->clearScripts();
-        prompter.clear();
-        prompter.onDialog = accept({1, 2});
-        QDir(folder).removeRecursively();
-    }
+    void cleanupTestCase() { fx.stop(); }
+    void init() { QVERIFY(fx.reset()); }
 
     // --- files ---------------------------------------------------------------
 
@@ -216,7 +53,7 @@ private Q_SLOTS:
                                {"???", "", ""},
                                {"!!!", "", ""}});
         in.isAttestationTexte2 = false;
-        prompter.onDialog = accept({1}, false);
+        in.choice = choice({1}, false);
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(out.message, QStringLiteral("Félicitations ...\n\nATTESTATION  imprimée avec succes"));
@@ -274,8 +111,9 @@ private Q_SLOTS:
         QCOMPARE(pageCount(out.mergedFiles[1]), 1);
         QVERIFY(uploads().empty());
 
-        prompter.onDialog = accept({2}, false);
-        out = f_attestation_manager(inputs({{"DIOP Awa", "", ""}}));
+        in = inputs({{"DIOP Awa", "", ""}});
+        in.choice = choice({2}, false);
+        out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
         QVERIFY(!out.unitFilesRemoved);
         QCOMPARE(files(), (QStringList{"attest-DIOP-Awa.pdf", "attestation-Participation-" + kDate + "-1.pdf",
@@ -340,7 +178,7 @@ private Q_SLOTS:
         // Trimmed, as the QR payload carries it.
         QCOMPARE(formValue(sent[1], "custid"), QStringLiteral("1203"));
 
-        standin->clearJournal();
+        fx.standin->clearJournal();
         in.isAttestationCustid = false;
         out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
@@ -351,10 +189,10 @@ private Q_SLOTS:
     void uploadFieldsTexteAndPage()
     {
         RunInputs in = inputs({{"NDIAYE Fatou", " 1203 ", "Sénégal\tDakar"}, {"SALL Moussa", "88", ""}});
-        in.CertificatSettingsRead = settingsRow(Json{{"texte0", "Attestation de participation"},
-                                                     {"texte1", "a participé à l'atelier \"santé\""},
-                                                     {"texte2", "organisé à Dakar"},
-                                                     {"texte3", "Dakar, le 3 mars 2026"}});
+        Descriptions texts = settingsTexts();
+        texts.description1 = QStringLiteral("a participé à l'atelier \"santé\"");
+        in.CertificatSettingsRead = settingsRow(texteItem(texts));
+        in.choice = choice({1, 2}, true, texts);
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
         QVERIFY(out.refused.isEmpty());
@@ -385,7 +223,7 @@ private Q_SLOTS:
         // The page as the service keeps it: PNG, 2400 x 1697 at 300 dpi, and
         // its QR code verifies at the check address.
         const net::HttpResult got =
-            net::HttpClient::get(standin->url("/ressources/certificat/ATT/1203.png"), {}, {});
+            net::HttpClient::get(fx.standin->url("/ressources/certificat/ATT/1203.png"), {}, {});
         QVERIFY2(got.ok() && got.status == 200, qPrintable(got.message));
         QVERIFY(testsupport::writeFile(tmp.filePath("served.png"), got.body));
         QCOMPARE(run("file", {"-b", tmp.filePath("served.png")}).trimmed(),
@@ -400,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(page.dotsPerMeterY(), 11811);
         const QList<QByteArray> codes = testsupport::decodeQr(page);
         QCOMPARE(codes.size(), 1);
-        QVERIFY2(codes[0].startsWith(standin->baseUrl().toUtf8() + "?data="), codes[0].constData());
+        QVERIFY2(codes[0].startsWith(fx.standin->baseUrl().toUtf8() + "?data="), codes[0].constData());
         const net::HttpResult check = net::HttpClient::get(QString::fromUtf8(codes[0]), {}, {});
         Json ids;
         QVERIFY(net::HttpResult(check).readJson(ids));
@@ -413,12 +251,13 @@ private Q_SLOTS:
     void refusedPages()
     {
         const QString path = "/php-rest-api/api/certificat_manager.php";
-        standin->script(Json::array({Json{{"path", path.toStdString()},
-                                          {"status", 200},
-                                          {"body", R"({"action": false, "message": "Participant inconnu"})"}},
-                                     Json{{"path", path.toStdString()},
-                                          {"status", 500},
-                                          {"body", R"({"action": true, "message": "Erreur"})"}}}));
+        fx.standin->script(
+            Json::array({Json{{"path", path.toStdString()},
+                              {"status", 200},
+                              {"body", R"({"action": false, "message": "Participant inconnu"})"}},
+                         Json{{"path", path.toStdString()},
+                              {"status", 500},
+                              {"body", R"({"action": true, "message": "Erreur"})"}}}));
         RunOutcome out = f_attestation_manager(
             inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}, {"SALL Moussa", "13", ""}}));
         QVERIFY2(out.ok, qPrintable(out.message));
@@ -430,11 +269,11 @@ private Q_SLOTS:
         QCOMPARE(out.mergedFiles.size(), 1);
 
         QDir(folder).removeRecursively();
-        standin->clearJournal();
-        standin->script(Json{{"path", path.toStdString()},
-                             {"status", 200},
-                             {"body", "<html>ok</html>"},
-                             {"contentType", "text/html"}});
+        fx.standin->clearJournal();
+        fx.standin->script(Json{{"path", path.toStdString()},
+                                {"status", 200},
+                                {"body", "<html>ok</html>"},
+                                {"contentType", "text/html"}});
         out = f_attestation_manager(inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}}));
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith("Désolé ..."), qPrintable(out.message));
@@ -457,7 +296,7 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(QString, event);
         if (!signedIn)
-            QVERIFY(store->remove("ZYV", "usertoken"));
+            QVERIFY(fx.store->remove("ZYV", "usertoken"));
         RunInputs in = inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}});
         in.EVENTDATA["event"] = event.toStdString();
         const RunOutcome out = f_attestation_manager(in);
@@ -502,10 +341,10 @@ private Q_SLOTS:
         QFETCH(int, timeout);
         QFETCH(bool, cancel);
         QFETCH(QString, failure);
-        standin->script(Json{{"path", "/php-rest-api/api/certificat_manager.php"},
-                             {"status", 200},
-                             {"body", std::string(100, ' ')},
-                             {"slow_body_ms", 300}});
+        fx.standin->script(Json{{"path", "/php-rest-api/api/certificat_manager.php"},
+                                {"status", 200},
+                                {"body", std::string(100, ' ')},
+                                {"slow_body_ms", 300}});
         RunInputs in = inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}});
         in.timeout = timeout;
         auto flag = net::CancelFlag::make();
@@ -530,59 +369,63 @@ private Q_SLOTS:
         QVERIFY(out.mergedFiles.isEmpty());
     }
 
-    // --- the run around the dialog -------------------------------------------
-
-    void refusedDialogTouchesNothing()
-    {
-        prompter.onDialog = nullptr; // Rejected
-        const RunOutcome out = f_attestation_manager(inputs({{"DIOP Awa", "11", ""}}));
-        QVERIFY(!out.ok);
-        QVERIFY(out.dialogRefused);
-        QVERIFY(out.message.startsWith("Désolé ..."));
-        QCOMPARE(prompter.dialogTitles, QStringList{"Choisir les signataires et descriptions du document"});
-        QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(standin->journal().empty());
-    }
+    // --- the run around its inputs -------------------------------------------
 
     void emptyListDoesNothing()
     {
         const RunOutcome out = f_attestation_manager(inputs({}));
         QVERIFY2(out.ok, qPrintable(out.message));
-        QCOMPARE(prompter.dialogTitles.size(), 1);
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(out.folder.isEmpty());
-        QVERIFY(standin->journal().empty());
+        QVERIFY(fx.standin->journal().empty());
     }
 
     void settingsFaults_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("dialogOpens");
         QTest::newRow("texte_item not JSON") << "texte_item"
-                                             << "{texte0" << false;
+                                             << "{texte0";
         QTest::newRow("texte_nlines with 600px")
             << "texte_nlines"
-            << R"({"identity_nlines": "600px", "titre_nlines": 2, "texte1_nlines": 3})" << false;
+            << R"({"identity_nlines": "600px", "titre_nlines": 2, "texte1_nlines": 3})";
         QTest::newRow("signataires a list") << "signataires"
-                                            << "[1]" << false;
+                                            << "[1]";
         QTest::newRow("template_item without y_down")
             << "template_item"
-            << R"({"y_up": 500, "border_size": 150, "qrcode_y": 60, "zyvlogo_y": 0})" << true;
+            << R"({"y_up": 500, "border_size": 150, "qrcode_y": 60, "zyvlogo_y": 0})";
     }
     void settingsFaults()
     {
         QFETCH(QString, field);
         QFETCH(QString, value);
-        QFETCH(bool, dialogOpens);
         RunInputs in = inputs({{"DIOP Awa", "11", ""}});
         in.CertificatSettingsRead[field.toStdString()] = value.toStdString();
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY(!out.ok);
         QVERIFY2(out.message.contains(field), qPrintable(out.message));
-        QCOMPARE(prompter.dialogTitles.size(), dialogOpens ? 1 : 0);
         QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(standin->journal().empty());
+        QVERIFY(fx.standin->journal().empty());
+    }
+
+    // The choice comes from the caller: one the signatory record cannot
+    // satisfy ends the run before any page, file or request.
+    void choiceTheRecordCannotSatisfy_data()
+    {
+        QTest::addColumn<std::vector<int>>("chosen");
+        QTest::newRow("signatory 4 absent") << std::vector<int>{1, 4};
+        QTest::newRow("number out of 1 to 6") << std::vector<int>{7};
+    }
+    void choiceTheRecordCannotSatisfy()
+    {
+        QFETCH(std::vector<int>, chosen);
+        RunInputs in = inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "", ""}});
+        in.choice = choice(chosen);
+        const RunOutcome out = f_attestation_manager(in);
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.contains(QString::number(chosen.back())), qPrintable(out.message));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(fx.standin->journal().empty());
     }
 
     void rowWithoutCusttypeNlines()
@@ -596,28 +439,29 @@ private Q_SLOTS:
         QVERIFY2(out.ok, qPrintable(out.message));
     }
 
-    // Texts edited in the dialog are on the page and in texte; the next run
-    // offers the settings' texts and no choice again.
-    void editedTextsForThisRunOnly()
+    // The texts of the choice are on the page and in texte, the signatories
+    // in the order chosen; the settings row itself is left as it was.
+    void chosenTextsAndOrderReachThePage()
     {
-        prompter.onDialog = accept({2, 1}, true, [](DialogChoixSignataires &d) {
-            d.txt_description1->setPlainText("a suivi la formation\navancée");
-            d.txt_description_date->setText("Thiès, le 4 avril 2026");
-        });
+        Descriptions edited = settingsTexts();
+        edited.description1 = QStringLiteral("a suivi la formation\navancée");
+        edited.description_date = QStringLiteral("Thiès, le 4 avril 2026");
         RunInputs in = inputs({{"DIOP Awa", "31", ""}});
+        in.choice = choice({2, 1}, true, edited);
         in.key = sequenceKey(5);
-        RunOutcome out = f_attestation_manager(in);
+        const Json rowBefore = in.CertificatSettingsRead;
+        const RunOutcome out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(in.CertificatSettingsRead, rowBefore);
         const QString texte = formValue(uploads()[0], "texte");
         QVERIFY2(texte.contains("\"texte1\": \"a suivi la formation\\navancée\"") &&
                      texte.contains("\"texte3\": \"Thiès, le 4 avril 2026\""),
                  qPrintable(texte));
 
-        // The page sent is the page drawn with the edited texts and the
+        // The page sent is the page drawn with the chosen texts and the
         // signatories in the order chosen.
         PageSetup setup;
-        setup.texts = {"Attestation de participation", "a suivi la formation\navancée", "organisé à Dakar",
-                       "Thiès, le 4 avril 2026"};
+        setup.texts = edited;
         setup.nlines = {2, 2, 3};
         setup.geometry = {500, 1470, 150, 60, 0};
         Json sig = Json::parse(in.CertificatSettingsRead["signataires"].get<std::string>());
@@ -634,39 +478,10 @@ private Q_SLOTS:
                                      &expected, &error),
                  qPrintable(error));
         const net::HttpResult got =
-            net::HttpClient::get(standin->url("/ressources/certificat/ATT/31.png"), {}, {});
+            net::HttpClient::get(fx.standin->url("/ressources/certificat/ATT/31.png"), {}, {});
         const QImage sent = QImage::fromData(got.body, "PNG").convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(sent.size(), expected.image.size());
         QVERIFY(sent == expected.image.convertToFormat(QImage::Format_ARGB32));
-
-        // Next run: the dialog starts again from the settings.
-        QString offered0, offered1, offeredDate;
-        int ticked = -1;
-        prompter.onDialog = [&](QDialog &dialog) {
-            auto &d = static_cast<DialogChoixSignataires &>(dialog);
-            offered1 = d.txt_description1->toPlainText();
-            offeredDate = d.txt_description_date->text();
-            ticked = d.order_list->count();
-            return int(QDialog::Rejected);
-        };
-        out = f_attestation_manager(in);
-        QCOMPARE(offered1, QStringLiteral("a participé à l'atelier régional sur la santé"));
-        QCOMPARE(offeredDate, QStringLiteral("Dakar, le 3 mars 2026"));
-        QCOMPARE(ticked, 0);
-    }
-
-    // Settings that foresee 2 signatories, 3 chosen: the record says 3, in
-    // the list's order.
-    void moreSignatoriesThanForeseen()
-    {
-        Json sig = Json::parse(settingsRow()["signataires"].get<std::string>());
-        prompter.onDialog = accept({3, 1, 2});
-        const auto choice = choisir_signataires(sig, {"a", "b", "c", "d"});
-        QVERIFY(choice.has_value());
-        QCOMPARE(choice->chosen, (std::vector<int>{3, 1, 2}));
-        QCOMPARE(sig["num"], Json(3));
-        QCOMPARE(sig["signataire_choisi"], Json::array({3, 1, 2}));
-        QCOMPARE(choice->parametres.value("nettoyer_attestations_unitaires"), true);
     }
 };
 

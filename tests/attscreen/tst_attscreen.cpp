@@ -14,7 +14,7 @@
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/context/AppContext.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/CredentialStore.h"

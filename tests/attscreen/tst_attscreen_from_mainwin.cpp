@@ -1,6 +1,6 @@
 #include "mainwin/mainwin_support.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/ATTESTATION_M/DialogChoixFeuilleExcel.h"
 

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QStyleOptionGroupBox>
 
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 
 #include "modules/ui/ScreenView.h"
 #include "ui/ATTESTATION/Ui_ATTESTATION.h"

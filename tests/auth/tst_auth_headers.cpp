@@ -154,5 +154,5 @@ private:
     std::shared_ptr<MemoryCredentialStore> m_store = std::make_shared<MemoryCredentialStore>();
 };
 
-QTEST_MAIN(tst_auth_headers)
+QTEST_GUILESS_MAIN(tst_auth_headers)
 #include "tst_auth_headers.moc"

@@ -535,5 +535,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAuthService)
+QTEST_GUILESS_MAIN(TestAuthService)
 #include "tst_authservice.moc"

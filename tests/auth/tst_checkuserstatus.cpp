@@ -260,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCheckUserStatus)
+QTEST_GUILESS_MAIN(TestCheckUserStatus)
 #include "tst_checkuserstatus.moc"

@@ -281,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegisterAppToken)
+QTEST_GUILESS_MAIN(TestRegisterAppToken)
 #include "tst_registerapptoken.moc"

@@ -6,7 +6,7 @@
 #include "common/QrDecode.h"
 #include "mainwin/mainwin_support.h"
 #include "modules/HomeItem/ParticipantQr.h"
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/BADGE_M/BadgeFront.h"
 #include "screens/ScreenRegistry.h"

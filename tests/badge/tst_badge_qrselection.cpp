@@ -170,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_badge_qrselection)
+QTEST_GUILESS_MAIN(tst_badge_qrselection)
 #include "tst_badge_qrselection.moc"

@@ -3,13 +3,13 @@
 // against the stand-in, read back with qpdf and poppler.
 #include "../pdf/PdfProbe.h"
 #include "common/BadgeFixture.h"
-#include "common/RecordingPrompter.h"
 
 #include "modules/imaging/ImageFiles.h"
 #include "modules/imaging/RasterFont.h"
 #include "modules/imaging/RasterPage.h"
 #include "screens/BADGE_M/BadgeFront4P.h"
-#include "screens/BADGE_M/BadgePrintAction.h"
+#include "screens/BADGE_M/BadgePrintRun.h"
+#include "screens/BADGE_M/BadgeSelection.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
 
 #include <QCoreApplication>
@@ -462,12 +462,18 @@ private Q_SLOTS:
         format.format4P = true;
         format.templateIndex = 2;
 
-        ScopedRecordingPrompter prompter;
-        const badge::RunResult result =
-            badge::f_actionImprimer_Badge(nullptr, "Tamvero Zyv", selection, format, run);
+        // As the print action hands them to the run.
+        const badge::Selection chosen = badge::f_selectionCustomer(selection);
+        QVERIFY(chosen.isCustomer);
+        const badge::Options options4P = badge::f_parametresBadge(format);
+        QVERIFY(options4P.isSelectionBadge);
+        run.PrintTrancheList = chosen.PrintTrancheList;
+        run.BadgeTemplateIndex = options4P.BadgeTemplateIndex;
+        run.nbreParPage = options4P.nbreParPage;
+        run.freeBadge = selection.freeBadge;
+        const badge::RunResult result = badge::runPrint(run);
         QVERIFY2(result.ok, qPrintable(result.message));
-        QCOMPARE(prompter.count("about"), 1);
-        QCOMPARE(prompter.last().text, QString::fromUtf8(badge::text::printed));
+        QCOMPARE(result.message, QString::fromUtf8(badge::text::printed));
         QCOMPARE(result.frontFiles.size(), 1);
         QCOMPARE(result.backFiles.size(), 1);
         QCOMPARE(probe::pages(result.frontFiles[0]), 2);

@@ -1,21 +1,18 @@
 // Print runs against the stand-in: sheets, numbering, joining in lots of 25,
-// downloads, the final message and the cursor. PDF files are checked with
-// qpdf and poppler.
+// downloads, pictures and their faults. PDF files are checked with qpdf and
+// poppler. The print action around the run (messages, cursor, progress and
+// cancel) is tst_badge_print_action.
 #include "common/BadgeFixture.h"
 #include "common/QrDecode.h"
-#include "common/RecordingPrompter.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
-#include "screens/BADGE_M/BadgePrintAction.h"
-#include "screens/BADGE_M/BadgeRunDialog.h"
+#include "screens/BADGE_M/BadgePrintRun.h"
+#include "screens/BADGE_M/BadgeSelection.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
-#include "ui/screenshot.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,13 +70,8 @@ private slots:
     void noNetwork();
     void pictureFaults_data();
     void pictureFaults();
-    void actionMessagesAndCursor();
-    void missingTemplate();
-    void unreadableFont();
     void failedJoinKeepsTheSheets();
     void inputsFromWindow();
-    void progressThenCancel_data();
-    void progressThenCancel();
     void sheetsReadBack_data();
     void sheetsReadBack();
 };
@@ -332,91 +324,6 @@ void TestBadgeRun::pictureFaults()
         QVERIFY(near(QColor(back.pixel(at)), QColor(missingBack.pixel(at)), 12));
 }
 
-void TestBadgeRun::actionMessagesAndCursor()
-{
-    BadgeFixture fx;
-    BadgeFixture::Options o;
-    o.participants = 3;
-    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    const QString title = QStringLiteral("Tamvero Zyv");
-
-    // Refused selection, then refused options: the message, no cursor, no file.
-    {
-        ScopedRecordingPrompter prompter;
-        const RunResult r = f_actionImprimer_Badge(nullptr, title, {3, false, false, "", "", ""},
-                                                   {true, false, 1}, fx.inputs());
-        QVERIFY(!r.ok);
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.last().kind, QStringLiteral("about"));
-        QCOMPARE(prompter.last().title, title);
-        QCOMPARE(prompter.last().text, QString::fromUtf8(text::nothingChosen));
-        QVERIFY(!QApplication::overrideCursor());
-    }
-    {
-        ScopedRecordingPrompter prompter;
-        f_actionImprimer_Badge(nullptr, title, {3, false, true, "", "", ""}, {true, false, 0}, fx.inputs());
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.last().text, QString::fromUtf8(text::templateInvalid));
-    }
-    QVERIFY(!QFileInfo::exists(fx.badgeFolder()));
-
-    // A run: one message, after the cursor is back.
-    ScopedRecordingPrompter prompter;
-    const RunResult r = f_actionImprimer_Badge(nullptr, title, {3, false, false, "1", "3", ""},
-                                               {true, false, 2}, fx.inputs());
-    QVERIFY2(r.ok, qPrintable(r.message));
-    QCOMPARE(prompter.kinds(), QStringList{"about"});
-    QCOMPARE(prompter.last().text, QString::fromUtf8(text::printed));
-    QCOMPARE(prompter.dialogTitles, QStringList{title}); // the progress dialog, left to the run's end
-    QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(pdfs(fx.badgeFolder()).size(), 2);
-}
-
-void TestBadgeRun::missingTemplate()
-{
-    BadgeFixture fx;
-    BadgeFixture::Options o;
-    o.participants = 2;
-    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    QTemporaryDir empty;
-    RunInputs in = fx.inputs();
-    in.programDir = empty.path();
-    ScopedRecordingPrompter prompter;
-    const RunResult r =
-        f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""}, {true, false, 1}, in);
-    QVERIFY(!r.ok);
-    QCOMPARE(prompter.calls.size(), 1);
-    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
-    QVERIFY(prompter.last().text.contains("badge10p1.jpg"));
-    QVERIFY(!prompter.last().text.contains("Félicitations"));
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
-}
-
-void TestBadgeRun::unreadableFont()
-{
-    BadgeFixture fx;
-    BadgeFixture::Options o;
-    o.participants = 2;
-    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    QTemporaryDir fonts;
-    QFile bad(QDir(fonts.path()).filePath("ALGER.TTF"));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("not a font");
-    bad.close();
-    qputenv("ZYV_FONTS_DIR", fonts.path().toLocal8Bit());
-    ScopedRecordingPrompter prompter;
-    const RunResult r = f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""},
-                                               {true, false, 1}, fx.inputs());
-    qunsetenv("ZYV_FONTS_DIR");
-    QVERIFY(!r.ok);
-    QCOMPARE(prompter.calls.size(), 1);
-    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
-    QVERIFY(prompter.last().text.contains("ALGER.TTF"));
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
-}
-
 void TestBadgeRun::failedJoinKeepsTheSheets()
 {
     QTemporaryDir dir;
@@ -459,101 +366,6 @@ void TestBadgeRun::inputsFromWindow()
     w.EVENTDATA["event"] = "../EVT";
     QVERIFY(!runInputsFromWindow(w, &in, &error));
     QVERIFY(error.startsWith(QStringLiteral("Désolé")));
-}
-
-void TestBadgeRun::progressThenCancel_data()
-{
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Annuler") << false;
-    QTest::newRow("close box") << true;
-}
-
-// 600 free badges: 60 front sheets in lots of 25, then 60 backs. The run is
-// stopped once some 30 sheets are saved: the first lot of fronts is joined,
-// the sheets saved since stay as they are, nothing else is joined nor drawn.
-void TestBadgeRun::progressThenCancel()
-{
-    QFETCH(bool, closeBox);
-    BadgeFixture fx;
-    BadgeFixture::Options o;
-    o.participants = 0;
-    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    RunInputs in = fx.inputs();
-    in.drawThreads = 2;
-    const QString title = QStringLiteral("Tamvero Zyv");
-    const QRegularExpression shown(
-        QStringLiteral("^Impression des badges \\.\\.\\. feuille (\\d+) sur 120$"));
-
-    ScopedRecordingPrompter prompter;
-    QStringList texts;
-    bool modal = false, stayedUp = false, buttonOff = false;
-    prompter.onDialog = [&](QDialog &d) {
-        auto *dialog = qobject_cast<BadgeRunDialog *>(&d);
-        if (!dialog)
-            return -1;
-        modal = dialog->windowModality() == Qt::WindowModal && dialog->windowTitle() == title &&
-                dialog->cancelButton()->text() == QStringLiteral("Annuler");
-        const bool reached = QTest::qWaitFor(
-            [&] {
-                const QString t = dialog->text();
-                if (texts.isEmpty() || texts.last() != t)
-                    texts << t;
-                return shown.match(t).captured(1).toInt() >= 30;
-            },
-            60000);
-        if (!reached)
-            return -1;
-        if (!closeBox)
-            saveScreenshot(dialog, QStringLiteral("badge_run_progress"));
-        if (closeBox) {
-            dialog->show();
-            dialog->close();
-        } else {
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        }
-        stayedUp = dialog->result() != QDialog::Accepted; // until the current sheets are done
-        buttonOff = !dialog->cancelButton()->isEnabled();
-        QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
-        return dialog->result();
-    };
-    const RunResult r =
-        f_actionImprimer_Badge(nullptr, title, {0, true, false, "1", "600", ""}, {true, false, 1}, in);
-    QVERIFY(modal);
-    QVERIFY(stayedUp);
-    QVERIFY(buttonOff);
-    QVERIFY2(texts.size() >= 3, qPrintable(texts.join('|'))); // the text moved on while the run worked
-    for (const QString &t : texts)                            // before the sheets are planned, the text alone
-        QVERIFY2(shown.match(t).hasMatch() || t == QStringLiteral("Impression des badges ..."),
-                 qPrintable(t));
-
-    QVERIFY(!r.ok);
-    QVERIFY(r.cancelled);
-    const QString message =
-        QStringLiteral("Impression annulée\n") + QDir::toNativeSeparators(fx.badgeFolder());
-    QCOMPARE(QDir::cleanPath(r.folder), QDir::cleanPath(fx.badgeFolder()));
-    QCOMPARE(prompter.kinds(), QStringList{"about"});
-    QCOMPARE(QDir::cleanPath(prompter.last().text), QDir::cleanPath(message));
-    QCOMPARE(prompter.last().title, title);
-
-    // The joined lot with its 25 pages; the sheets saved after it, in
-    // order, one file each; no back at all.
-    const QStringList files = pdfs(fx.badgeFolder());
-    QVERIFY2(files.contains(" badge-recto-1.pdf"), qPrintable(files.join('|')));
-    QCOMPARE(r.frontFiles.size(), 1);
-    QVERIFY(r.backFiles.isEmpty());
-    QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf")), 25);
-    const QStringList sheets = files.filter(QStringLiteral(" badge-r-"));
-    QVERIFY2(sheets.size() >= 5 && sheets.size() < 25, qPrintable(files.join('|')));
-    QStringList expected{" badge-recto-1.pdf"};
-    QStringList numbered;
-    for (int n = 26; n < 26 + sheets.size(); ++n)
-        numbered << QStringLiteral(" badge-r-%1.pdf").arg(n);
-    numbered.sort();
-    expected = numbered + expected;
-    expected.sort();
-    QCOMPARE(files, expected);
-    for (const QString &sheet : sheets)
-        QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(sheet)), 1);
 }
 
 void TestBadgeRun::sheetsReadBack_data()

@@ -1,7 +1,7 @@
 #pragma once
 // A prompter for tests: records every call and answers from scripted queues,
 // so that no test ever waits on a modal window. GUI thread only.
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 #include <QList>
 #include <QQueue>

@@ -257,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_eventimage)
+QTEST_GUILESS_MAIN(tst_eventimage)
 #include "tst_eventimage.moc"

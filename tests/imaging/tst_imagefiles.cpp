@@ -143,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_imagefiles)
+QTEST_GUILESS_MAIN(tst_imagefiles)
 #include "tst_imagefiles.moc"

@@ -81,5 +81,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPngEncode)
+QTEST_GUILESS_MAIN(TestPngEncode)
 #include "tst_pngencode.moc"

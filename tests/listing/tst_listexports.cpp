@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "records/csv_formula_cases.h"
+
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -159,6 +161,27 @@ private slots:
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));
         QVERIFY(!QFileInfo::exists(home.filePath("Other")));
         QVERIFY(!QFileInfo::exists(home.filePath("x")));
+    }
+
+    // A text a spreadsheet would run as a formula is written as the core's
+    // CSV writers write it (tst_csvformulas): a leading apostrophe first.
+    void formulasInTheCsvList_data() { csv_formula_cases::addRows(); }
+    void formulasInTheCsvList()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, comma);
+        const std::string value = text.toStdString();
+        const Record record{{value, value}};
+        ScopedRecordingPrompter prompter;
+        TestListWindow w;
+        w.settings.folder_impression = home.filePath("formulas/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
+        w.EVENTDATA = {{"event", "E"}};
+        w.list.TABLEDATA = {record};
+        w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
+        const QString list = listing::exportList(w, ListFormat::Csv, QStringLiteral("BADGE"));
+        QVERIFY2(!list.isEmpty(), qPrintable(prompter.last().text));
+        QCOMPARE(readAll(list), comma + "\r\n" + comma + "\r\n");
+        QVERIFY(QFile::remove(list));
     }
 
     void unwritableFolder()

@@ -3,6 +3,7 @@
 // stand-in and closed thirty times (after one opening that warms the caches).
 // Each closed screen is destroyed; after the last cycle the process holds
 // about what it held after the first, and no file descriptor more.
+#include "common/Sanitizers.h"
 #include "mainwin_support.h"
 
 #include "screens/ACTIVITE_M/ACTIVITE.h"
@@ -25,17 +26,7 @@ using namespace mainwin_support;
 namespace
 {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testsupport::kUnderSanitizer;
 
 constexpr int kCycles = 30;
 constexpr int kThreadExpiryMs = 100;

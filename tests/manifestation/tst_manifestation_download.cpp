@@ -1,12 +1,19 @@
-#include "manifestation/manifestation_fixture.h"
+// Fetching the submissions' documents against the stand-in: downloadFile,
+// then the download of every loaded submission's document (names, addresses,
+// claims, the unreachable service). The window's action around it is
+// tst_manifestation_download_window.
+#include "common/StandinProcess.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
+#include "modules/manifestation/SubmissionsDownload.h"
+#include "modules/records/RecordTable.h"
 
+#include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
 
-using namespace manifestation_fixture;
+using Json = nlohmann::ordered_json;
 
 namespace
 {
@@ -44,17 +51,6 @@ Json record(int id, const Json &doc, const char *ref = "REF")
     return r;
 }
 
-Json reply(const Json &records)
-{
-    Json r = Json::object();
-    r["action"] = true;
-    r["message"] = "ok";
-    r["body"] = records;
-    r["db_options"] = Json::object();
-    r["default_options"] = Json::object();
-    return r;
-}
-
 QStringList documentRequests(const StandinProcess &standin)
 {
     QStringList out;
@@ -68,30 +64,42 @@ QStringList documentRequests(const StandinProcess &standin)
 
 } // namespace
 
-// Fetching the submissions' documents: downloadFile against the stand-in,
-// then the download action of the submissions window.
 class tst_manifestation_download : public QObject
 {
     Q_OBJECT
 
-    Fixture *f = nullptr;
+    StandinProcess standin{
+        StandinProcess::Options{QStringLiteral(ZYV_SOURCE_DIR "/tools/standin/demo"), {}, {}, true}};
     QTemporaryDir dir;
 
     QString target(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
+    // The documents of `records` into a fresh RESUMES folder under `parent`.
+    manifestation::DownloadCount download(const Json &records, const QString &parent,
+                                          QList<QPair<int, int>> *progress = nullptr) const
+    {
+        const QString folder = QDir(parent).filePath(QStringLiteral("RESUMES"));
+        QDir().mkpath(folder);
+        const ManifestationApi api(standin.url(QStringLiteral("/php-rest-api/api/")), QStringLiteral("ZYV"),
+                                   15);
+        return manifestation::downloadDocuments(RecordTable::fromJson(records), api, standin.baseUrl() + "/",
+                                                QStringLiteral("EVT2025"), folder,
+                                                [progress](int row, int rows) {
+                                                    if (progress)
+                                                        *progress << qMakePair(row, rows);
+                                                });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        f = new Fixture;
-        QVERIFY2(f->start(), qPrintable(f->standin.errorString()));
+        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
         QVERIFY(dir.isValid());
     }
-    void cleanupTestCase() { delete f; }
     void init()
     {
-        f->standin.clearScripts();
-        f->standin.clearJournal();
-        f->prompter.clear();
+        standin.clearScripts();
+        standin.clearJournal();
     }
 
     // The served bytes land whole, without any header of ours; the document
@@ -99,7 +107,7 @@ private Q_SLOTS:
     void downloadFileStoresTheBody()
     {
         const ManifestationApi api(QString(), QStringLiteral("ZYV"), 15);
-        const QString url = f->standin.url(kDocs + QStringLiteral("resume_11.pdf"));
+        const QString url = standin.url(kDocs + QStringLiteral("resume_11.pdf"));
         const Json r = api.downloadFile(url, target("a.pdf"));
         QCOMPARE(r.value("action", false), true);
         QCOMPARE(r.value("message", std::string()), std::string("Téléchargement terminé"));
@@ -114,7 +122,7 @@ private Q_SLOTS:
         qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), target("a.pdf")});
         QVERIFY(qpdf.waitForFinished(20000));
         QCOMPARE(qpdf.exitCode(), 0);
-        const Json calls = f->standin.journal();
+        const Json calls = standin.journal();
         QCOMPARE(calls.size(), std::size_t(2));
         QCOMPARE(StandinProcess::header(calls[0], QStringLiteral("Authorization")), QString());
         QCOMPARE(StandinProcess::header(calls[0], QStringLiteral("X-App-Token")), QString());
@@ -150,10 +158,10 @@ private Q_SLOTS:
         } else {
             Json s = Json::parse(script.toStdString());
             s["path"] = (kDocs + name).toStdString();
-            f->standin.script(s);
+            standin.script(s);
         }
         const ManifestationApi api(QString(), QStringLiteral("ZYV"), timeout);
-        const Json r = api.downloadFile(f->standin.url(kDocs + name), path);
+        const Json r = api.downloadFile(standin.url(kDocs + name), path);
         QCOMPARE(r.value("action", true), false);
         QVERIFY2(QString::fromStdString(r.value("message", std::string())).startsWith(message),
                  r.dump().c_str());
@@ -170,62 +178,29 @@ private Q_SLOTS:
         Json s = Json::parse(R"({"status": 302, "body": ""})");
         s["path"] = "/moved/x.pdf";
         s["headers"] = Json::object({{"Location", (kDocs + "resume_13.pdf").toStdString()}});
-        f->standin.script(s);
-        QVERIFY(api.downloadFile(f->standin.url(QStringLiteral("/moved/x.pdf")), target("r.pdf"))
+        standin.script(s);
+        QVERIFY(api.downloadFile(standin.url(QStringLiteral("/moved/x.pdf")), target("r.pdf"))
                     .value("action", false));
         QVERIFY(readAll(target("r.pdf")).contains("Soumission 13 : "));
         // A gzip body is stored decoded.
-        f->standin.script(Json{{"path", name.toStdString()}, {"gzip", true}});
-        QVERIFY(api.downloadFile(f->standin.url(name), target("g.pdf")).value("action", false));
+        standin.script(Json{{"path", name.toStdString()}, {"gzip", true}});
+        QVERIFY(api.downloadFile(standin.url(name), target("g.pdf")).value("action", false));
         QCOMPARE(readAll(target("g.pdf")), readAll(target("r.pdf")));
         // Zero bytes give an empty file.
-        f->standin.script(Json{{"path", name.toStdString()}, {"status", 200}, {"body", ""}});
-        QVERIFY(api.downloadFile(f->standin.url(name), target("z.pdf")).value("action", false));
+        standin.script(Json{{"path", name.toStdString()}, {"status", 200}, {"body", ""}});
+        QVERIFY(api.downloadFile(standin.url(name), target("z.pdf")).value("action", false));
         QVERIFY(QFileInfo(target("z.pdf")).isFile());
         QCOMPARE(QFileInfo(target("z.pdf")).size(), 0);
         // A missing folder fails after the answer came.
-        f->standin.clearJournal();
-        const Json r = api.downloadFile(f->standin.url(name), dir.filePath(QStringLiteral("nofolder/x.pdf")));
+        standin.clearJournal();
+        const Json r = api.downloadFile(standin.url(name), dir.filePath(QStringLiteral("nofolder/x.pdf")));
         QCOMPARE(r.value("action", true), false);
         QVERIFY(!r.value("message", std::string()).empty());
-        QCOMPARE(f->standin.journal().size(), std::size_t(1));
+        QCOMPARE(standin.journal().size(), std::size_t(1));
     }
 
-    // The guards send nothing.
-    void downloadGuards()
-    {
-        auto w = f->window();
-        w->f_downloadSubmissions();
-        QCOMPARE(f->prompter.kinds(), QStringList{"warning"});
-        QCOMPARE(f->prompter.last().title, QStringLiteral("ZYV"));
-        QCOMPARE(f->prompter.last().text,
-                 QStringLiteral("Tableau vide, charger d'abord des données dans le tableau."));
-
-        f->answer(reply(Json::array({record(1, "a.pdf", ""), record(2, "b.pdf")})));
-        w->f_loadSubmissions();
-        f->prompter.clear();
-        w->f_downloadSubmissions();
-        QCOMPARE(f->prompter.kinds(), QStringList{"warning"});
-        QCOMPARE(
-            f->prompter.last().text,
-            QStringLiteral("Soumissions non referencées\n\nProcedez d'abord au referencement des soumissions "
-                           "dans la plateforme web acant de charger les documents."));
-        QVERIFY(documentRequests(f->standin).isEmpty());
-
-        // A documents folder that cannot be made: one critical box, nothing sent.
-        w->currentSubmissions[0]["submissionref"] = "R1";
-        writeFile(dir.filePath(QStringLiteral("plain")), "x");
-        w->LOCALE_FOLDER_RESUMES = dir.filePath(QStringLiteral("plain/RESUMES"));
-        f->prompter.clear();
-        w->f_downloadSubmissions();
-        QCOMPARE(f->prompter.kinds(), QStringList{"critical"});
-        QCOMPARE(f->prompter.last().title, QStringLiteral("ZYV"));
-        QVERIFY(f->prompter.last().text.contains(QDir::toNativeSeparators(w->LOCALE_FOLDER_RESUMES)));
-        QVERIFY(documentRequests(f->standin).isEmpty());
-    }
-
-    // One run over every kind of document name, rows hidden by the search
-    // included: what is fetched, from which address, and under which name.
+    // One run over every kind of document name: what is fetched, from which
+    // address, and under which name; the progress row by row.
     void downloadAction()
     {
         const QString sub = QString(296, 'a') + QStringLiteral(".pdf");
@@ -238,22 +213,20 @@ private Q_SLOTS:
         for (const Json &d : docs)
             records.push_back(record(id++, d));
         records.push_back(record(id++, Json(Json::value_t::discarded))); // no doc_resume at all
-        f->answer(reply(records));
-        auto w = f->window();
-        w->f_loadSubmissions();
-        const QString folder = w->LOCALE_FOLDER_RESUMES;
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("RESUMES"));
+        QVERIFY(QDir().mkpath(folder));
         writeFile(QDir(folder).filePath(QStringLiteral("resume_10.pdf")), "earlier");
-        w->headerSearch->setText(QStringLiteral("Nom 1"));
-        QVERIFY(w->table->isRowHidden(2));
-        f->standin.clearJournal();
-        f->prompter.clear();
 
-        w->f_downloadSubmissions();
+        QList<QPair<int, int>> progress;
+        const manifestation::DownloadCount count = download(records, here.path(), &progress);
 
-        QCOMPARE(f->prompter.kinds(), QStringList{"information"});
-        QCOMPARE(f->prompter.last().title, QStringLiteral("Téléchargement terminé"));
-        QCOMPARE(f->prompter.last().text, QStringLiteral("Fichiers téléchargés : 5\nErreurs : 15"));
-        QCOMPARE(documentRequests(f->standin),
+        QCOMPARE(count.fetched, 5);
+        QCOMPARE(count.errors, 15);
+        QCOMPARE(progress.size(), 20);
+        QCOMPARE(progress.first(), qMakePair(1, 20));
+        QCOMPARE(progress.last(), qMakePair(20, 20));
+        QCOMPARE(documentRequests(standin),
                  (QStringList{kDocs + "plain.pdf", kDocs + "R%C3%A9sum%C3%A9%20%C3%A9t%C3%A9%202.pdf",
                               kDocs + "sub/x.pdf", kDocs + "plain.pdf", kDocs + "resume_10.pdf",
                               kDocs + "a%3Fb%23c/z.pdf"}));
@@ -262,7 +235,33 @@ private Q_SLOTS:
         QVERIFY(readAll(QDir(folder).filePath(QStringLiteral("x.pdf"))).contains("Document sub/x.pdf"));
         QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("resume_10.pdf"))), QByteArray("earlier"));
         // Nothing beside the documents folder.
-        QCOMPARE(entries(QFileInfo(folder).path()), QStringList{"RESUMES"});
+        QCOMPARE(entries(here.path()), QStringList{"RESUMES"});
+    }
+
+    // A stop request raised during the run: no document after it is asked
+    // for or counted, the ones before stay whole.
+    void stopRequest()
+    {
+        Json records = Json::array();
+        for (int i = 1; i <= 4; ++i)
+            records.push_back(record(i, "s" + std::to_string(i) + ".pdf"));
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("RESUMES"));
+        QVERIFY(QDir().mkpath(folder));
+        const ManifestationApi api(standin.url(QStringLiteral("/php-rest-api/api/")), QStringLiteral("ZYV"),
+                                   15);
+        auto stop = net::CancelFlag::make();
+        const manifestation::DownloadCount count = manifestation::downloadDocuments(
+            RecordTable::fromJson(records), api, standin.baseUrl() + "/", QStringLiteral("EVT2025"), folder,
+            [&stop](int row, int) {
+                if (row == 3)
+                    stop->cancel();
+            },
+            stop);
+        QCOMPARE(count.fetched, 2);
+        QCOMPARE(count.errors, 0);
+        QCOMPARE(documentRequests(standin), (QStringList{kDocs + "s1.pdf", kDocs + "s2.pdf"}));
+        QCOMPARE(entries(folder), (QStringList{"s1.pdf", "s2.pdf"}));
     }
 
     // Three failures in a row to reach the service stop the requests; any
@@ -271,34 +270,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<bool>>("reachable"); // per document
         QTest::addColumn<int>("requests");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("cut after three")
-            << QList<bool>{false, false, false, true, true} << 3 << "Fichiers téléchargés : 0\nErreurs : 5";
-        QTest::newRow("an answer resets") << QList<bool>{false, false, true, false, false, true} << 6
-                                          << "Fichiers téléchargés : 2\nErreurs : 4";
+        QTest::addColumn<int>("fetched");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("cut after three") << QList<bool>{false, false, false, true, true} << 3 << 0 << 5;
+        QTest::newRow("an answer resets")
+            << QList<bool>{false, false, true, false, false, true} << 6 << 2 << 4;
     }
     void unreachableService()
     {
         QFETCH(QList<bool>, reachable);
         QFETCH(int, requests);
-        QFETCH(QString, box);
+        QFETCH(int, fetched);
+        QFETCH(int, errors);
         Json records = Json::array();
         for (int i = 0; i < reachable.size(); ++i) {
             const std::string name = "u" + std::to_string(i) + ".pdf";
             records.push_back(record(i + 1, name));
             if (!reachable[i])
-                f->standin.script(Json{{"path", (kDocs.toStdString() + name)}, {"close", true}});
+                standin.script(Json{{"path", (kDocs.toStdString() + name)}, {"close", true}});
         }
-        f->answer(reply(records));
-        auto w = f->window();
-        w->f_loadSubmissions();
-        f->standin.clearJournal();
-        f->prompter.clear();
-        w->f_downloadSubmissions();
-        QCOMPARE(documentRequests(f->standin).size(), requests);
-        QCOMPARE(f->prompter.last().text, box);
+        QTemporaryDir here;
+        const manifestation::DownloadCount count = download(records, here.path());
+        QCOMPARE(documentRequests(standin).size(), requests);
+        QCOMPARE(count.fetched, fetched);
+        QCOMPARE(count.errors, errors);
     }
 };
 
-QTEST_MAIN(tst_manifestation_download)
+QTEST_GUILESS_MAIN(tst_manifestation_download)
 #include "tst_manifestation_download.moc"

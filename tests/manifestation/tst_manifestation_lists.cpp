@@ -1,4 +1,3 @@
-#include "common/RecordingPrompter.h"
 #include "modules/file_exporter/FileExporter.h"
 #include "modules/records/XlsxReader.h"
 
@@ -7,7 +6,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QtTest>
 
 using Json = nlohmann::ordered_json;
@@ -149,12 +147,11 @@ private Q_SLOTS:
         QCOMPARE(got, names);
     }
 
-    // Files per folder, the box, a replaced file, and a failure mid-way.
+    // Files per folder and their count, a replaced file, and a failure
+    // mid-way.
     void generateRuns()
     {
-        ScopedRecordingPrompter prompter;
-        QWidget parent;
-        FileExporter exporter(&parent);
+        FileExporter exporter;
         QTemporaryDir dir;
         const QString a = dir.filePath("a"), b = dir.filePath("b"), c = dir.filePath("c");
         for (const QString &p : {a, b, c})
@@ -164,33 +161,28 @@ private Q_SLOTS:
         };
         const Json folders = Json::array({entry(a, {12}), entry(b, {99}), entry(c, {"13", 14})});
 
-        exporter.generateCsv(nullptr, Json::array(), folders, kDb, kDefault);
-        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(exporter.generateCsv(nullptr, Json::array(), folders, kDb, kDefault), std::nullopt);
         QVERIFY(!QFile::exists(QDir(a).filePath("export.csv")));
 
-        exporter.generateCsv(nullptr, records(), Json::array(), kDb, kDefault);
-        QCOMPARE(prompter.last().title, QStringLiteral("Export"));
-        QCOMPARE(prompter.last().text, QStringLiteral("0 fichier(s) CSV généré(s) avec succès."));
+        QCOMPARE(exporter.generateCsv(nullptr, records(), Json::array(), kDb, kDefault),
+                 std::optional<int>(0));
 
         QFile::remove(QDir(c).filePath("export.xlsx"));
         QFile old(QDir(c).filePath("export.xlsx"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        exporter.generateExcel(nullptr, records(), folders, kDb, kDefault);
-        QCOMPARE(prompter.last().text, QStringLiteral("2 fichier(s) Excel généré(s) avec succès."));
+        QCOMPARE(exporter.generateExcel(nullptr, records(), folders, kDb, kDefault), std::optional<int>(2));
         QVERIFY(!QFile::exists(QDir(b).filePath("export.xlsx")));
         QVERIFY(readAll(QDir(c).filePath("export.xlsx")).startsWith("PK"));
         exporter.generateCsv(nullptr, records(), folders, kDb, kDefault);
         QVERIFY(readAll(QDir(c).filePath("export.csv")).contains("Sans ID"));
 
-        // The first folder gone: nothing written after it, no box.
-        prompter.clear();
+        // The first folder gone: nothing written after it, no count.
         QVERIFY(QDir(a).removeRecursively());
         QFile::remove(QDir(c).filePath("export.csv"));
         QVERIFY_EXCEPTION_THROWN(exporter.generateCsv(nullptr, records(), folders, kDb, kDefault),
                                  std::runtime_error);
-        QVERIFY(prompter.calls.isEmpty());
         QVERIFY(!QFile::exists(QDir(c).filePath("export.csv")));
     }
 
@@ -330,10 +322,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size() - 2, images);
     }
 
-    void pdfBox()
+    void pdfFolders()
     {
-        ScopedRecordingPrompter prompter;
-        QWidget parent;
         QTemporaryDir dir;
         Json folders = Json::array();
         for (const char *name : {"a", "b", "c"}) {
@@ -341,12 +331,10 @@ private Q_SLOTS:
             folders.push_back(Json{{"folder", dir.filePath(name).toStdString()},
                                    {"submission_ids", std::string(name) == "b" ? Json{99} : Json{1}}});
         }
-        FileExporter(&parent).generatePdf(nullptr, people(2), folders);
-        QCOMPARE(prompter.last().title, QStringLiteral("Export"));
-        QCOMPARE(prompter.last().text, QStringLiteral("2 PDF(s) généré(s) avec succès."));
+        QCOMPARE(FileExporter().generatePdf(nullptr, people(2), folders), std::optional<int>(2));
+        QVERIFY(QFile::exists(dir.filePath("a/export.pdf")) && QFile::exists(dir.filePath("c/export.pdf")));
         QVERIFY(!QFile::exists(dir.filePath("b/export.pdf")));
-        FileExporter().generatePdf(nullptr, Json::array(), folders);
-        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(FileExporter().generatePdf(nullptr, Json::array(), folders), std::nullopt);
     }
 
     // The XLSX cell limit cuts a long text instead of refusing the workbook.

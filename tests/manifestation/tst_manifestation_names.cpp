@@ -226,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_manifestation_names)
+QTEST_GUILESS_MAIN(tst_manifestation_names)
 #include "tst_manifestation_names.moc"

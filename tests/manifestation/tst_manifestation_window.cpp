@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(w->api->timeout, 15);
         QCOMPARE(w->api->apiurl, w->apiUrl);
         QCOMPARE(w->apiUrl, f.standin.url(QStringLiteral("/php-rest-api/api/")));
-        QCOMPARE(w->exporter->parent, w.get());
+        QVERIFY(w->exporter);
         QCOMPARE(w->context, &AppContext::instance());
         QCOMPARE(w->GATEDATA, QStringList{"PORTE A"});
         QVERIFY(w->currentSubmissions.empty() && w->db_options.empty() && w->default_options.empty());

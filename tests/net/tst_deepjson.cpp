@@ -2,7 +2,6 @@
 // the service, a file or the credential store: each refuses the text as that
 // record's failure, with its own failure text, instead of overflowing the
 // stack.
-#include "common/RecordingPrompter.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationRun.h"
 #include "modules/ItemAttestation/CertificatSettings.h"
@@ -104,16 +103,20 @@ QString offlineSignInFault(const std::string &text)
     return ok.count() == 1 ? QString() : QStringLiteral("<no outcome>");
 }
 
-// The print run stops at the settings, before its dialog opens.
+// The print stops at the settings, before its dialog would open; the run
+// itself refuses them the same way.
 QString printRunFault(const std::string &text)
 {
-    ScopedRecordingPrompter prompter;
     attestation::RunInputs in;
     in.CertificatSettingsRead = settingsRow("signataires", text);
-    const attestation::RunOutcome out = attestation::f_attestation_manager(in);
-    if (!prompter.dialogTitles.isEmpty())
+    attestation::DialogInputs asked;
+    QString error;
+    if (attestation::decodeDialogInputs(in.CertificatSettingsRead, &asked, &error))
         return QStringLiteral("<dialog opened>");
-    return out.ok ? QString() : out.message;
+    const attestation::RunOutcome out = attestation::f_attestation_manager(in);
+    if (out.ok || out.message != error)
+        return QStringLiteral("<run went on: %1>").arg(out.message);
+    return error;
 }
 
 } // namespace
@@ -187,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_deepjson)
+QTEST_GUILESS_MAIN(tst_deepjson)
 #include "tst_deepjson.moc"

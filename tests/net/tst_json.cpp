@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_json)
+QTEST_GUILESS_MAIN(tst_json)
 #include "tst_json.moc"

@@ -78,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_credential_memory)
+QTEST_GUILESS_MAIN(tst_credential_memory)
 #include "tst_credential_memory.moc"

@@ -3,7 +3,7 @@
 // without a window ever blocking. The real modal loops run here; a timer
 // reads and closes whatever modal window is up.
 #include "common/RecordingPrompter.h"
-#include "modules/platform/DefaultPrompter.h"
+#include "modules/platform/gui/DefaultPrompter.h"
 #include "ui/screenshot.h"
 
 #include <QDialog>

@@ -198,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_folders)
+QTEST_GUILESS_MAIN(tst_folders)
 #include "tst_folders.moc"

@@ -3,10 +3,10 @@
 // names, over a folder holding some names already and over the names the
 // same run picked before.
 #include "modules/ItemAttestation/AttestationFiles.h"
-#include "modules/listing/ListExports.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 #include "modules/manifestation/SubmissionDocuments.h"
 #include "modules/platform/FreeNames.h"
+#include "modules/records/ListFileNames.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
 
 #include <QDirIterator>

@@ -366,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_participantqr)
+QTEST_GUILESS_MAIN(tst_participantqr)
 #include "tst_participantqr.moc"

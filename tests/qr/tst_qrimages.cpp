@@ -1,7 +1,7 @@
-// Participant QR images: the code itself, the PNG file, and the badge
-// screen's run over a table, all read back with zbar.
+// Participant QR images: the code itself, the PNG file, and the run over a
+// table that the badge screen starts, all read back with zbar. The report is
+// the run's value; the badge screen shows it (tst_badge_qr_screen).
 #include "common/QrDecode.h"
-#include "common/RecordingPrompter.h"
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
@@ -10,7 +10,6 @@
 #include "modules/imaging/QrImage.h"
 #include "modules/platform/CredentialStore.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -214,18 +213,12 @@ private Q_SLOTS:
     // by the one id form, holding the enciphered text in its exact form.
     void imagesOfChosenRows()
     {
-        ScopedRecordingPrompter prompter;
         const RecordTable table = people();
         const auto run =
-            imaging::createParticipantQrImages(m_w, table, {1, 0, 2, 3, 4, 1}, m_event, m_folder, prompter);
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+            imaging::createParticipantQrImages(m_w, table, {1, 0, 2, 3, 4, 1}, m_event, m_folder);
         QVERIFY(run.ok);
         QCOMPARE(run.count, 6);
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.last().kind, QStringLiteral("about"));
-        QCOMPARE(prompter.last().title, QStringLiteral("Tamvero Zyv"));
-        QCOMPARE(prompter.last().text, QStringLiteral("Success\nNbre data: 6"));
-        QCOMPARE(run.message, prompter.last().text);
+        QCOMPARE(run.message, QStringLiteral("Success\nNbre data: 6"));
         QCOMPARE(filesInFolder(), (QStringList{"EV24-Cust-118.png", "EV24-Cust-12.png", "EV24-Cust-40.png",
                                                "EV24-Cust-5.png", "EV24-Cust-7.png"}));
         QCOMPARE(run.files.size(), 6);
@@ -258,16 +251,14 @@ private Q_SLOTS:
 
     void rerunReplacesTheFiles()
     {
-        ScopedRecordingPrompter prompter;
         const QString path = QDir(m_folder).filePath("EV24-Cust-5.png");
         QFile stale(path);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("old");
         stale.close();
-        const auto run =
-            imaging::createParticipantQrImages(m_w, people(), {4, 4}, m_event, m_folder, prompter);
+        const auto run = imaging::createParticipantQrImages(m_w, people(), {4, 4}, m_event, m_folder);
         QVERIFY(run.ok);
-        QCOMPARE(prompter.last().text, QStringLiteral("Success\nNbre data: 2"));
+        QCOMPARE(run.message, QStringLiteral("Success\nNbre data: 2"));
         QCOMPARE(decodedFile(path), expectedText(5, "Ana Ñúñez"));
         QCOMPARE(filesInFolder(), QStringList{"EV24-Cust-5.png"});
     }
@@ -313,16 +304,12 @@ private Q_SLOTS:
         const RecordTable good = people();
         for (std::size_t i = 0; i < good.rowCount(); ++i)
             table.appendRecord(int(i) == broken ? record : good.row(i));
-        ScopedRecordingPrompter prompter;
-        const auto run =
-            imaging::createParticipantQrImages(m_w, table, {0, 1, 2, 3, 4}, event, m_folder, prompter);
+        const auto run = imaging::createParticipantQrImages(m_w, table, {0, 1, 2, 3, 4}, event, m_folder);
         QVERIFY(!run.ok);
         QCOMPARE(run.count, 0);
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.last().kind, QStringLiteral("about"));
-        QCOMPARE(prompter.last().text, message);
+        QCOMPARE(run.message, message);
+        QVERIFY(run.refused.empty());
         QCOMPARE(filesInFolder(), QStringList());
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // A participant whose text holds a character outside the cipher's
@@ -334,50 +321,42 @@ private Q_SLOTS:
         table.appendRecord(person(9, "Jürgen", "Straße")); // row 6
         table.appendRecord(person(10, "Jo \"Le\"", "B"));  // row 7: the JSON escape's backslash
         table.appendRecord(person(11, "Tab\t", "C"));      // row 8: an escape too
-        ScopedRecordingPrompter prompter;
-        const auto run =
-            imaging::createParticipantQrImages(m_w, table, {5, 0, 6, 4, 7}, m_event, m_folder, prompter);
+        const auto run = imaging::createParticipantQrImages(m_w, table, {5, 0, 6, 4, 7}, m_event, m_folder);
         QVERIFY(run.ok);
         QCOMPARE(run.count, 2);
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.last().text,
-                 QStringLiteral("Success\nNbre data: 2\n"
-                                "Images non créées : 3 (caractère refusé par le chiffrement)\n"
-                                "ligne 6, Jürgen Straße : « ß »\n"
-                                "ligne 7, Jo \"Le\" B : « \\ »\n"
-                                "ligne 8, Tab\uFFFD C : « \\ »"));
+        QCOMPARE(run.refused.size(), std::size_t(3));
+        QCOMPARE(run.message, QStringLiteral("Success\nNbre data: 2\n"
+                                             "Images non créées : 3 (caractère refusé par le chiffrement)\n"
+                                             "ligne 6, Jürgen Straße : « ß »\n"
+                                             "ligne 7, Jo \"Le\" B : « \\ »\n"
+                                             "ligne 8, Tab\uFFFD C : « \\ »"));
         QCOMPARE(filesInFolder(), (QStringList{"EV24-Cust-118.png", "EV24-Cust-5.png"}));
         QCOMPARE(decodedFile(QDir(m_folder).filePath("EV24-Cust-5.png")), expectedText(5, "Ana Ñúñez"));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
 
         // All refused: nothing written, still the counts and the names.
         QDir(m_folder).removeRecursively();
         QDir().mkpath(m_folder);
-        const auto none = imaging::createParticipantQrImages(m_w, table, {5}, m_event, m_folder, prompter);
+        const auto none = imaging::createParticipantQrImages(m_w, table, {5}, m_event, m_folder);
         QVERIFY(none.ok);
         QCOMPARE(none.count, 0);
-        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Success\nNbre data: 0\n")));
+        QVERIFY(none.message.startsWith(QStringLiteral("Success\nNbre data: 0\n")));
         QCOMPARE(filesInFolder(), QStringList());
     }
 
     void rowThatTheTableNoLongerHas()
     {
-        ScopedRecordingPrompter prompter;
-        const auto run =
-            imaging::createParticipantQrImages(m_w, people(), {0, 5}, m_event, m_folder, prompter);
+        const auto run = imaging::createParticipantQrImages(m_w, people(), {0, 5}, m_event, m_folder);
         QVERIFY(!run.ok);
-        QCOMPARE(prompter.last().text,
-                 QStringLiteral("Error\n: la ligne 6 n'existe pas (la liste compte 5 lignes)"));
+        QCOMPARE(run.message, QStringLiteral("Error\n: la ligne 6 n'existe pas (la liste compte 5 lignes)"));
         QCOMPARE(filesInFolder(), QStringList());
     }
 
     void eventCodeThatIsNotAFolderName()
     {
-        ScopedRecordingPrompter prompter;
         const ordered_json event{{"event", "../EV24"}, {"ekey", 1}};
-        const auto run = imaging::createParticipantQrImages(m_w, people(), {0}, event, m_folder, prompter);
+        const auto run = imaging::createParticipantQrImages(m_w, people(), {0}, event, m_folder);
         QVERIFY(!run.ok);
-        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Error\n: Désolé")));
+        QVERIFY(run.message.startsWith(QStringLiteral("Error\n: Désolé")));
         QCOMPARE(filesInFolder(), QStringList());
         QVERIFY(!QFile::exists(QDir(m_folder).filePath("../EV24-Cust-118.png")));
     }
@@ -387,12 +366,11 @@ private Q_SLOTS:
     void writeFailureKeepsTheEarlierFiles()
     {
         QVERIFY(QDir(m_folder).mkdir("EV24-Cust-12.png")); // a folder in the way of row 3
-        ScopedRecordingPrompter prompter;
         const auto run =
-            imaging::createParticipantQrImages(m_w, people(), {0, 1, 2, 3, 4}, m_event, m_folder, prompter);
+            imaging::createParticipantQrImages(m_w, people(), {0, 1, 2, 3, 4}, m_event, m_folder);
         QVERIFY(!run.ok);
         QCOMPARE(run.count, 2);
-        const QString text = prompter.last().text;
+        const QString text = run.message;
         QVERIFY2(text.startsWith(QStringLiteral("Error\n: ligne 3 (participant 12) : Désolé")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Nbre")));
@@ -403,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_qrimages)
+QTEST_GUILESS_MAIN(tst_qrimages)
 #include "tst_qrimages.moc"

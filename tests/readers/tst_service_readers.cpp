@@ -1,7 +1,8 @@
 // The connectivity probe, the user's events and the five direct readers,
 // against the stand-in over a real socket: fixtures, scripted answers and
-// faults, the headers that went out and the exact messages.
-#include "common/RecordingPrompter.h"
+// faults, the headers that went out and the exact messages. These operations
+// answer their caller and never show anything: linked with the core alone,
+// they cannot reach the prompter.
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
@@ -140,12 +141,6 @@ private Q_SLOTS:
         m_window.settings.apipath["api"] = m_standin->url(kApi).toStdString();
         m_window.appname = QStringLiteral("ZYV");
         m_window.timeout = 15;
-        m_prompter.clear();
-    }
-    void cleanup()
-    {
-        // These operations answer their caller and never show anything.
-        QVERIFY(m_prompter.calls.isEmpty());
     }
 
     // --- direct readers ------------------------------------------------------
@@ -525,10 +520,8 @@ private:
     QTemporaryDir m_data;
     std::unique_ptr<StandinProcess> m_standin;
     std::shared_ptr<MemoryCredentialStore> m_store = std::make_shared<MemoryCredentialStore>();
-    RecordingPrompter m_prompter;
-    PrompterGuard m_guard{&m_prompter};
     ZyvWindowBase m_window;
 };
 
-QTEST_MAIN(tst_service_readers)
+QTEST_GUILESS_MAIN(tst_service_readers)
 #include "tst_service_readers.moc"

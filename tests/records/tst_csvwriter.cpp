@@ -186,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_csvwriter)
+QTEST_GUILESS_MAIN(tst_csvwriter)
 #include "tst_csvwriter.moc"

@@ -247,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_recordtable)
+QTEST_GUILESS_MAIN(tst_recordtable)
 #include "tst_recordtable.moc"

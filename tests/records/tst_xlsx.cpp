@@ -390,5 +390,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_xlsx)
+QTEST_GUILESS_MAIN(tst_xlsx)
 #include "tst_xlsx.moc"

@@ -1,6 +1,7 @@
 // The workbook reader on good workbooks of several origins and on hostile
 // ones. Each hostile file is read in a child process of its own, whose time
 // and peak memory come from wait4's resource usage.
+#include "common/Sanitizers.h"
 #include "modules/records/RecordTable.h"
 #include "modules/records/XlsxReader.h"
 #include "modules/records/XlsxWriter.h"
@@ -12,16 +13,6 @@
 #include <unistd.h>
 
 #include <cstring>
-
-// Under AddressSanitizer the time and memory of a read are the sanitizer's:
-// GCC tells it by a macro, clang by a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZYV_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZYV_UNDER_ASAN 1
-#endif
-#endif
 
 using Json = RecordTable::Record;
 using Failure = XlsxReader::Failure;

@@ -335,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_load_eventdata)
+QTEST_GUILESS_MAIN(tst_load_eventdata)
 #include "tst_load_eventdata.moc"

@@ -180,5 +180,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_appcontext)
+QTEST_GUILESS_MAIN(tst_appcontext)
 #include "tst_appcontext.moc"

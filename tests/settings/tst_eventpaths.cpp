@@ -121,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_eventpaths)
+QTEST_GUILESS_MAIN(tst_eventpaths)
 #include "tst_eventpaths.moc"

@@ -118,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ressources)
+QTEST_GUILESS_MAIN(tst_ressources)
 #include "tst_ressources.moc"

@@ -394,5 +394,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_settingsdata)
+QTEST_GUILESS_MAIN(tst_settingsdata)
 #include "tst_settingsdata.moc"

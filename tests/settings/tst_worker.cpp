@@ -221,5 +221,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_pool.waitForDone(); }
 };
 
-QTEST_MAIN(tst_worker)
+QTEST_GUILESS_MAIN(tst_worker)
 #include "tst_worker.moc"

@@ -7,5 +7,5 @@ private Q_SLOTS:
     void builds() { QVERIFY(true); }
 };
 
-QTEST_MAIN(tst_smoke)
+QTEST_GUILESS_MAIN(tst_smoke)
 #include "tst_smoke.moc"

@@ -609,5 +609,5 @@ void tst_standin::burstOfConnectionsIsQueued()
     QCOMPARE(request(api("custtype_read.php?event=T1&isdeleted=0")).status, 401L);
 }
 
-QTEST_MAIN(tst_standin)
+QTEST_GUILESS_MAIN(tst_standin)
 #include "tst_standin.moc"

@@ -436,5 +436,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_app_manage_update)
+QTEST_GUILESS_MAIN(tst_app_manage_update)
 #include "tst_app_manage_update.moc"

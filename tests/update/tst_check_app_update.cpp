@@ -298,5 +298,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_check_app_update)
+QTEST_GUILESS_MAIN(tst_check_app_update)
 #include "tst_check_app_update.moc"

@@ -252,11 +252,9 @@ private Q_SLOTS:
             ordered_json::parse(R"([{"custid": "007", "firstname": "Zoé", "lastname": "Lebrun"},)"
                                 R"( {"custid": 12, "firstname": "Jean", "lastname": "Dupont"},)"
                                 R"( {"custid": 30, "firstname": "Ana", "lastname": "Sá"}])"));
-        RecordingPrompter quiet;
         const QString folder = imaging::participantQrFolder(m_w, kEvent);
         QCOMPARE(folder, m_qrFolder);
-        const auto made =
-            imaging::createParticipantQrImages(m_w, table, {0, 1, 2}, m_w.EVENTDATA, folder, quiet);
+        const auto made = imaging::createParticipantQrImages(m_w, table, {0, 1, 2}, m_w.EVENTDATA, folder);
         QVERIFY2(made.ok, qPrintable(made.message));
 
         // Taken: every file whose name holds the code, whatever its extension.

@@ -1,4 +1,4 @@
-#include "modules/platform/DefaultPrompter.h"
+#include "modules/platform/gui/DefaultPrompter.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -2,6 +2,11 @@
 // Every message box, question, file dialog, "open with the default program"
 // and every modal dialog of the program itself goes through here, so that
 // tests can record and answer them without a window ever blocking.
+// GUI library only: the widget-free core hands its callers values instead.
+#ifndef QT_WIDGETS_LIB
+#error "the prompter and the wait cursor belong to the GUI library, not the core"
+#endif
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>

@@ -2,16 +2,16 @@
 // Row numbers that the user types in a list screen's selection fields ("De",
 // "A", the comma list), read once for every screen. Numbers are 1-based rows
 // as shown; positions are 0-based. Each screen passes its own refusal texts.
-// A shown row reaches its record through the index it carries, so a row
-// picked after a header-click sort is still the participant the user saw.
+// A shown row reaches its record through the index it carries (shownRowRecords,
+// beside the table filler), so a row picked after a header-click sort is still
+// the participant the user saw. No widget here: the badge, attestation and
+// information rules build on it in the core.
 #include "modules/records/RecordTable.h"
 
 #include <QString>
 
 #include <limits>
 #include <vector>
-
-class QTableWidget;
 
 namespace listing
 {
@@ -52,10 +52,6 @@ struct ListTexts {
 
 // The rows of a comma list such as "2, 4,2", in its order.
 RowPick rowList(const QString &list, quint64 lastAllowed, const ListTexts &texts);
-
-// The record index each shown row of `table` carries, row by row (-1 for a
-// row without one).
-std::vector<int> shownRowRecords(const QTableWidget *table);
 
 // The records as loaded, in the order the rows are shown: row i of the result
 // is the loaded record behind shown row i (`rowRecords[i]` indexes the shown

@@ -1,6 +1,6 @@
-#include "modules/manifestation/OrganizeDialog.h"
+#include "modules/manifestation/gui/OrganizeDialog.h"
 
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -1,9 +1,7 @@
-// Row numbers typed in a list screen's selection fields, and the records
-// behind the rows as shown.
-#include "common/ListScreenFixture.h"
-#include "modules/HomeItem/HomeItem.h"
-#include "modules/listing/RowSelection.h"
-#include "modules/ui/TableWithPlaceholder.h"
+// Row numbers typed in a list screen's selection fields, the two screens'
+// selection rules, and the records behind the rows as shown (the rows a
+// sorted table shows are tst_shownrows).
+#include "modules/selection/RowSelection.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 #include "screens/INFORMATION_M/InformationMessage.h"
 
@@ -279,29 +277,7 @@ private Q_SLOTS:
         QCOMPARE(records.row(3)["custid"].get<int>(), 20);
         QVERIFY(records.row(4).empty());
     }
-
-    // After a header click the widget shows the rows in another order: each
-    // shown row still reaches its own record.
-    void shownRowsAfterAHeaderSort()
-    {
-        TestListWindow w;
-        std::vector<RecordTable::Record> loaded;
-        for (const char *name : {"Bah", "Diallo", "Awa"})
-            loaded.push_back({{"custid", loaded.size() + 1}, {"lastname", name}});
-        w.list.TABLEDATA = loaded;
-        w.list.TABLEDATAFRAME = listing::shownTable(loaded);
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
-        w.table->sortByColumn(1, Qt::AscendingOrder); // LASTNAME: Awa, Bah, Diallo
-        const std::vector<int> rows = listing::shownRowRecords(w.table);
-        QCOMPARE(rows, (std::vector<int>{2, 0, 1}));
-        const RecordTable records = listing::recordsAsShown(w.list.TABLEDATAFRAME, w.list.TABLEDATA, rows);
-        const listing::RowPick pick = listing::rowList("1,3", records.rowCount(), kList);
-        QVERIFY(pick.ok);
-        QCOMPARE(records.text(std::size_t(pick.positions[0]), "lastname"), std::string("Awa"));
-        QCOMPARE(records.text(std::size_t(pick.positions[1]), "lastname"), std::string("Diallo"));
-        QVERIFY(listing::shownRowRecords(nullptr).empty());
-    }
 };
 
-QTEST_MAIN(tst_rowselection)
+QTEST_GUILESS_MAIN(tst_rowselection)
 #include "tst_rowselection.moc"

@@ -1,9 +1,6 @@
-#include "modules/listing/RowSelection.h"
-
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/selection/RowSelection.h"
 
 #include <QStringList>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -98,16 +95,6 @@ RowPick rowList(const QString &list, quint64 lastAllowed, const ListTexts &texts
         positions.push_back(int(n - 1));
     }
     return accepted(std::move(positions));
-}
-
-std::vector<int> shownRowRecords(const QTableWidget *table)
-{
-    const int rows = table ? table->rowCount() : 0;
-    std::vector<int> out;
-    out.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        out.push_back(recordIndexOfRow(table, row));
-    return out;
 }
 
 RecordTable recordsAsShown(const RecordTable &shown, const std::vector<RecordTable::Record> &loaded,

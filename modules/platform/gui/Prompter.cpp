@@ -1,6 +1,6 @@
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
-#include "modules/platform/DefaultPrompter.h"
+#include "modules/platform/gui/DefaultPrompter.h"
 
 #include <QDialog>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "modules/listing/StandardSelection.h"
+#include "modules/selection/StandardSelection.h"
 
 namespace listing
 {

@@ -5,7 +5,7 @@
 #include "modules/listing/ListExports.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/pdf/PdfCanvas.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // Selectionner", a range "DE"-"A", a comma list and, on the information
 // screen, a participant type. The rules are the same on both screens; each
 // passes its own texts and says whether it offers the type.
-#include "modules/listing/RowSelection.h"
+#include "modules/selection/RowSelection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "modules/ItemAttestation/DialogChoixSignataires.h"
+#include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 
 #include <QApplication>

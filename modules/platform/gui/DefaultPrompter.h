@@ -1,7 +1,7 @@
 #pragma once
 // The prompter of the running program: Qt's standard dialogs and the
 // desktop's default programs. Boxes show their texts as plain text.
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 
 class DefaultPrompter : public Prompter
 {

@@ -1,8 +1,8 @@
-#include "modules/HomeItem/TableFiller.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/platform/Prompter.h"
+#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
 #include "modules/ui/WaitCursor.h"
@@ -156,6 +156,16 @@ int recordIndexOfRow(const QTableWidget *table, int row)
         }
     // A table whose columns were all removed shows its rows in record order.
     return row;
+}
+
+std::vector<int> shownRowRecords(const QTableWidget *table)
+{
+    const int rows = table ? table->rowCount() : 0;
+    std::vector<int> out;
+    out.reserve(std::size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        out.push_back(recordIndexOfRow(table, row));
+    return out;
 }
 
 } // namespace listing
