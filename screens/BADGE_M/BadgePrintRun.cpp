@@ -75,8 +75,11 @@ public:
             return *it;
         const int timeout = m_timeout;
         std::atomic<qint64> *spent = &m_spentUs;
+        const std::atomic<bool> *dropped = &m_dropped;
         net::ConnectionCache *connections = &m_connections;
-        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent, connections] {
+        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent, dropped, connections] {
+            if (*dropped)
+                return Fetched();
             QElapsedTimer t;
             t.start();
             Fetched r = fetch(address, timeout, connections);
@@ -86,11 +89,15 @@ public:
         m_futures.insert(address, f);
         return f;
     }
+    // The downloads not yet started are not made: a run that stops early
+    // does not wait for them.
+    void dropQueued() { m_dropped = true; }
     int count() const { return m_futures.size(); }
     qint64 spentMs() const { return m_spentUs / 1000; }
 
 private:
     std::atomic<qint64> m_spentUs{0};
+    std::atomic<bool> m_dropped{false};
     net::ConnectionCache m_connections; // outlives the pool's calls
     QThreadPool m_pool;
     int m_timeout;
@@ -677,6 +684,7 @@ RunResult Run::execute()
         f.waitForFinished();
     const QString templateError = frontTemplate.result() + backTemplate.result();
     if (!templateError.isEmpty()) {
+        downloads.dropQueued();
         result.message = templateError;
         return result;
     }
@@ -734,6 +742,7 @@ RunResult Run::execute()
         if (!f.isEmpty())
             failures << f;
     drawPool.waitForDone();
+    downloads.dropQueued(); // every sheet is done: what a stopped run left is not fetched
     result.stats.joinWaitMs = phase.elapsed();
     result.stats.downloads = downloads.count();
     result.stats.downloadMs = downloads.spentMs();

@@ -5,6 +5,7 @@
 #include "common/BadgeFixture.h"
 #include "common/QrDecode.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
+#include "modules/net/CancelFlag.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
 #include "screens/BADGE_M/BadgeSelection.h"
 #include "screens/BADGE_M/BadgeSheetLayout.h"
@@ -70,6 +71,7 @@ private slots:
     void noNetwork();
     void pictureFaults_data();
     void pictureFaults();
+    void stoppedRunLeavesTheQueuedDownloads();
     void failedJoinKeepsTheSheets();
     void inputsFromWindow();
     void sheetsReadBack_data();
@@ -322,6 +324,40 @@ void TestBadgeRun::pictureFaults()
         QVERIFY(near(QColor(front.pixel(at)), QColor(missingFront.pixel(at)), 12));
     for (const QPoint &at : {QPoint(883 + 50, 36 + 185), QPoint(883 + 30 + 20, 36 + 165 + 20)})
         QVERIFY(near(QColor(back.pixel(at)), QColor(missingBack.pixel(at)), 12));
+}
+
+// A run stopped after its first sheet does not wait for the pictures that
+// no sheet will need: with every QR image slow, fetched four at a time, they
+// would hold it some 6 s.
+void TestBadgeRun::stoppedRunLeavesTheQueuedDownloads()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 40;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    for (int custid = 1001; custid <= 1040; ++custid)
+        fx.standin().script(
+            {{"path",
+              QStringLiteral("/ressources/qrimage/EVT2025/EVT2025-Cust-%1.png").arg(custid).toStdString()},
+             {"delay_ms", 600}});
+    auto flag = std::make_shared<net::CancelFlag>();
+    in.cancel = flag;
+    in.drawThreads = 2; // the backs, which wait for their QR images, not begun when it stops
+    in.progress = [flag](int done, int) {
+        if (done >= 1)
+            flag->cancel();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult r = runPrint(in);
+    const qint64 spent = timer.elapsed();
+    QVERIFY2(r.cancelled, qPrintable(r.message));
+    QVERIFY2(spent < 3000, qPrintable(QString::number(spent)));
+    int qr = 0;
+    for (const auto &call : fx.standin().journal())
+        qr += QString::fromStdString(call["path"].get<std::string>()).startsWith("/ressources/qrimage/");
+    QVERIFY2(qr < 40, qPrintable(QString::number(qr)));
 }
 
 void TestBadgeRun::failedJoinKeepsTheSheets()
