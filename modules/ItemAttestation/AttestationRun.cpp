@@ -76,7 +76,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
     done.bonus_pixel = page.bonus_pixel;
     QString error;
     if (!saveUnitFile(page.image, job.path, &error)) {
-        done.error = QStringLiteral("Désolé ...\nImpossible d'enregistrer l'attestation %1 :\n%2")
+        done.error = QStringLiteral("Impossible d'enregistrer l'attestation %1 :\n%2")
                          .arg(QDir::toNativeSeparators(job.path), error);
         return done;
     }
@@ -86,7 +86,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
         done.png = imaging::encodePng(std::move(page.image), 6, 300); // the page is not needed after
         done.pngMs = t.restart();
         if (done.png.isEmpty()) {
-            done.error = QStringLiteral("Désolé ...\nImpossible de préparer l'image PNG de l'attestation.");
+            done.error = QStringLiteral("Impossible de préparer l'image PNG de l'attestation.");
             return done;
         }
     }
@@ -147,7 +147,7 @@ QString madeFolder(const RunInputs &in, QString *error)
     if (folder.isEmpty())
         return QString();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        *error = QStringLiteral("Désolé ...\nImpossible de créer le dossier %1")
+        *error = QStringLiteral("Impossible de créer le dossier %1")
                      .arg(QDir::toNativeSeparators(folder));
         return QString();
     }
@@ -346,7 +346,7 @@ bool decodeDialogInputs(const Json &row, DialogInputs *out, QString *error)
 RunOutcome dialogRefusedOutcome()
 {
     RunOutcome out =
-        failed(QStringLiteral("Désolé ...\nImpression annulée : aucun signataire n'a été choisi."));
+        failed(QStringLiteral("Impression annulée : aucun signataire n'a été choisi."));
     out.dialogRefused = true;
     return out;
 }

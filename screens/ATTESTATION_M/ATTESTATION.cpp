@@ -16,6 +16,7 @@
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
+#include "modules/ui/Sorry.h"
 #include "modules/ui/WaitCursor.h"
 #include "modules/workers/JsonVariant.h"
 #include "modules/workers/WORKER.h"
@@ -483,7 +484,7 @@ void ATTESTATION::f_actionImprimer()
         all_caractere_secure = outcome.all_caractere_secure;
         bonus_pixel = outcome.bonus_pixel;
     }
-    message(outcome.message);
+    message(outcome.ok ? outcome.message : sorry::tight(outcome.message));
 }
 
 void ATTESTATION::f_actionOuvrir()
