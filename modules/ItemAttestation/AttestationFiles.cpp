@@ -93,8 +93,7 @@ UploadAnswer uploadPage(const PageUpload &page)
         page.api + QStringLiteral("certificat_manager.php"), fields, files, headers, options);
     Json body;
     if (!result.ok() || !result.readJson(body, false)) {
-        answer.message =
-            QStringLiteral("L'envoi de l'attestation a échoué :\n%1").arg(result.message);
+        answer.message = QStringLiteral("L'envoi de l'attestation a échoué :\n%1").arg(result.message);
         return answer;
     }
     const bool accepted = result.status < 400 && body.is_object() && body.contains("action") &&
@@ -123,9 +122,8 @@ MergeResult mergeUnitFiles(const QStringList &unitFiles, const QString &folder, 
         break;
     case pdf::LotJoin::Failure::Remove:
         r.ok = false;
-        r.failure =
-            QStringLiteral("Le fichier %1 n'a pas pu être supprimé après le regroupement.")
-                .arg(QDir::toNativeSeparators(join.path));
+        r.failure = QStringLiteral("Le fichier %1 n'a pas pu être supprimé après le regroupement.")
+                        .arg(QDir::toNativeSeparators(join.path));
         break;
     }
     return r;

@@ -148,10 +148,9 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
         const RunImages::Result sig = images.image(setup.eSignePath[size_t(s.k - 1)]);
         if (sig.localUnreadable) {
             if (error)
-                *error =
-                    QStringLiteral("L'image de signature du signataire %1 est illisible :\n%2")
-                        .arg(s.k)
-                        .arg(setup.eSignePath[size_t(s.k - 1)].localPath);
+                *error = QStringLiteral("L'image de signature du signataire %1 est illisible :\n%2")
+                             .arg(s.k)
+                             .arg(setup.eSignePath[size_t(s.k - 1)].localPath);
             return false;
         }
         if (sig.image.isNull())

@@ -147,8 +147,7 @@ QString madeFolder(const RunInputs &in, QString *error)
     if (folder.isEmpty())
         return QString();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        *error = QStringLiteral("Impossible de créer le dossier %1")
-                     .arg(QDir::toNativeSeparators(folder));
+        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
         return QString();
     }
     return folder;
@@ -345,8 +344,7 @@ bool decodeDialogInputs(const Json &row, DialogInputs *out, QString *error)
 
 RunOutcome dialogRefusedOutcome()
 {
-    RunOutcome out =
-        failed(QStringLiteral("Impression annulée : aucun signataire n'a été choisi."));
+    RunOutcome out = failed(QStringLiteral("Impression annulée : aucun signataire n'a été choisi."));
     out.dialogRefused = true;
     return out;
 }
