@@ -745,8 +745,10 @@ private Q_SLOTS:
         QCOMPARE(r.error, HttpErrorKind::File);
         QVERIFY2(r.message.contains(file), qPrintable(r.message));
         QVERIFY(r.body.isEmpty());
+        // The watcher notes the cut just after the truncation the post
+        // already saw: give it a moment to say so.
         if (shrink)
-            QVERIFY(shrink->done());
+            QTRY_VERIFY_WITH_TIMEOUT(shrink->done(), 2000);
         QTRY_VERIFY(standin.journalFor(path)[0].contains("complete"));
         QVERIFY(!standin.journalFor(path)[0]["complete"].get<bool>());
     }
