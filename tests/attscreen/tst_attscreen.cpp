@@ -890,7 +890,10 @@ private Q_SLOTS:
                                                     "champ texte_item n'est pas un JSON valide."
                                                  << true;
         QTest::newRow("template_item without border_size")
-            << int(BadTemplateItem) << "Désolé ...\nParamètres de l'attestation invalides : " << false;
+            << int(BadTemplateItem)
+            << "Désolé ...\nParamètres de l'attestation invalides : la clé border_size de template_item est "
+               "absente."
+            << true;
         QTest::newRow("attestation folder cannot be made")
             << int(FolderBlocked) << "Désolé ...\nImpossible de créer le dossier " + folder << true;
         QTest::newRow("upload answer not JSON")

@@ -96,20 +96,18 @@ void TestBadgePrintAction::actionMessagesAndCursor()
 void TestBadgePrintAction::failureTexts_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("text");     // the box's text, or how it starts
-    QTest::addColumn<QString>("contains"); // empty: the text is the whole box
+    QTest::addColumn<QString>("text"); // %1: the run's scratch folder
     QTest::newRow("event code cannot name a folder")
         << int(BadEventCode)
         << QStringLiteral(
                "Désolé ... \nle code de l'événement « ../EVT » ne peut pas servir de nom de dossier.\n"
-               "Évitez les caractères / \\ < > : \" | ? * et les noms . ou ..")
-        << QString();
+               "Évitez les caractères / \\ < > : \" | ? * et les noms . ou ..");
     QTest::newRow("missing template")
-        << int(MissingTemplate) << QStringLiteral("Désolé ... \nImage illisible : ")
-        << QStringLiteral("badge10p1.jpg");
+        << int(MissingTemplate)
+        << QStringLiteral(
+               "Désolé ... \nImage illisible : %1/ressources/Template/badge10p1.jpg (File not found)");
     QTest::newRow("unreadable font") << int(UnreadableFont)
-                                     << QStringLiteral("Désolé ... \nPolice illisible : ")
-                                     << QStringLiteral("ALGER.TTF");
+                                     << QStringLiteral("Désolé ... \nPolice illisible : %1/ALGER.TTF");
 }
 
 // A run that fails before any sheet: one box, the run's own words after the
@@ -118,7 +116,6 @@ void TestBadgePrintAction::failureTexts()
 {
     QFETCH(int, fault);
     QFETCH(QString, text);
-    QFETCH(QString, contains);
     BadgeFixture fx;
     BadgeFixture::Options o;
     o.participants = 2;
@@ -144,10 +141,7 @@ void TestBadgePrintAction::failureTexts()
     QCOMPARE(prompter.calls.size(), 1);
     QCOMPARE(prompter.last().title, QStringLiteral("Tamvero Zyv"));
     const QString shown = prompter.last().text;
-    if (contains.isEmpty())
-        QCOMPARE(shown, text);
-    else
-        QVERIFY2(shown.startsWith(text) && shown.contains(contains), qPrintable(shown));
+    QCOMPARE(shown, text.contains("%1") ? text.arg(scratch.path()) : text);
     QCOMPARE(shown.count("Désolé"), 1);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
