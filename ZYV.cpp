@@ -22,7 +22,6 @@
 #include "modules/auth/check_user_status.h"
 #include "modules/auth/register_app_token.h"
 #include "modules/ressources/load_eventdata.h"
-#include "modules/ui/Sorry.h"
 #include "screens/login_overlay/LoginOverlay.h"
 
 #include <QApplication>
@@ -767,7 +766,7 @@ void window::on_update_download_finished(const QString &path)
     if (runDialog(dialog) == QDialog::Accepted) {
         QString error;
         if (app_update_manager->launch_installer(path, &error) != AppManageUpdate::LaunchError::None)
-            Prompter::critical(this, QStringLiteral("Erreur"), sorry::dots(error));
+            Prompter::critical(this, QStringLiteral("Erreur"), error);
         return;
     }
     log_debug(QStringLiteral("Installation obligatoire refusée -> Nettoyage et fermeture du logiciel"));

@@ -199,7 +199,7 @@ void TestBadgePrintAction::progressThenCancel()
         }
         stayedUp = dialog->result() != QDialog::Accepted; // until the current sheets are done
         buttonOff = !dialog->cancelButton()->isEnabled();
-        QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
+        (void)QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
         return dialog->result();
     };
     const RunResult r =

@@ -310,7 +310,7 @@ private Q_SLOTS:
         w.on_update_download_finished(home->filePath("tmp/absent.exe"));
         QCOMPARE(prompter.kinds(), QStringList({"critical"}));
         QCOMPARE(prompter.last().title, QStringLiteral("Erreur"));
-        QCOMPARE(prompter.last().text, QStringLiteral("Désolé ... \nInstallateur introuvable"));
+        QCOMPARE(prompter.last().text, QStringLiteral("Installateur introuvable"));
         QVERIFY(w.isVisible());
         QVERIFY(!w.windows_force_close);
         QVERIFY(!w.update_checker->update_timer->isActive());
