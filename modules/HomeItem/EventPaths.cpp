@@ -44,7 +44,7 @@ bool isReservedDeviceName(const QString &name)
 bool refuse(QString *error, const QString &what, const QString &name)
 {
     if (error)
-        *error = QStringLiteral("Désolé, %1 « %2 » ne peut pas servir de nom de dossier.\n"
+        *error = QStringLiteral("%1 « %2 » ne peut pas servir de nom de dossier.\n"
                                 "Évitez les caractères / \\ < > : \" | ? * et les noms . ou ..")
                      .arg(what, printable(name));
     return false;
@@ -128,7 +128,7 @@ QString EventPaths::usableEventCode(const nlohmann::ordered_json &eventRecord, Q
     const QString code = QString::fromStdString(records::jsonText(eventRecord, "event"));
     if (code.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Désolé ... \nAucun événement chargé : choisissez d'abord un événement.");
+            *error = QStringLiteral("Aucun événement chargé : choisissez d'abord un événement.");
         return QString();
     }
     return checkEventCode(code, error) ? code : QString();

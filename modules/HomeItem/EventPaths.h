@@ -9,11 +9,11 @@ class EventPaths
 {
 public:
     // True when the text can stand as one folder name on every system the
-    // program runs on; otherwise false with a "Désolé ..." text in *error.
+    // program runs on; otherwise false with the reason in *error.
     static bool checkFolderName(const QString &name, QString *error = nullptr);
     static bool checkEventCode(const QString &eventCode, QString *error = nullptr);
     // The code (`event`) of an event record, checked as above. Empty, with a
-    // "Désolé ..." text in *error, when no event is loaded (no record, one
+    // reason in *error, when no event is loaded (no record, one
     // that is not an object, no code or an empty one) or the code is refused.
     static QString usableEventCode(const nlohmann::ordered_json &eventRecord, QString *error = nullptr);
 

@@ -116,9 +116,8 @@ void makeDatabaseFolder(const QString &dir)
     if (QFileInfo(dir).isDir())
         return;
     if (!QDir().mkpath(dir))
-        throw SettingsError(
-            QStringLiteral("Désolé, impossible de créer le dossier de la base de données :\n%1")
-                .arg(QDir::toNativeSeparators(dir)));
+        throw SettingsError(QStringLiteral("Impossible de créer le dossier de la base de données :\n%1")
+                                .arg(QDir::toNativeSeparators(dir)));
 }
 
 void makeTables(const QString &file)
@@ -131,14 +130,13 @@ void makeTables(const QString &file)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         if (!db.open()) {
-            error = QStringLiteral("Désolé, impossible d'ouvrir la base de données :\n%1\n%2")
+            error = QStringLiteral("Impossible d'ouvrir la base de données :\n%1\n%2")
                         .arg(QDir::toNativeSeparators(file), db.lastError().text());
         } else {
             QSqlQuery query(db);
             for (const char *statement : {kCreateTableUser, kCreateTableCustomer}) {
                 if (!query.exec(QString::fromLatin1(statement))) {
-                    error = QStringLiteral(
-                                "Désolé, impossible de créer les tables de la base de données :\n%1\n%2")
+                    error = QStringLiteral("Impossible de créer les tables de la base de données :\n%1\n%2")
                                 .arg(QDir::toNativeSeparators(file), query.lastError().text());
                     break;
                 }

@@ -61,8 +61,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
         }
         why = QString::fromLocal8Bit(ec.message().c_str());
     }
-    *error = QStringLiteral("Désolé, impossible d'écrire le fichier %1 : %2")
-                 .arg(QDir::toNativeSeparators(path), why);
+    *error =
+        QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), why);
     return false;
 }
 
@@ -195,7 +195,7 @@ QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QS
         return QString();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         if (error)
-            *error = QStringLiteral("Désolé ... impossible de créer le dossier des images QR :\n%1")
+            *error = QStringLiteral("Impossible de créer le dossier des images QR :\n%1")
                          .arg(QDir::toNativeSeparators(folder));
         return QString();
     }

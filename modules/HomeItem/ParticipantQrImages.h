@@ -31,7 +31,7 @@ struct ParticipantQrRun {
 };
 
 // The event's QR image folder: folder_impression with BADGE and QRIMAGE,
-// made with its missing parents. Empty, with a "Désolé ..." text, when the
+// made with its missing parents. Empty, with what failed, when the
 // event code cannot be a folder name or the folder cannot be made.
 QString participantQrFolder(const ZyvWindowBase &w, const QString &eventCode, QString *error = nullptr);
 

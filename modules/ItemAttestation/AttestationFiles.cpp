@@ -82,7 +82,7 @@ UploadAnswer uploadPage(const PageUpload &page)
     try {
         headers = get_auth_headers(page.appname);
     } catch (const CredentialStoreError &e) {
-        answer.message = QStringLiteral("Désolé ...\n%1").arg(e.message());
+        answer.message = e.message();
         return answer;
     }
     // The page goes with the inactivity limit; the answer must then be
@@ -93,8 +93,7 @@ UploadAnswer uploadPage(const PageUpload &page)
         page.api + QStringLiteral("certificat_manager.php"), fields, files, headers, options);
     Json body;
     if (!result.ok() || !result.readJson(body, false)) {
-        answer.message =
-            QStringLiteral("Désolé ...\nL'envoi de l'attestation a échoué :\n%1").arg(result.message);
+        answer.message = QStringLiteral("L'envoi de l'attestation a échoué :\n%1").arg(result.message);
         return answer;
     }
     const bool accepted = result.status < 400 && body.is_object() && body.contains("action") &&
@@ -118,14 +117,13 @@ MergeResult mergeUnitFiles(const QStringList &unitFiles, const QString &folder, 
         break;
     case pdf::LotJoin::Failure::Join:
         r.ok = false;
-        r.failure = QStringLiteral("Désolé ...\nLe regroupement des attestations dans %1 a échoué :\n%2")
+        r.failure = QStringLiteral("Le regroupement des attestations dans %1 a échoué :\n%2")
                         .arg(QDir::toNativeSeparators(join.path), join.detail);
         break;
     case pdf::LotJoin::Failure::Remove:
         r.ok = false;
-        r.failure =
-            QStringLiteral("Désolé ...\nLe fichier %1 n'a pas pu être supprimé après le regroupement.")
-                .arg(QDir::toNativeSeparators(join.path));
+        r.failure = QStringLiteral("Le fichier %1 n'a pas pu être supprimé après le regroupement.")
+                        .arg(QDir::toNativeSeparators(join.path));
         break;
     }
     return r;

@@ -19,7 +19,7 @@ constexpr qreal kUnitPpi = 100; // unit files: 24 x 16.97 inches
 constexpr int kUnitJpegQuality = 94;
 
 // folder_impression for the event, in its ATTESTATION folder; empty with a
-// "Désolé ..." text when the event code cannot name a folder.
+// neutral text when the event code cannot name a folder.
 QString attestationFolder(const QString &folder_impression, const QString &eventCode,
                           QString *error = nullptr);
 
@@ -71,7 +71,7 @@ UploadAnswer uploadPage(const PageUpload &page);
 
 struct MergeResult {
     bool ok = true;
-    QString failure;      // "Désolé ..." text when !ok
+    QString failure;      // what failed, when !ok
     QStringList merged;   // written merged files, in order
     bool removed = false; // the unit files were removed
 };

@@ -41,7 +41,7 @@ bool lineFault(const QString &text, const char *name, QString *error)
     if (!hasLineBreak(text))
         return false;
     if (error)
-        *error = QStringLiteral("Désolé ...\nLe texte %1 doit tenir sur une ligne : retirez-en les sauts de "
+        *error = QStringLiteral("Le texte %1 doit tenir sur une ligne : retirez-en les sauts de "
                                 "ligne.")
                      .arg(QLatin1String(name));
     return true;
@@ -71,7 +71,7 @@ bool checkPageSetup(const PageSetup &setup, QString *error)
 {
     if (setup.templateImage.isNull()) {
         if (error)
-            *error = QStringLiteral("Désolé ...\nLe modèle de l'attestation est absent.");
+            *error = QStringLiteral("Le modèle de l'attestation est absent.");
         return false;
     }
     return !lineFault(setup.texts.description0, "Description 0", error) &&
@@ -148,10 +148,9 @@ bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages
         const RunImages::Result sig = images.image(setup.eSignePath[size_t(s.k - 1)]);
         if (sig.localUnreadable) {
             if (error)
-                *error =
-                    QStringLiteral("Désolé ...\nL'image de signature du signataire %1 est illisible :\n%2")
-                        .arg(s.k)
-                        .arg(setup.eSignePath[size_t(s.k - 1)].localPath);
+                *error = QStringLiteral("L'image de signature du signataire %1 est illisible :\n%2")
+                             .arg(s.k)
+                             .arg(setup.eSignePath[size_t(s.k - 1)].localPath);
             return false;
         }
         if (sig.image.isNull())

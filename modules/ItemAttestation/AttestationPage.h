@@ -93,7 +93,7 @@ private:
 // description 2 and date line of one line each.
 bool checkPageSetup(const PageSetup &setup, QString *error = nullptr);
 
-// The page of one person. False, with a "Désolé ..." text, when a font cannot
+// The page of one person. False, with a neutral text, when a font cannot
 // be opened, a one-line text holds a line break, a local e-signature file is
 // not an image or the QR code cannot be made.
 bool drawAttestationPage(const PageSetup &setup, const Person &person, RunImages &images,

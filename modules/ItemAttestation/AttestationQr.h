@@ -49,7 +49,7 @@ QString checkAddress(const QString &base, const QString &cipherText);
 
 constexpr int kQrSide = 240;
 // The address as a QR code (level H, 10 pixels per module, quiet zone of 4),
-// brought to 240 x 240 by nearest neighbour. Null, with a "Désolé ..." text,
+// brought to 240 x 240 by nearest neighbour. Null, with a neutral text,
 // when the address does not fit in a QR code.
 QImage attestationQrImage(const QString &address, QString *error = nullptr);
 

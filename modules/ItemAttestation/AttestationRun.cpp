@@ -76,7 +76,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
     done.bonus_pixel = page.bonus_pixel;
     QString error;
     if (!saveUnitFile(page.image, job.path, &error)) {
-        done.error = QStringLiteral("Désolé ...\nImpossible d'enregistrer l'attestation %1 :\n%2")
+        done.error = QStringLiteral("Impossible d'enregistrer l'attestation %1 :\n%2")
                          .arg(QDir::toNativeSeparators(job.path), error);
         return done;
     }
@@ -86,7 +86,7 @@ PageDone makePage(const PageSetup &setup, RunImages &images, const PageJob &job)
         done.png = imaging::encodePng(std::move(page.image), 6, 300); // the page is not needed after
         done.pngMs = t.restart();
         if (done.png.isEmpty()) {
-            done.error = QStringLiteral("Désolé ...\nImpossible de préparer l'image PNG de l'attestation.");
+            done.error = QStringLiteral("Impossible de préparer l'image PNG de l'attestation.");
             return done;
         }
     }
@@ -104,6 +104,226 @@ RunOutcome failed(const QString &message)
     RunOutcome out;
     out.message = message;
     return out;
+}
+
+// The checks made before any file: the settings row decoded afresh, as the
+// dialog was opened with it, the choice put into this run's own signatory
+// record, the template stretched once (each page then starts from a copy).
+bool checkedSetup(const RunInputs &in, PageSetup *setup, QString *error)
+{
+    const Json &row = in.CertificatSettingsRead;
+    DialogInputs asked;
+    if (!decodeDialogInputs(row, &asked, error))
+        return false;
+    recordChoice(asked.signataires, in.choice.chosen);
+    setup->texts = in.choice.descriptions;
+    setup->nlines = asked.nlines;
+    if (!decodeTemplateItem(row, &setup->geometry, error) ||
+        !chosenSignatories(asked.signataires, in.choice.chosen, &setup->signatories, error))
+        return false;
+    if (!in.certificatTemplateImageObj.isNull())
+        setup->templateImage = imaging::resized(in.certificatTemplateImageObj, kPageWidth, kPageHeight)
+                                   .convertToFormat(QImage::Format_ARGB32);
+    setup->eventQr = in.qrcodeDefautPath;
+    setup->eSignePath = in.eSignePath;
+    setup->event = in.EVENTDATA;
+    setup->checkAddressBase = checkAddressBase(in.api);
+    setup->isAttestationTexte = in.isAttestationTexte;
+    setup->isAttestationTexte2 = in.isAttestationTexte2;
+    setup->isAttestationCustid = in.isAttestationCustid;
+    setup->timeout = in.timeout;
+    return checkPageSetup(*setup, error);
+}
+
+QString eventCodeOf(const RunInputs &in)
+{
+    return QString::fromStdString(records::jsonText(in.EVENTDATA, "event"));
+}
+
+// The event's attestation folder, made when missing; empty with the reason.
+QString madeFolder(const RunInputs &in, QString *error)
+{
+    const QString folder = attestationFolder(in.folder_impression, eventCodeOf(in), error);
+    if (folder.isEmpty())
+        return QString();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
+        return QString();
+    }
+    return folder;
+}
+
+struct RunPlan {
+    std::vector<PageJob> jobs;  // in person order
+    bool eventQrNeeded = false; // some page shows the event QR image
+};
+
+// Everything decided in person order before any page is drawn: the file
+// names, whether the page is sent, its cipher key.
+RunPlan planPages(const RunInputs &in, const QString &folder)
+{
+    const KeySource key = in.key ? in.key : systemKeySource();
+    const int alphabet = allCaractereSecure().size();
+    const int count = in.attestationNom.size();
+    RunPlan plan;
+    plan.jobs.resize(static_cast<size_t>(count));
+    platform::TakenNames taken;
+    for (int i = 0; i < count; ++i) {
+        PageJob &job = plan.jobs[size_t(i)];
+        job.person.name = in.attestationNom.at(i);
+        if (in.isAttestationTexte)
+            job.person.texte = textAt(in.attestationTexte, in.isUniqueTexte ? 0 : i);
+        if (in.isAttestationTexte2)
+            job.person.texte2 = textAt(in.attestationTexte2, in.isUniqueTexte2 ? 0 : i);
+        if (in.isAttestationCustid)
+            job.person.custid = textAt(in.attestationCustid, i);
+        job.upload = in.isAttestationCustid && numericParticipantId(job.person.custid).has_value();
+        plan.eventQrNeeded = plan.eventQrNeeded || !job.upload;
+        if (job.upload)
+            for (int n = 0; n < 6; ++n)
+                job.key.push_back(key(alphabet));
+        job.path = unitFilePath(
+            folder, identityText(job.person.name, in.isAttestationTexte2 ? job.person.texte2 : QString()),
+            &taken);
+    }
+    return plan;
+}
+
+// The event QR image and the chosen e-signatures, fetched before the pages.
+void fetchRunImages(const PageSetup &setup, bool eventQrNeeded, RunImages *images)
+{
+    if (eventQrNeeded)
+        images->image(setup.eventQr);
+    for (const Signatory &s : setup.signatories)
+        if (s.cachet && s.k >= 1 && s.k <= int(setup.eSignePath.size()))
+            images->image(setup.eSignePath[size_t(s.k - 1)]);
+}
+
+// Pages drawn on a pool a few ahead of the run thread, handed back in
+// person order.
+class PagePipeline
+{
+public:
+    PagePipeline(const PageSetup &setup, RunImages &images, const std::vector<PageJob> &jobs, int threads)
+        : m_setup(setup), m_images(images), m_jobs(jobs), m_window(threads * 2)
+    {
+        m_pool.setMaxThreadCount(threads);
+    }
+    ~PagePipeline() { m_pool.waitForDone(); }
+
+    // The page of the next person, waited for.
+    PageDone next()
+    {
+        submit();
+        QFuture<PageDone> future = m_pending.front();
+        m_pending.pop_front();
+        return future.result();
+    }
+
+    // After a failure at `failedIndex`: the pages already started end, and
+    // their files go; those not started yet are dropped.
+    void stopAt(int failedIndex)
+    {
+        m_pool.clear();
+        m_pool.waitForDone();
+        for (int j = failedIndex + 1; j < m_submitted; ++j) // absent for the dropped ones
+            QFile::remove(m_jobs[size_t(j)].path);
+    }
+
+private:
+    void submit()
+    {
+        const int count = int(m_jobs.size());
+        while (m_submitted < count && int(m_pending.size()) < m_window) {
+            const PageJob *job = &m_jobs[size_t(m_submitted++)];
+            const PageSetup *setup = &m_setup;
+            RunImages *images = &m_images;
+            m_pending.push_back(
+                QtConcurrent::run(&m_pool, [setup, images, job] { return makePage(*setup, *images, *job); }));
+        }
+    }
+
+    const PageSetup &m_setup;
+    RunImages &m_images;
+    const std::vector<PageJob> &m_jobs;
+    const int m_window; // pages drawn ahead of the uploads
+    QThreadPool m_pool;
+    std::deque<QFuture<PageDone>> m_pending;
+    int m_submitted = 0;
+};
+
+// Sends one person's page, with the texts it carries.
+UploadAnswer sendPage(const RunInputs &in, const PageSetup &setup, const PageJob &job, const PageDone &done)
+{
+    PageUpload up;
+    up.api = in.api;
+    up.appname = in.appname;
+    up.timeout = in.timeout;
+    // The id as the QR payload carries it, without the blanks around it.
+    up.custid = numericParticipantId(job.person.custid).value_or(QString());
+    up.event = eventCodeOf(in);
+    up.eventid = QString::fromStdString(records::jsonText(in.EVENTDATA, "eventid"));
+    up.userid = QString::fromStdString(records::jsonText(in.USERDATA, "id"));
+    up.texte = texteJson(setup.texts, done.identity, done.typeText);
+    up.png = done.png;
+    up.cancel = in.cancel;
+    return uploadPage(up);
+}
+
+// Draws and saves every page on the pool and sends those of numeric ids on
+// this thread, in person order. False, with out->message, at the first page
+// that cannot be made or sent: the pages after it are not kept.
+bool drawAndSend(const RunInputs &in, const PageSetup &setup, RunImages &images,
+                 const std::vector<PageJob> &jobs, RunOutcome *out)
+{
+    const int threads = in.drawThreads > 0 ? in.drawThreads : qMax(1, QThread::idealThreadCount());
+    PagePipeline pages(setup, images, jobs, threads);
+    for (int i = 0; i < int(jobs.size()); ++i) {
+        const PageJob &job = jobs[size_t(i)];
+        const PageDone done = pages.next();
+        out->stats.drawMs += done.drawMs;
+        out->stats.pdfMs += done.pdfMs;
+        out->stats.pngMs += done.pngMs;
+        if (done.written)
+            out->unitFiles << job.path;
+        if (!done.ok) {
+            pages.stopAt(i);
+            out->message = done.error;
+            return false;
+        }
+        ++out->stats.pages;
+        out->bonus_pixel = done.bonus_pixel;
+        if (!job.upload)
+            continue;
+        QElapsedTimer t;
+        t.start();
+        const UploadAnswer answer = sendPage(in, setup, job, done);
+        out->stats.uploadMs += t.elapsed();
+        ++out->stats.uploads;
+        if (answer.kind == UploadAnswer::Kind::Failed) {
+            pages.stopAt(i);
+            out->message = answer.message;
+            return false;
+        }
+        if (answer.kind == UploadAnswer::Kind::Refused)
+            out->refused << job.person.name;
+    }
+    return true;
+}
+
+// The unit files joined in lots, then the outcome of a run whose pages were
+// all made.
+void mergeRun(const RunInputs &in, const QString &folder, const QString &date, RunOutcome *out)
+{
+    const bool clean = in.choice.parametres.value(QStringLiteral("nettoyer_attestations_unitaires"), true);
+    QElapsedTimer t;
+    t.start();
+    const MergeResult merged = mergeUnitFiles(out->unitFiles, folder, in.attestationType, date, clean);
+    out->stats.mergeMs = t.elapsed();
+    out->mergedFiles = merged.merged;
+    out->unitFilesRemoved = merged.removed;
+    out->ok = merged.ok;
+    out->message = merged.ok ? successMessage(out->refused) : merged.failure;
 }
 
 } // namespace
@@ -124,8 +344,7 @@ bool decodeDialogInputs(const Json &row, DialogInputs *out, QString *error)
 
 RunOutcome dialogRefusedOutcome()
 {
-    RunOutcome out =
-        failed(QStringLiteral("Désolé ...\nImpression annulée : aucun signataire n'a été choisi."));
+    RunOutcome out = failed(QStringLiteral("Impression annulée : aucun signataire n'a été choisi."));
     out.dialogRefused = true;
     return out;
 }
@@ -135,173 +354,34 @@ RunOutcome f_attestation_manager(const RunInputs &in)
     QElapsedTimer total;
     total.start();
     QString error;
-    const Json &row = in.CertificatSettingsRead;
-
-    // The settings row decoded afresh, as the dialog was opened with it; the
-    // choice goes into this run's own signatory record.
-    DialogInputs asked;
-    if (!decodeDialogInputs(row, &asked, &error))
-        return failed(error);
-    const SignatoryChoice *choice = &in.choice;
-    recordChoice(asked.signataires, choice->chosen);
-
     PageSetup setup;
-    setup.texts = choice->descriptions;
-    setup.nlines = asked.nlines;
-    if (!decodeTemplateItem(row, &setup.geometry, &error) ||
-        !chosenSignatories(asked.signataires, choice->chosen, &setup.signatories, &error))
-        return failed(error);
-    // Stretched once here; each page then starts from a copy.
-    if (!in.certificatTemplateImageObj.isNull())
-        setup.templateImage = imaging::resized(in.certificatTemplateImageObj, kPageWidth, kPageHeight)
-                                  .convertToFormat(QImage::Format_ARGB32);
-    setup.eventQr = in.qrcodeDefautPath;
-    setup.eSignePath = in.eSignePath;
-    setup.event = in.EVENTDATA;
-    setup.checkAddressBase = checkAddressBase(in.api);
-    setup.isAttestationTexte = in.isAttestationTexte;
-    setup.isAttestationTexte2 = in.isAttestationTexte2;
-    setup.isAttestationCustid = in.isAttestationCustid;
-    setup.timeout = in.timeout;
-    if (!checkPageSetup(setup, &error))
+    if (!checkedSetup(in, &setup, &error))
         return failed(error);
 
     RunOutcome out;
     out.all_caractere_secure = allCaractereSecure();
-    const bool clean = choice->parametres.value(QStringLiteral("nettoyer_attestations_unitaires"), true);
-    const int count = in.attestationNom.size();
-    if (count == 0) {
+    if (in.attestationNom.isEmpty()) {
         out.ok = true;
         out.message = successMessage({});
         return out;
     }
-
-    const QString eventCode = QString::fromStdString(records::jsonText(in.EVENTDATA, "event"));
-    const QString folder = attestationFolder(in.folder_impression, eventCode, &error);
+    const QString folder = madeFolder(in, &error);
     if (folder.isEmpty())
         return failed(error);
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return failed(QStringLiteral("Désolé ...\nImpossible de créer le dossier %1")
-                          .arg(QDir::toNativeSeparators(folder)));
     out.folder = folder;
     const QString date = (in.runDate.isValid() ? in.runDate : QDateTime::currentDateTimeUtc().date())
                              .toString(QStringLiteral("yyyyMMdd"));
 
-    // Everything decided in person order before any page is drawn: the file
-    // names, whether the page is sent, its cipher key.
-    const KeySource key = in.key ? in.key : systemKeySource();
-    const int alphabet = allCaractereSecure().size();
-    std::vector<PageJob> jobs(static_cast<size_t>(count));
-    platform::TakenNames taken;
-    bool eventQrNeeded = false;
-    for (int i = 0; i < count; ++i) {
-        PageJob &job = jobs[size_t(i)];
-        job.person.name = in.attestationNom.at(i);
-        if (in.isAttestationTexte)
-            job.person.texte = textAt(in.attestationTexte, in.isUniqueTexte ? 0 : i);
-        if (in.isAttestationTexte2)
-            job.person.texte2 = textAt(in.attestationTexte2, in.isUniqueTexte2 ? 0 : i);
-        if (in.isAttestationCustid)
-            job.person.custid = textAt(in.attestationCustid, i);
-        job.upload = in.isAttestationCustid && numericParticipantId(job.person.custid).has_value();
-        eventQrNeeded = eventQrNeeded || !job.upload;
-        if (job.upload)
-            for (int n = 0; n < 6; ++n)
-                job.key.push_back(key(alphabet));
-        job.path = unitFilePath(
-            folder, identityText(job.person.name, in.isAttestationTexte2 ? job.person.texte2 : QString()),
-            &taken);
-    }
-
+    const RunPlan plan = planPages(in, folder);
     // The run's images, fetched once here, are only read by the threads.
     RunImages images(in.timeout);
-    if (eventQrNeeded)
-        images.image(setup.eventQr);
-    for (const Signatory &s : setup.signatories)
-        if (s.cachet && s.k >= 1 && s.k <= int(setup.eSignePath.size()))
-            images.image(setup.eSignePath[size_t(s.k - 1)]);
+    fetchRunImages(setup, plan.eventQrNeeded, &images);
     out.stats.downloads = images.downloads();
 
-    QThreadPool pool;
-    const int threads = in.drawThreads > 0 ? in.drawThreads : qMax(1, QThread::idealThreadCount());
-    pool.setMaxThreadCount(threads);
-    const int window = threads * 2; // pages drawn ahead of the uploads
-    std::deque<QFuture<PageDone>> pending;
-    int submitted = 0;
-    auto submit = [&] {
-        while (submitted < count && int(pending.size()) < window) {
-            const PageJob *job = &jobs[size_t(submitted++)];
-            pending.push_back(
-                QtConcurrent::run(&pool, [&setup, &images, job] { return makePage(setup, images, *job); }));
-        }
-    };
-    // After a failure: the pages already started end, and their files go.
-    auto stopAt = [&](int failedIndex) {
-        pool.clear(); // pages not started yet are dropped
-        pool.waitForDone();
-        for (int j = failedIndex + 1; j < submitted; ++j) // absent for the dropped ones
-            QFile::remove(jobs[size_t(j)].path);
-    };
-
-    const QString eventid = QString::fromStdString(records::jsonText(in.EVENTDATA, "eventid"));
-    const QString userid = QString::fromStdString(records::jsonText(in.USERDATA, "id"));
-    for (int i = 0; i < count; ++i) {
-        submit();
-        QFuture<PageDone> future = pending.front();
-        pending.pop_front();
-        const PageDone done = future.result();
-        out.stats.drawMs += done.drawMs;
-        out.stats.pdfMs += done.pdfMs;
-        out.stats.pngMs += done.pngMs;
-        if (done.written)
-            out.unitFiles << jobs[size_t(i)].path;
-        if (!done.ok) {
-            stopAt(i);
-            out.message = done.error;
-            out.stats.totalMs = total.elapsed();
-            return out;
-        }
-        ++out.stats.pages;
-        out.bonus_pixel = done.bonus_pixel;
-        if (!jobs[size_t(i)].upload)
-            continue;
-        QElapsedTimer t;
-        t.start();
-        PageUpload up;
-        up.api = in.api;
-        up.appname = in.appname;
-        up.timeout = in.timeout;
-        // The id as the QR payload carries it, without the blanks around it.
-        up.custid = numericParticipantId(jobs[size_t(i)].person.custid).value_or(QString());
-        up.event = eventCode;
-        up.eventid = eventid;
-        up.userid = userid;
-        up.texte = texteJson(setup.texts, done.identity, done.typeText);
-        up.png = done.png;
-        up.cancel = in.cancel;
-        const UploadAnswer answer = uploadPage(up);
-        out.stats.uploadMs += t.elapsed();
-        ++out.stats.uploads;
-        if (answer.kind == UploadAnswer::Kind::Failed) {
-            stopAt(i);
-            out.message = answer.message;
-            out.stats.totalMs = total.elapsed();
-            return out;
-        }
-        if (answer.kind == UploadAnswer::Kind::Refused)
-            out.refused << jobs[size_t(i)].person.name;
-    }
-
-    pool.waitForDone();
+    const bool allSent = drawAndSend(in, setup, images, plan.jobs, &out);
     releaseFreedMemory();
-    QElapsedTimer t;
-    t.start();
-    const MergeResult merged = mergeUnitFiles(out.unitFiles, folder, in.attestationType, date, clean);
-    out.stats.mergeMs = t.elapsed();
-    out.mergedFiles = merged.merged;
-    out.unitFilesRemoved = merged.removed;
-    out.ok = merged.ok;
-    out.message = merged.ok ? successMessage(out.refused) : merged.failure;
+    if (allSent)
+        mergeRun(in, folder, date, &out);
     out.stats.totalMs = total.elapsed();
     return out;
 }

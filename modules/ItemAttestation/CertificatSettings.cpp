@@ -11,7 +11,7 @@ namespace attestation
 namespace
 {
 
-const QString kPrefix = QStringLiteral("Désolé ...\nParamètres de l'attestation invalides : ");
+const QString kPrefix = QStringLiteral("Paramètres de l'attestation invalides : ");
 
 bool fail(QString *error, const QString &text)
 {
@@ -74,7 +74,7 @@ std::string key(const char *stem, int k)
 
 QString signatoryFault(int k, const QString &what)
 {
-    return QStringLiteral("Désolé ...\nSignataire %1 invalide : %2").arg(k).arg(what);
+    return QStringLiteral("Signataire %1 invalide : %2").arg(k).arg(what);
 }
 
 // cachet: true, false, a number (0 is false) or the texts the service sends

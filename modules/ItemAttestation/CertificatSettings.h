@@ -2,7 +2,7 @@
 // The certificate settings row of an attestation type, as the service sends
 // it: four fields, each a JSON text of an object. Each decoder reads one of
 // them anew, takes nothing for granted (no key has a default) and answers
-// false with a "Désolé ..." text that names the faulty field and key.
+// false with a text that names the faulty field and key.
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>

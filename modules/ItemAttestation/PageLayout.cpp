@@ -21,7 +21,7 @@ bool measure(const RasterFont &font, const QString &text, qreal *width, QString 
     const std::optional<qreal> w = font.textLength(text);
     if (!w || hasLineBreak(text)) {
         if (error)
-            *error = QStringLiteral("Désolé ...\nLe texte « %1 » doit tenir sur une ligne.").arg(text);
+            *error = QStringLiteral("Le texte « %1 » doit tenir sur une ligne.").arg(text);
         return false;
     }
     *width = *w;

@@ -48,7 +48,7 @@ struct TextBlocksLayout {
     int identityLines = 0;
 };
 
-// False with a "Désolé ..." text when a font cannot be opened or a one-line
+// False with a neutral text when a font cannot be opened or a one-line
 // text holds a line break.
 bool layoutTextBlocks(const TextBlocksInput &in, TextBlocksLayout *out, QString *error = nullptr);
 

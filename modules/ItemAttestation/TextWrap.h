@@ -23,7 +23,7 @@ struct WrappedText {
 // the size goes down by 2. With reduction_minimale, a result of 3 lines above
 // the starting size - 10 is laid out again at the starting size - 12, one of
 // 2 lines above the starting size - 8 at the starting size - 10. False, with
-// the font's "Désolé ..." text, when a new size cannot be opened.
+// the font's text, when a new size cannot be opened.
 bool wrap_text_by_pixel_width(const QString &text, const RasterFont &font, qreal max_width,
                               std::optional<int> nombre_max_ligne, bool reduction_minimale, WrappedText *out,
                               QString *error = nullptr);

@@ -112,7 +112,7 @@ void AppManageUpdate::set_update_target(const QString &version_serveur, const QS
         // target and let the download fail.
         m_installer_name = _base_name;
         m_installer_url = _base_url;
-        m_targetError = QStringLiteral("Désolé, la version proposée par le service n'est pas un numéro de "
+        m_targetError = QStringLiteral("La version proposée par le service n'est pas un numéro de "
                                        "version valide ; le téléchargement est refusé.");
         return;
     }
@@ -226,17 +226,16 @@ AppManageUpdate::LaunchError AppManageUpdate::launch_installer(const QString &in
         delete_installer(installer_path);
         if (expected.isEmpty())
             return fail(LaunchError::Verification,
-                        QStringLiteral("Désolé, le service n'a pas fourni l'empreinte de l'installateur : "
+                        QStringLiteral("Le service n'a pas fourni l'empreinte de l'installateur : "
                                        "il n'a pas été lancé et a été supprimé."));
         if (!read)
             return fail(LaunchError::Verification,
-                        QStringLiteral("Désolé, l'installateur n'a pas pu être vérifié (%1) : il n'a pas été "
+                        QStringLiteral("L'installateur n'a pas pu être vérifié (%1) : il n'a pas été "
                                        "lancé et a été supprimé.")
                             .arg(readError));
-        return fail(
-            LaunchError::Verification,
-            QStringLiteral("Désolé, l'installateur téléchargé ne correspond pas à celui publié par le "
-                           "service : il n'a pas été lancé et a été supprimé."));
+        return fail(LaunchError::Verification,
+                    QStringLiteral("L'installateur téléchargé ne correspond pas à celui publié par le "
+                                   "service : il n'a pas été lancé et a été supprimé."));
     }
 
     QString startError;

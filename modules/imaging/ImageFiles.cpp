@@ -16,7 +16,7 @@ bool loadImage(const QString &path, QImage *image, QString *error)
     *image = reader.read();
     if (image->isNull()) {
         if (error)
-            *error = QStringLiteral("Désolé, image illisible : %1 (%2)").arg(path, reader.errorString());
+            *error = QStringLiteral("Image illisible : %1 (%2)").arg(path, reader.errorString());
         return false;
     }
     return true;
@@ -31,8 +31,7 @@ bool decodeImage(const QByteArray &bytes, QImage *image, QString *error)
     *image = reader.read();
     if (image->isNull()) {
         if (error)
-            *error = QStringLiteral("Désolé, la réponse n'est pas une image lisible (%1)")
-                         .arg(reader.errorString());
+            *error = QStringLiteral("La réponse n'est pas une image lisible (%1)").arg(reader.errorString());
         return false;
     }
     return true;

@@ -23,11 +23,11 @@ bool QrImage::encode(const QByteArray &data, QrImage *code, QString *error)
         &QRcode_free);
     if (!qr) {
         if (error) {
-            *error = errno == ERANGE
-                         ? QStringLiteral("Désolé ... le texte (%1 octets) est trop long pour un code QR")
-                               .arg(data.size())
-                         : QStringLiteral("Désolé ... impossible de créer le code QR : %1")
-                               .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            *error =
+                errno == ERANGE
+                    ? QStringLiteral("Le texte (%1 octets) est trop long pour un code QR").arg(data.size())
+                    : QStringLiteral("Impossible de créer le code QR : %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
         }
         return false;
     }
@@ -79,7 +79,7 @@ QByteArray QrImage::pngBytes(int scale, int margin, QString *error) const
     if (!image.isNull() && writer.write(image))
         return bytes;
     if (error)
-        *error = QStringLiteral("Désolé ... impossible de dessiner le code QR : %1")
+        *error = QStringLiteral("Impossible de dessiner le code QR : %1")
                      .arg(image.isNull() ? QStringLiteral("image trop grande") : writer.errorString());
     return QByteArray();
 }

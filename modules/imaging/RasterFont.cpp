@@ -64,7 +64,7 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
         path = fileName;
     } else if (!platform::findFontFile(fileName, &path, error)) {
         if (error && error->isEmpty())
-            *error = QStringLiteral("Désolé, police introuvable : %1").arg(fileName);
+            *error = QStringLiteral("Police introuvable : %1").arg(fileName);
         return RasterFont();
     }
     RasterFont font;
@@ -73,7 +73,7 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
     font.m_raw = openedOnThisThread(path, pixelSize);
     if (!font.m_raw.isValid()) {
         if (error)
-            *error = QStringLiteral("Désolé, police illisible : %1").arg(path);
+            *error = QStringLiteral("Police illisible : %1").arg(path);
         return RasterFont();
     }
     return font;

@@ -110,8 +110,7 @@ bool decodeImageScaled(const QByteArray &bytes, const QSize &size, QImage *image
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return readScaled(reader, size, image, error,
-                      QStringLiteral("Désolé, la réponse n'est pas une image lisible"));
+    return readScaled(reader, size, image, error, QStringLiteral("La réponse n'est pas une image lisible"));
 }
 
 bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QString *error)
@@ -119,7 +118,7 @@ bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QStr
     if (loadJpegAtSize(path, size, image))
         return true;
     QImageReader reader(path);
-    return readScaled(reader, size, image, error, QStringLiteral("Désolé, image illisible : ") + path);
+    return readScaled(reader, size, image, error, QStringLiteral("Image illisible : ") + path);
 }
 
 } // namespace imaging

@@ -3,7 +3,6 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/records/ListFileNames.h"
 #include "modules/records/XlsxWriter.h"
@@ -34,69 +33,69 @@ QString listFolder(const ListScreen &screen, const QString &screenFolder, QStrin
 namespace
 {
 
-// The list folder of an export, or the empty text once the user has been
-// told why there is none (nothing shown, or no usable folder).
-QString exportFolder(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts)
+ExportOutcome outcome(ExportOutcome::Kind kind, const QString &message, const QString &path = QString())
 {
-    QWidget *parent = screen.listWindow();
-    const QString title = screen.settings.c_WindowName;
+    ExportOutcome out;
+    out.kind = kind;
+    out.message = message;
+    out.path = path;
+    return out;
+}
+
+// The list folder of an export, or the empty text with the outcome that
+// says why there is none (nothing shown, or no usable folder).
+QString exportFolder(const ListScreen &screen, const QString &screenFolder, const ExportTexts &texts,
+                     ExportOutcome *out)
+{
     if (screen.list.TABLEDATAFRAME.rowCount() < 1) {
-        Prompter::about(parent, title, texts.nothing);
+        *out = outcome(ExportOutcome::Kind::Refused, texts.nothing);
         return QString();
     }
     QString error;
     const QString folder = listFolder(screen, screenFolder, &error);
     if (folder.isEmpty())
-        Prompter::about(parent, title, error);
+        *out = outcome(ExportOutcome::Kind::Failed, error);
     return folder;
 }
 
 } // namespace
 
-QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
-                   const records::CsvOptions &csv, const ExportTexts &texts)
+ExportOutcome exportList(const ListScreen &screen, ListFormat format, const QString &screenFolder,
+                         const records::CsvOptions &csv, const ExportTexts &texts)
 {
-    QWidget *parent = screen.listWindow();
-    const QString title = screen.settings.c_WindowName;
-    const QString folder = exportFolder(screen, screenFolder, texts);
+    ExportOutcome out;
+    const QString folder = exportFolder(screen, screenFolder, texts, &out);
     if (folder.isEmpty())
-        return QString();
-    QString error;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        Prompter::about(parent, title,
-                        QStringLiteral("Désolé, impossible de créer le dossier :\n") +
-                            QDir::toNativeSeparators(folder));
-        return QString();
-    }
+        return out;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return outcome(ExportOutcome::Kind::Failed, QStringLiteral("impossible de créer le dossier :\n") +
+                                                        QDir::toNativeSeparators(folder));
     const QString path =
         freeListFileName(folder, eventCodeOf(screen),
                          format == ListFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    QString error;
     const bool ok =
         format == ListFormat::Csv
             ? records::writeCsv(screen.list.TABLEDATAFRAME, path, csv, &error)
             : records::writeXlsx(screen.list.TABLEDATAFRAME, path, records::XlsxOptions(), &error);
-    if (!ok) {
-        Prompter::about(parent, title,
-                        QStringLiteral("Désolé, la liste n'a pas pu être écrite.\n\n") + error);
-        return QString();
-    }
-    Prompter::about(parent, screen.settings.AppNameMain, texts.success);
-    return path;
+    if (!ok)
+        return outcome(ExportOutcome::Kind::Failed,
+                       QStringLiteral("la liste n'a pas pu être écrite.\n\n") + error);
+    return outcome(ExportOutcome::Kind::Written, texts.success, path);
 }
 
-QString exportSimpleList(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts)
+ExportOutcome exportSimpleList(ListScreen &screen, const QString &screenFolder, const ExportTexts &texts)
 {
-    QWidget *parent = screen.listWindow();
-    const QString title = screen.settings.c_WindowName;
-    const QString folder = exportFolder(screen, screenFolder, texts);
+    ExportOutcome out;
+    const QString folder = exportFolder(screen, screenFolder, texts, &out);
     if (folder.isEmpty())
-        return QString();
+        return out;
     QString error;
     const QString path = HomeItem::ListeSimple(screen, folder, &error);
     if (path.isEmpty())
-        Prompter::about(parent, title,
-                        QStringLiteral("Désolé, la liste PDF n'a pas pu être écrite.\n\n") + error);
-    return path;
+        return outcome(ExportOutcome::Kind::Failed,
+                       QStringLiteral("la liste PDF n'a pas pu être écrite.\n\n") + error);
+    return outcome(ExportOutcome::Kind::Written, QString(), path);
 }
 
 } // namespace listing

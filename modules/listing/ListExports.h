@@ -1,7 +1,7 @@
 #pragma once
 // The list exports of the list screens: CSV and XLSX of the shown table, and
 // the simple PDF list, into the screen's list folder, never over an
-// existing file.
+// existing file. They show nothing: the screen shows the outcome.
 #include "modules/records/CsvWriter.h"
 #include "modules/records/ListFileNames.h"
 
@@ -24,19 +24,24 @@ struct ExportTexts {
 
 enum class ListFormat { Csv, Xlsx };
 
+// What an export did; the screen shows it (showExportOutcome, ExportBox.h).
+struct ExportOutcome {
+    enum class Kind { Written, Refused, Failed };
+    Kind kind = Kind::Failed;
+    QString message; // the success text, the refusal as it stands, or what failed
+    QString path;    // the file written; empty unless Written
+};
+
 // f_actionTableImprimerCSV / f_actionTableImprimerEXCEL: refuses an empty
 // shown table, makes the folder, writes the shown table under the first free
-// name, then the success box titled AppNameMain. A failure shows a
-// "Désolé ..." box titled c_WindowName and no success. Returns the path
-// written, or an empty text.
-QString exportList(ListScreen &screen, ListFormat format, const QString &screenFolder,
-                   const records::CsvOptions &csv = records::CsvOptions(),
-                   const ExportTexts &texts = ExportTexts());
+// name.
+ExportOutcome exportList(const ListScreen &screen, ListFormat format, const QString &screenFolder,
+                         const records::CsvOptions &csv = records::CsvOptions(),
+                         const ExportTexts &texts = ExportTexts());
 
 // f_actionTableImprimerPDF: the same refusal, then the simple list
-// (HomeItem::ListeSimple) into the list folder; a failure is shown in a
-// box titled c_WindowName.
-QString exportSimpleList(ListScreen &screen, const QString &screenFolder,
-                         const ExportTexts &texts = ExportTexts());
+// (HomeItem::ListeSimple, which shows its own success) into the list folder.
+ExportOutcome exportSimpleList(ListScreen &screen, const QString &screenFolder,
+                               const ExportTexts &texts = ExportTexts());
 
 } // namespace listing

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -67,6 +68,16 @@ struct Tree {
     platform::TakenNames names;
     QSet<QString> listsKept; // folders whose list names are taken
 
+    // The path as first spelled, `wanted` when it is new.
+    QString spelled(const QString &wanted)
+    {
+        const QString folded = platform::nameKey(wanted);
+        auto it = spelling.constFind(folded);
+        if (it == spelling.constEnd())
+            it = spelling.insert(folded, wanted);
+        return it.value();
+    }
+
     QString freeName(const QString &folder, const QString &name)
     {
         if (!listsKept.contains(folder)) {
@@ -76,6 +87,172 @@ struct Tree {
         }
         return names.takeFirstFree(folder, [&](qint64 n) { return n == 0 ? name : numberedName(name, n); });
     }
+};
+
+// The text naming a column's folder: the label of a translated column, the
+// field's own text otherwise; none when the label is missing.
+std::optional<QString> columnValue(const Json &record, const QString &column, const Json &db_options,
+                                   const Json &default_options)
+{
+    const std::string key = column.toStdString();
+    if (!manifestation::organiserTranslates(key))
+        return manifestation::columnText(record, key);
+    const std::optional<Json> label = manifestation::organiserLabel(
+        key, manifestation::columnField(record, key), db_options, default_options);
+    if (!label)
+        return std::nullopt;
+    return QString::fromStdString(records::jsonText(*label)).trimmed();
+}
+
+// The record's identifier: its ID when it has that key, else its id; null
+// when it has neither.
+const Json *identifier(const Json &record)
+{
+    if (record.contains("ID"))
+        return &record["ID"];
+    if (record.contains("id"))
+        return &record["id"];
+    return nullptr;
+}
+
+struct Document {
+    QString name; // the local document name
+    QString path; // its file in the source folder
+};
+
+struct FolderEntry {
+    QString folder;
+    Json ids = Json::array();
+    Json rows = Json::array(); // positions in `submissions`
+};
+
+// One organisation: the copies into the work folder and what the result
+// reports of them. Each submission counts once, as a success or an error.
+class Run
+{
+public:
+    Run(const QString &work, const QString &source_folder, const Json &db_options,
+        const Json &default_options, const QStringList &arrangements)
+        : m_work(work), m_source(source_folder), m_dbOptions(db_options), m_defaultOptions(default_options),
+          m_arrangements(arrangements)
+    {
+    }
+
+    // Copies the document of the submission at `position` into its folder.
+    void add(const Json &record, std::size_t position)
+    {
+        const std::optional<Document> document = sourceDocument(record);
+        if (!document)
+            return fail();
+        const std::optional<QString> relative = relativeFolder(record);
+        if (!relative)
+            return fail();
+        const QString folder = relative->isEmpty() ? m_work : QDir::cleanPath(m_work + '/' + *relative);
+        if (!QDir().mkpath(folder))
+            return fail();
+        const std::size_t index = entryIndex(folder);
+        const QString target = m_tree.freeName(folder, document->name);
+        if (!ManifestationOrganizer::copyDocument(document->path, folder + '/' + target))
+            return fail();
+        ++m_success;
+        // Listed only once copied, so a folder's lists hold what it holds.
+        FolderEntry &entry = m_folders[index];
+        const Json *id = identifier(record);
+        if (id && !id->is_null())
+            entry.ids.push_back(*id);
+        entry.rows.push_back(position);
+    }
+
+    void fail() { ++m_errors; }
+
+    // The organisation result; the run is spent.
+    Json result()
+    {
+        Json body = Json::object();
+        body["work_folder"] = m_work.toStdString();
+        body["success"] = m_success;
+        body["error"] = m_errors;
+        body["missing_files"] = std::move(m_missing);
+        Json entries = Json::array();
+        for (FolderEntry &f : m_folders) {
+            Json entry = Json::object();
+            entry["folder"] = f.folder.toStdString();
+            entry["submission_ids"] = std::move(f.ids);
+            entry["submission_rows"] = std::move(f.rows);
+            entries.push_back(std::move(entry));
+        }
+        body["folders"] = std::move(entries);
+        Json out = Json::object();
+        out["action"] = true;
+        out["message"] =
+            QStringLiteral("%1 fichiers organisés, %2 erreurs").arg(m_success).arg(m_errors).toStdString();
+        out["body"] = std::move(body);
+        return out;
+    }
+
+private:
+    // The submission's document in the source folder; none when it names
+    // none, when its local name belongs to another document name, or when
+    // the file is not there (then listed as missing).
+    std::optional<Document> sourceDocument(const Json &record)
+    {
+        const Json *doc =
+            record.is_object() && record.contains("doc_resume") ? &record["doc_resume"] : nullptr;
+        if (doc && doc->is_null()) {
+            m_missing.push_back("");
+            return std::nullopt;
+        }
+        const QString docResume = manifestation::fieldText(record, "doc_resume");
+        const QString name = manifestation::localDocumentName(docResume);
+        if (name.isEmpty() || !m_claims.claim(name, docResume))
+            return std::nullopt;
+        Document document{name, m_source.filePath(name)};
+        const QFileInfo info(document.path);
+        if (info.isSymLink() || !info.isFile()) {
+            m_missing.push_back(docResume.toStdString());
+            return std::nullopt;
+        }
+        return document;
+    }
+
+    // The submission's folder below the work folder, one level per chosen
+    // column (empty for none); none when a label is missing.
+    std::optional<QString> relativeFolder(const Json &record)
+    {
+        QString relative;
+        for (const QString &column : m_arrangements) {
+            const std::optional<QString> value = columnValue(record, column, m_dbOptions, m_defaultOptions);
+            if (!value)
+                return std::nullopt;
+            const QString level = manifestation::folderLevelName(*value, column);
+            relative = m_tree.spelled(relative.isEmpty() ? level : relative + '/' + level);
+        }
+        return relative;
+    }
+
+    // The position of the folder's entry, added on its first use.
+    std::size_t entryIndex(const QString &folder)
+    {
+        auto it = m_folderIndex.constFind(folder);
+        if (it == m_folderIndex.constEnd()) {
+            it = m_folderIndex.insert(folder, m_folders.size());
+            m_folders.push_back(FolderEntry{folder});
+        }
+        return it.value();
+    }
+
+    const QString m_work;
+    const QDir m_source;
+    const Json &m_dbOptions;
+    const Json &m_defaultOptions;
+    const QStringList &m_arrangements;
+    int m_success = 0;
+    int m_errors = 0;
+    Json m_missing = Json::array();
+    std::vector<FolderEntry> m_folders;
+    QHash<QString, std::size_t> m_folderIndex;
+    Tree m_tree;
+    manifestation::NameClaims m_claims;
 };
 
 } // namespace
@@ -126,131 +303,21 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
                                                               const QString &destination_root,
                                                               const QStringList &arrangements) const
 {
-    const QString work = makeWorkFolder(destination_root, now ? now() : QDateTime::currentDateTime());
-    const QDir source(source_folder);
-    int success = 0;
-    int errors = 0;
-    Json missing = Json::array();
-    struct FolderEntry {
-        QString folder;
-        Json ids = Json::array();
-        Json rows = Json::array(); // positions in `submissions`
-    };
-    std::vector<FolderEntry> folders;
-    QHash<QString, std::size_t> folderIndex;
-    Tree tree;
-    manifestation::NameClaims claims;
-
-    const Json list = submissions.is_array() ? submissions : Json::array();
+    Run run(makeWorkFolder(destination_root, now ? now() : QDateTime::currentDateTime()), source_folder,
+            db_options, default_options, arrangements);
+    static const Json none = Json::array();
+    const Json &list = submissions.is_array() ? submissions : none;
     const int total = static_cast<int>(list.size());
-    int done = 0;
-    for (const Json &record : list) {
+    for (int done = 0; done < total; ++done) {
         if (progress && done)
             progress(done, total);
-        const std::size_t position = static_cast<std::size_t>(done);
-        ++done;
         try {
-            const Json *doc =
-                record.is_object() && record.contains("doc_resume") ? &record["doc_resume"] : nullptr;
-            if (doc && doc->is_null()) {
-                missing.push_back("");
-                ++errors;
-                continue;
-            }
-            const QString docResume = manifestation::fieldText(record, "doc_resume");
-            const QString name = manifestation::localDocumentName(docResume);
-            if (name.isEmpty() || !claims.claim(name, docResume)) {
-                ++errors;
-                continue;
-            }
-            const QString sourceFile = source.filePath(name);
-            const QFileInfo sourceInfo(sourceFile);
-            if (sourceInfo.isSymLink() || !sourceInfo.isFile()) {
-                missing.push_back(docResume.toStdString());
-                ++errors;
-                continue;
-            }
-
-            QString relative;
-            bool failed = false;
-            for (const QString &column : arrangements) {
-                const std::string key = column.toStdString();
-                QString value;
-                if (manifestation::organiserTranslates(key)) {
-                    const Json *field = manifestation::columnField(record, key);
-                    const std::optional<Json> label =
-                        manifestation::organiserLabel(key, field, db_options, default_options);
-                    if (!label) {
-                        failed = true;
-                        break;
-                    }
-                    value = QString::fromStdString(records::jsonText(*label)).trimmed();
-                } else {
-                    value = manifestation::columnText(record, key);
-                }
-                const QString level = manifestation::folderLevelName(value, column);
-                const QString wanted = relative.isEmpty() ? level : relative + '/' + level;
-                const QString folded = platform::nameKey(wanted);
-                auto it = tree.spelling.constFind(folded);
-                if (it == tree.spelling.constEnd())
-                    it = tree.spelling.insert(folded, wanted);
-                relative = it.value();
-            }
-            if (failed) {
-                ++errors;
-                continue;
-            }
-            const QString folder = relative.isEmpty() ? work : QDir::cleanPath(work + '/' + relative);
-            if (!QDir().mkpath(folder)) {
-                ++errors;
-                continue;
-            }
-            if (!folderIndex.contains(folder)) {
-                folderIndex.insert(folder, folders.size());
-                folders.push_back(FolderEntry{folder});
-            }
-
-            const QString target = tree.freeName(folder, name);
-            if (!copyDocument(sourceFile, folder + '/' + target)) {
-                ++errors;
-                continue;
-            }
-            ++success;
-            // Listed only once copied, so a folder's lists hold what it holds.
-            FolderEntry &entry = folders[folderIndex.value(folder)];
-            const Json *id = nullptr;
-            if (record.contains("ID"))
-                id = &record["ID"];
-            else if (record.contains("id"))
-                id = &record["id"];
-            if (id && !id->is_null())
-                entry.ids.push_back(*id);
-            entry.rows.push_back(position);
+            run.add(list[static_cast<std::size_t>(done)], static_cast<std::size_t>(done));
         } catch (const std::exception &) {
-            ++errors;
+            run.fail();
         }
     }
     if (progress)
         progress(total, total);
-
-    Json body = Json::object();
-    body["work_folder"] = work.toStdString();
-    body["success"] = success;
-    body["error"] = errors;
-    body["missing_files"] = std::move(missing);
-    Json entries = Json::array();
-    for (FolderEntry &f : folders) {
-        Json entry = Json::object();
-        entry["folder"] = f.folder.toStdString();
-        entry["submission_ids"] = std::move(f.ids);
-        entry["submission_rows"] = std::move(f.rows);
-        entries.push_back(std::move(entry));
-    }
-    body["folders"] = std::move(entries);
-    Json out = Json::object();
-    out["action"] = true;
-    out["message"] =
-        QStringLiteral("%1 fichiers organisés, %2 erreurs").arg(success).arg(errors).toStdString();
-    out["body"] = std::move(body);
-    return out;
+    return run.result();
 }

@@ -101,8 +101,7 @@ bool findFontFile(const QString &fileName, QString *path, QString *error)
     }
     if (found.isEmpty()) {
         if (error)
-            *error =
-                QStringLiteral("Désolé, la police « %1 » est introuvable sur cet ordinateur.").arg(fileName);
+            *error = QStringLiteral("La police « %1 » est introuvable sur cet ordinateur.").arg(fileName);
         return false;
     }
     if (path)

@@ -23,7 +23,7 @@ bool launchDetached(const QString &program, const QStringList &args, QString *er
     if (process.startDetached())
         return true;
     if (error) {
-        *error = QStringLiteral("Désolé, impossible de démarrer « %1 »").arg(program);
+        *error = QStringLiteral("Impossible de démarrer « %1 »").arg(program);
         const QString reason = process.errorString();
         if (!reason.isEmpty())
             *error += QStringLiteral(" : ") + reason;
@@ -37,7 +37,7 @@ bool startDetached(const QString &program, const QStringList &args, QString *err
 {
     if (program.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Désolé, aucun programme à démarrer.");
+            *error = QStringLiteral("Aucun programme à démarrer.");
         return false;
     }
     Launcher launcher;

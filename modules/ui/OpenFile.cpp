@@ -3,6 +3,7 @@
 #include "modules/HomeItem/AppSettings.h"
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/platform/gui/Prompter.h"
+#include "modules/ui/Sorry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ void openEventFile(QWidget *parent, const QString &title, const AppSettings &set
                                : EventPaths::impressionFolder(settings.folder_impression, eventCode,
                                                               screenFolder, QString(), &error);
     if (folder.isEmpty()) {
-        Prompter::warning(parent, title, error);
+        Prompter::warning(parent, title, sorry::dots(error));
         return;
     }
     openFileFromFolder(parent, title, folder, QString::fromLatin1(kOpenFileCaption), filter);

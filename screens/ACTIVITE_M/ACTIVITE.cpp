@@ -2,8 +2,8 @@
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/auth/auth_headers.h"
+#include "modules/listing/ExportBox.h"
 #include "modules/listing/ListDetails.h"
-#include "modules/listing/ListExports.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/gui/Prompter.h"
@@ -216,17 +216,19 @@ void ACTIVITE::f_cbbox_table_setting()
 
 void ACTIVITE::f_actionTableImprimerCSV()
 {
-    listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kActivityFolder));
+    listing::showExportOutcome(
+        *this, listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kActivityFolder)));
 }
 
 void ACTIVITE::f_actionTableImprimerEXCEL()
 {
-    listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kActivityFolder));
+    listing::showExportOutcome(
+        *this, listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kActivityFolder)));
 }
 
 void ACTIVITE::f_actionTableImprimerPDF()
 {
-    listing::exportSimpleList(*this, QString::fromLatin1(kActivityFolder));
+    listing::showExportOutcome(*this, listing::exportSimpleList(*this, QString::fromLatin1(kActivityFolder)));
 }
 
 // --- Home menu --------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
+#include "modules/ui/Sorry.h"
 #include "modules/ui/WaitCursor.h"
 #include "modules/workers/JsonVariant.h"
 #include "modules/workers/WORKER.h"
@@ -378,68 +379,19 @@ void ATTESTATION::resetPrintLists()
     isUniqueTexte = isUniqueTexte2 = false;
 }
 
-void ATTESTATION::f_actionImprimer()
+attestation_screen::SelectionInputs ATTESTATION::selectionInputs() const
 {
-    if (is_loading_certificat_settings) {
-        message(QStringLiteral(
-            "Désolé...\n\nAction impossible. Veuillez patienter un petit moment, les données de "
-            "configuration en cours de chargement ... \n"));
-        return;
-    }
-    if (!CertificatSettingsRead) {
-        message(
-            QStringLiteral("Désolé...\n\nAction impossible. Veuillez selectionner un Type d'Attestation pour "
-                           "charger les données configuration !!!\n"));
-        return;
-    }
-    if (ui->select_attestation_type->currentIndex() <= 0) {
-        message(QStringLiteral(
-            "Désolé...\n\nAction impossible. Veuillez selectionner un Type d'Attestation !!!\n"));
-        return;
-    }
-
-    // The template: the service first (no token header, size-capped), then the local file.
-    const QString notFound =
-        QStringLiteral("Désolé...\n\nAction impossible. Template Attestation introuvable !!!\n");
-    QImage templateImage = imaging::fetchEventImage(file_template.value(1), timeout);
-    if (templateImage.isNull()) {
-        const QString local = file_template.value(0);
-        if (local.isEmpty() || !QFileInfo::exists(local)) {
-            message(notFound);
-            return;
-        }
-        templateImage = QImage(local);
-        if (templateImage.isNull()) {
-            message(notFound + QStringLiteral("Le fichier ") + QDir::toNativeSeparators(local) +
-                    QStringLiteral(" n'est pas une image lisible."));
-            return;
-        }
-    }
-    certificatTemplateImageObj = templateImage;
-
-    resetPrintLists();
     attestation_screen::SelectionInputs in;
     in.rowCount = ui->table->rowCount();
     in.selectAll = ui->SelectionnerTous->isChecked();
     in.from = ui->SelectionDE->text();
     in.to = ui->SelectionA->text();
     in.list = ui->SelectionNum->text();
-    const attestation_screen::Selection selection = attestation_screen::f_selectionCustomer(in);
-    if (!selection.isCustomer) {
-        message(selection.message);
-        return;
-    }
+    return in;
+}
 
-    // Rows as shown reach their records, whatever order a header click left.
-    const RecordTable shown =
-        listing::recordsAsShown(list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui->table));
-    attestation_screen::PrintLists lists;
-    QString error;
-    if (!attestation_screen::buildPrintLists(shown, selection.PrintTrancheList,
-                                             ui->select_attestation_type->currentIndex(), &lists, &error)) {
-        message(QStringLiteral("Désolé...\n\nAction impossible. Erreur intervenue !!!\n") + error);
-        return;
-    }
+void ATTESTATION::keepPrintLists(const attestation_screen::PrintLists &lists)
+{
     attestationNom = lists.attestationNom;
     attestationCusttype = lists.attestationCusttype;
     attestationCustid = lists.attestationCustid;
@@ -449,7 +401,10 @@ void ATTESTATION::f_actionImprimer()
     attestationTexte = lists.attestationTexte;
     isAttestationTexte = isAttestationTexte2 = isAttestationCustid = true;
     isUniqueTexte = isUniqueTexte2 = false;
+}
 
+attestation::RunInputs ATTESTATION::runInputs() const
+{
     attestation::RunInputs run;
     run.CertificatSettingsRead = *CertificatSettingsRead;
     run.attestationNom = attestationNom;
@@ -472,18 +427,73 @@ void ATTESTATION::f_actionImprimer()
     run.timeout = timeout;
     run.attestationType = ui->select_attestation_type->currentText();
     run.cancel = closeRequest;
+    return run;
+}
+
+void ATTESTATION::f_actionImprimer()
+{
+    switch (attestation_screen::printBlock(is_loading_certificat_settings, CertificatSettingsRead.has_value(),
+                                           ui->select_attestation_type->currentIndex())) {
+    case attestation_screen::PrintBlock::SettingsLoading:
+        message(QStringLiteral(
+            "Désolé...\n\nAction impossible. Veuillez patienter un petit moment, les données de "
+            "configuration en cours de chargement ... \n"));
+        return;
+    case attestation_screen::PrintBlock::NoSettings:
+        message(
+            QStringLiteral("Désolé...\n\nAction impossible. Veuillez selectionner un Type d'Attestation pour "
+                           "charger les données configuration !!!\n"));
+        return;
+    case attestation_screen::PrintBlock::NoType:
+        message(QStringLiteral(
+            "Désolé...\n\nAction impossible. Veuillez selectionner un Type d'Attestation !!!\n"));
+        return;
+    case attestation_screen::PrintBlock::None:
+        break;
+    }
+
+    // The template: the service first (no token header, size-capped), then the local file.
+    const QString notFound =
+        QStringLiteral("Désolé...\n\nAction impossible. Template Attestation introuvable !!!\n");
+    const attestation_screen::TemplateImage found =
+        attestation_screen::loadTemplateImage(file_template, timeout);
+    if (found.image.isNull() && found.unreadable.isEmpty()) {
+        message(notFound);
+        return;
+    }
+    if (found.image.isNull()) {
+        message(notFound + QStringLiteral("Le fichier ") + QDir::toNativeSeparators(found.unreadable) +
+                QStringLiteral(" n'est pas une image lisible."));
+        return;
+    }
+    certificatTemplateImageObj = found.image;
+
+    resetPrintLists();
+    const attestation_screen::Persons persons = attestation_screen::gatherPersons(
+        selectionInputs(), list.TABLEDATAFRAME, list.TABLEDATA, listing::shownRowRecords(ui->table),
+        ui->select_attestation_type->currentIndex());
+    const attestation_screen::Selection &selection = persons.selection;
+    if (!selection.isCustomer) {
+        message(selection.message);
+        return;
+    }
+    if (!persons.listed) {
+        message(QStringLiteral("Désolé...\n\nAction impossible. Erreur intervenue !!!\n") + persons.error);
+        return;
+    }
+    keepPrintLists(persons.lists);
 
     // The wait cursor is already up while the signatory dialog is shown.
     attestation::RunOutcome outcome;
     {
         WaitCursor wait;
-        outcome = attestation::printWithSignatories(run, this);
+        outcome = attestation::printWithSignatories(runInputs(), this);
     }
     if (outcome.ok) {
         all_caractere_secure = outcome.all_caractere_secure;
         bonus_pixel = outcome.bonus_pixel;
     }
-    message(outcome.message);
+    message(outcome.ok ? outcome.message : sorry::tight(outcome.message));
 }
 
 void ATTESTATION::f_actionOuvrir()

@@ -7,6 +7,7 @@
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/net/CancelFlag.h"
+#include "screens/ATTESTATION_M/AttestationPrint.h"
 #include "ui/ATTESTATION/Ui_ATTESTATION.h"
 
 #include <QImage>
@@ -125,6 +126,10 @@ private:
     void message(const QString &text);
     void openFilteredList(QComboBox *combo, const QStringList &options, const char *kind);
     void resetPrintLists();
+    // The pieces of "Imprimer" that read or fill the screen.
+    attestation_screen::SelectionInputs selectionInputs() const;
+    void keepPrintLists(const attestation_screen::PrintLists &lists);
+    attestation::RunInputs runInputs() const;
 
     std::unique_ptr<listing::ListPager> m_pager;
 };

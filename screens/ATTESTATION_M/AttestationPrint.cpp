@@ -1,6 +1,10 @@
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 
+#include "modules/imaging/EventImage.h"
+#include "modules/selection/RowSelection.h"
 #include "modules/selection/StandardSelection.h"
+
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -20,6 +24,32 @@ const char badRange[] = "Désolé...\n\nAction impossible. Tranche des numeros i
 const char noNumber[] = "Désolé...\n\nAction impossible. Liste des numeros invalide !!!\n";
 const char outOfTable[] = "Désolé...\n\nAction impossible. Liste des numeros incorrecte !!!";
 } // namespace text
+
+PrintBlock printBlock(bool settingsLoading, bool haveSettings, int typeIndex)
+{
+    if (settingsLoading)
+        return PrintBlock::SettingsLoading;
+    if (!haveSettings)
+        return PrintBlock::NoSettings;
+    if (typeIndex <= 0)
+        return PrintBlock::NoType;
+    return PrintBlock::None;
+}
+
+TemplateImage loadTemplateImage(const QStringList &file_template, int timeout)
+{
+    TemplateImage out;
+    out.image = imaging::fetchEventImage(file_template.value(1), timeout);
+    if (!out.image.isNull())
+        return out;
+    const QString local = file_template.value(0);
+    if (local.isEmpty() || !QFileInfo::exists(local))
+        return out;
+    out.image = QImage(local);
+    if (out.image.isNull())
+        out.unreadable = local;
+    return out;
+}
 
 Selection f_selectionCustomer(const SelectionInputs &in)
 {
@@ -82,6 +112,20 @@ bool buildPrintLists(const RecordTable &rows, const std::vector<int> &positions,
             *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+Persons gatherPersons(const SelectionInputs &in, const RecordTable &shown,
+                      const std::vector<RecordTable::Record> &loaded, const std::vector<int> &rowRecords,
+                      int typeIndex)
+{
+    Persons out;
+    out.selection = f_selectionCustomer(in);
+    if (!out.selection.isCustomer)
+        return out;
+    // Rows as shown reach their records, whatever order a header click left.
+    const RecordTable rows = listing::recordsAsShown(shown, loaded, rowRecords);
+    out.listed = buildPrintLists(rows, out.selection.PrintTrancheList, typeIndex, &out.lists, &out.error);
+    return out;
 }
 
 } // namespace attestation_screen

@@ -1,8 +1,10 @@
 #pragma once
-// What "Imprimer" decides without the widgets: the rows chosen in the
-// selection fields, and the per-person lists that the attestation run reads.
+// What "Imprimer" decides without the widgets: whether it may start, the
+// template, the rows chosen in the selection fields, and the per-person lists
+// that the attestation run reads.
 #include "modules/records/RecordTable.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,23 @@
 
 namespace attestation_screen
 {
+
+// Why a print cannot start, checked in this order before anything is fetched.
+enum class PrintBlock { None, SettingsLoading, NoSettings, NoType };
+
+// `typeIndex` is the type combo's index, 0 for its prompt.
+PrintBlock printBlock(bool settingsLoading, bool haveSettings, int typeIndex);
+
+// The certificate template: the service's copy at the second path of
+// `file_template` (no token header, size-capped), else the local file at the
+// first. A null image when neither gives one; `unreadable` names the local
+// file when it exists but is no image.
+struct TemplateImage {
+    QImage image;
+    QString unreadable;
+};
+
+TemplateImage loadTemplateImage(const QStringList &file_template, int timeout);
 
 // The selection fields as read from the view.
 struct SelectionInputs {
@@ -48,5 +67,19 @@ QString safe_get(const RecordTable &df, int i, const std::string &col);
 // title, others: comment). False with the failure's text in *error.
 bool buildPrintLists(const RecordTable &rows, const std::vector<int> &positions, int typeIndex,
                      PrintLists *out, QString *error);
+
+// The persons of one print: the selection, then the lists of the rows it
+// picks, each shown row taken to its record as loaded (`rowRecords` are the
+// shown rows' indices into `shown`, whose rows point into `loaded`).
+struct Persons {
+    Selection selection; // refused unless selection.isCustomer
+    bool listed = false; // the lists are built; else `error` says why
+    QString error;
+    PrintLists lists;
+};
+
+Persons gatherPersons(const SelectionInputs &in, const RecordTable &shown,
+                      const std::vector<RecordTable::Record> &loaded, const std::vector<int> &rowRecords,
+                      int typeIndex);
 
 } // namespace attestation_screen

@@ -6,8 +6,8 @@
 #include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/imaging/EventImage.h"
+#include "modules/listing/ExportBox.h"
 #include "modules/listing/ListDetails.h"
-#include "modules/listing/ListExports.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/gui/Prompter.h"
@@ -15,6 +15,7 @@
 #include "modules/ui/InfoDialog.h"
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
+#include "modules/ui/Sorry.h"
 #include "modules/ui/WaitCursor.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
 #include "screens/BADGE_M/BadgeQrSelection.h"
@@ -211,7 +212,7 @@ void BADGE::f_actionImprimer_Badge()
     badge::RunInputs run;
     QString error;
     if (!badge::runInputsFromWindow(*this, &run, &error)) {
-        message(error);
+        message(sorry::dots(error));
         return;
     }
     run.table = list.TABLEDATAFRAME;
@@ -245,7 +246,7 @@ void BADGE::f_create_qrcode()
     QString error;
     const QString folder = imaging::participantQrFolder(*this, eventCode(), &error);
     if (folder.isEmpty()) {
-        message(error);
+        message(sorry::dots(error));
         return;
     }
     badge::QrSelectionInputs in;
@@ -366,17 +367,19 @@ void BADGE::f_table_cellDoubleClicked(int row, int /*col*/)
 
 void BADGE::f_actionTableImprimerCSV()
 {
-    listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kBadgeFolder));
+    listing::showExportOutcome(
+        *this, listing::exportList(*this, listing::ListFormat::Csv, QString::fromLatin1(kBadgeFolder)));
 }
 
 void BADGE::f_actionTableImprimerEXCEL()
 {
-    listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kBadgeFolder));
+    listing::showExportOutcome(
+        *this, listing::exportList(*this, listing::ListFormat::Xlsx, QString::fromLatin1(kBadgeFolder)));
 }
 
 void BADGE::f_actionTableImprimerPDF()
 {
-    listing::exportSimpleList(*this, QString::fromLatin1(kBadgeFolder));
+    listing::showExportOutcome(*this, listing::exportSimpleList(*this, QString::fromLatin1(kBadgeFolder)));
 }
 
 // --- Home menu --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "screens/BADGE_M/BadgePrintAction.h"
 
 #include "modules/platform/gui/Prompter.h"
+#include "modules/ui/Sorry.h"
 #include "screens/BADGE_M/BadgeRunDialog.h"
 
 #include <QFutureWatcher>
@@ -72,7 +73,9 @@ RunResult f_actionImprimer_Badge(QWidget *parent, const QString &windowName, con
     run.nbreParPage = format.nbreParPage;
     run.freeBadge = selection.freeBadge;
     result = runWithProgress(parent, windowName, std::move(run)); // runPrint catches everything itself
-    Prompter::about(parent, windowName, result.message);
+    // The run's own failures are neutral: the apology goes before them here.
+    Prompter::about(parent, windowName,
+                    result.ok || result.cancelled ? result.message : sorry::dots(result.message));
     return result;
 }
 

@@ -206,7 +206,7 @@ private:
     void submit(Side &side);
     void follow(Side &side);
     // Waits for the side's joins; removes the sheets that were joined. Empty
-    // or a "Désolé ..." text.
+    // or what failed.
     QString finish(Side &side, QStringList *joined);
     bool stopRequested() const { return m_stop.load() || net::isCancelled(in.cancel); }
     void sheetSaved() const
@@ -282,15 +282,15 @@ bool Run::templateReadable(int index, QString *error) const
     QImageReader reader(path);
     if (reader.canRead() && reader.size().isValid())
         return true;
-    *error = QStringLiteral("Désolé, image illisible : ") + path + QStringLiteral(" (") +
-             reader.errorString() + QLatin1Char(')');
+    *error = QStringLiteral("Image illisible : ") + path + QStringLiteral(" (") + reader.errorString() +
+             QLatin1Char(')');
     return false;
 }
 
 bool Run::prepare(QString *error)
 {
     if (!isKnownFormat(in.nbreParPage)) {
-        *error = QString::fromUtf8(text::formatInvalid);
+        *error = QStringLiteral("Format de Badge sélectionné invalide");
         return false;
     }
     const QString code = fieldText(in.event, "event");
@@ -301,8 +301,8 @@ bool Run::prepare(QString *error)
     if (!in.freeBadge) {
         for (int position : in.PrintTrancheList) {
             if (!rowAt(position)) {
-                *error = QStringLiteral("Désolé ... \nLa ligne %1 n'existe pas dans le tableau.")
-                             .arg(qint64(position) + 1);
+                *error =
+                    QStringLiteral("La ligne %1 n'existe pas dans le tableau.").arg(qint64(position) + 1);
                 return false;
             }
         }
@@ -321,8 +321,7 @@ bool Run::prepare(QString *error)
     if (!templateReadable(in.BadgeTemplateIndex, error) || !templateReadable(0, error))
         return false;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        *error =
-            QStringLiteral("Désolé, impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
+        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
 
@@ -379,7 +378,7 @@ bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
     m_saveUs += saveNs / 1000;
     m_drawUs += (clock.nsecsElapsed() - saveNs) / 1000;
     if (!saved && drawn)
-        *error = QStringLiteral("Désolé ... \n") + reason;
+        *error = reason;
     return saved;
 }
 
@@ -516,9 +515,9 @@ void Run::submit(Side &side)
             try {
                 out = front ? drawFront(job) : drawBack(job);
             } catch (const std::exception &e) {
-                out = {false, QStringLiteral("Désolé ... \n%1").arg(QString::fromUtf8(e.what()))};
+                out = {false, QString::fromUtf8(e.what())};
             } catch (...) {
-                out = {false, QStringLiteral("Désolé ... \nErreur inattendue.")};
+                out = {false, QStringLiteral("Erreur inattendue.")};
             }
             if (out.ok)
                 sheetSaved();
@@ -565,7 +564,7 @@ QString Run::finish(Side &side, QStringList *joined)
         if (lot.ok()) {
             joinedSources << side.lotSources[k];
         } else if (joinFailure.isEmpty()) {
-            joinFailure = QStringLiteral("Désolé ... \nLes feuilles de badges n'ont pas pu être assemblées ; "
+            joinFailure = QStringLiteral("Les feuilles de badges n'ont pas pu être assemblées ; "
                                          "elles restent dans le dossier %1.\n\n%2")
                               .arg(QDir::toNativeSeparators(folder), lot.detail);
         }
@@ -575,7 +574,7 @@ QString Run::finish(Side &side, QStringList *joined)
         return joinFailure;
     for (const QString &source : joinedSources) {
         if (QFile::exists(source) && !QFile::remove(source))
-            return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
+            return QStringLiteral("Impossible de supprimer la feuille %1 après l'assemblage.")
                 .arg(QDir::toNativeSeparators(source));
     }
     return QString();
@@ -591,13 +590,13 @@ QString joinImpl(const QStringList &sheets, const QString &folder, const char *s
     case pdf::LotJoin::Failure::None:
         return QString();
     case pdf::LotJoin::Failure::Join:
-        return QStringLiteral("Désolé ... \nLes feuilles de badges n'ont pas pu être assemblées ; "
+        return QStringLiteral("Les feuilles de badges n'ont pas pu être assemblées ; "
                               "elles restent dans le dossier %1.\n\n%2")
             .arg(QDir::toNativeSeparators(folder), join.detail);
     case pdf::LotJoin::Failure::Remove:
         break;
     }
-    return QStringLiteral("Désolé ... \nImpossible de supprimer la feuille %1 après l'assemblage.")
+    return QStringLiteral("Impossible de supprimer la feuille %1 après l'assemblage.")
         .arg(QDir::toNativeSeparators(join.path));
 }
 
@@ -837,11 +836,11 @@ RunResult runPrint(const RunInputs &in)
         return run.execute();
     } catch (const std::exception &e) {
         RunResult r;
-        r.message = QStringLiteral("Désolé ... \n%1").arg(QString::fromUtf8(e.what()));
+        r.message = QString::fromUtf8(e.what());
         return r;
     } catch (...) {
         RunResult r;
-        r.message = QStringLiteral("Désolé ... \nErreur inattendue pendant l'impression des badges.");
+        r.message = QStringLiteral("Erreur inattendue pendant l'impression des badges.");
         return r;
     }
 }

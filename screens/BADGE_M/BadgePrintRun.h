@@ -4,7 +4,8 @@
 // QR images on a few pool threads, draws and saves the front sheets and then
 // the back sheets on every core, and joins each side into PDF files of at
 // most 25 pages, each lot as soon as its sheets are saved. It shows nothing:
-// the caller shows the final message (and may follow the progress).
+// the caller shows the final message (and may follow the progress), its
+// failures with the apology before them.
 #include "modules/HomeItem/AppSettings.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/net/CancelFlag.h"
@@ -32,8 +33,8 @@ struct EventImageSources {
     ImageSource header, header2, footer, footer2;
 };
 
-// The four pairs for an event, as the screen makes them; false with a
-// "Désolé ..." text when the event code cannot name a folder.
+// The four pairs for an event, as the screen makes them; false with what
+// failed when the event code cannot name a folder.
 bool eventImageSources(const AppSettings &settings, const QString &eventCode, EventImageSources *out,
                        QString *error = nullptr);
 
@@ -68,8 +69,8 @@ struct RunInputs {
 };
 
 // Filled from a window: its settings, EVENTDATA, the event image sources and
-// the default photo; the caller adds the table and its rows. False with a
-// "Désolé ..." text.
+// the default photo; the caller adds the table and its rows. False with what
+// failed.
 bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString *error = nullptr);
 
 struct RunStats {
@@ -84,7 +85,7 @@ struct RunStats {
 struct RunResult {
     bool ok = false;
     bool cancelled = false; // stopped on request: "Impression annulée" and the folder
-    QString message;        // the final message: "Félicitations ..." or what failed
+    QString message;        // the final message: "Félicitations ...", the cancel note or what failed
     QString folder;         // the badge folder
     QStringList frontFiles; // joined " badge-recto-" files of this run
     QStringList backFiles;  // joined " badge-verso-" files
@@ -94,8 +95,8 @@ struct RunResult {
 RunResult runPrint(const RunInputs &in);
 
 // Joins the sheets, in lots of 25, into `stem`N.pdf files of the folder (the
-// first free numbers), then removes the sheets. Empty on success, else a
-// "Désolé ..." text; after a failed join every sheet stays.
+// first free numbers), then removes the sheets. Empty on success, else what
+// failed; after a failed join every sheet stays.
 QString joinSheets(const QStringList &sheets, const QString &folder, const char *stem, QStringList *joined);
 
 // Download addresses; each taken segment is percent-encoded, so a value

@@ -9,6 +9,7 @@
 #include "modules/net/Json.h"
 #include "modules/platform/Folders.h"
 #include "modules/platform/gui/Prompter.h"
+#include "modules/ui/Sorry.h"
 #include "modules/ui/WaitCursor.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ UploadRun f_upload_qrcode(const ZyvWindowBase &w, const ordered_json &USER_PARAM
     QString error;
     const QString folder = imaging::participantQrFolder(w, event, &error);
     if (folder.isEmpty()) {
-        show(run, prompter, parent, w.settings.c_WindowName, error);
+        show(run, prompter, parent, w.settings.c_WindowName, sorry::dots(error));
         return run;
     }
     QDir dir(folder);
@@ -190,7 +191,7 @@ UploadRun f_actionUploadEventRessourcesBadge(const ZyvWindowBase &w, const order
     // The code names every file looked for: it must stay one plain name.
     QString error;
     if (!EventPaths::checkEventCode(event, &error)) {
-        show(run, prompter, parent, w.settings.c_WindowName, error);
+        show(run, prompter, parent, w.settings.c_WindowName, sorry::dots(error));
         return run;
     }
     if (files.folder.isEmpty()) {

@@ -238,7 +238,7 @@ void COMPTE::f_actionOuvrir()
     const QString folder = EventPaths::impressionFolderWithoutEvent(
         settings.folder_impression, QStringLiteral("COMPTE UTILISATION"), &error);
     if (folder.isEmpty()) {
-        Prompter::warning(this, settings.TitleWindow, error);
+        Prompter::warning(this, settings.TitleWindow, QString::fromUtf8(kSorry) + error);
         return;
     }
     openFileFromFolder(this, settings.TitleWindow, folder, QStringLiteral("OUVRIR FICHIER"),

@@ -6,6 +6,7 @@
 #include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/Sorry.h"
 #include "modules/ui/TransparentBackground.h"
 #include "modules/ui/WaitCursor.h"
 
@@ -125,7 +126,7 @@ void HOME::f_actionOuvrir()
                                : EventPaths::impressionFolder(settings.folder_impression, code,
                                                               QStringLiteral("ACCUEIL"), QString(), &error);
     if (folder.isEmpty()) {
-        Prompter::warning(this, settings.c_WindowName, error);
+        Prompter::warning(this, settings.c_WindowName, sorry::dots(error));
         return;
     }
     openFileFromFolder(this, settings.c_WindowName, folder, QString::fromLatin1(kOpenFileCaption), QString());

@@ -4,6 +4,7 @@
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/platform/gui/Prompter.h"
 #include "modules/ui/OpenFile.h"
+#include "modules/ui/Sorry.h"
 
 using nlohmann::ordered_json;
 
@@ -32,7 +33,7 @@ void RESSOURCES::f_actionOuvrir()
     QString error;
     const QString code = EventPaths::usableEventCode(EVENTDATA, &error);
     if (code.isEmpty()) {
-        Prompter::warning(this, settings.c_WindowName, error);
+        Prompter::warning(this, settings.c_WindowName, sorry::dots(error));
         return;
     }
     openEventFile(this, settings.c_WindowName, settings, code, QStringLiteral("RESSOURCES"));

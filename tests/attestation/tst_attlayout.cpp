@@ -2,10 +2,13 @@
 // text blocks with their shift, and the signatory block. Widths are measured
 // with the real fonts found through the platform's font lookup.
 #include "common/Sanitizers.h"
+#include "common/testsupport.h"
 #include "modules/ItemAttestation/PageLayout.h"
 #include "modules/ItemAttestation/TextWrap.h"
 
 #include <QtTest>
+
+using testsupport::neutral;
 
 using namespace attestation;
 
@@ -367,7 +370,7 @@ private slots:
         TextBlocksLayout l;
         QString error;
         QVERIFY(!layoutTextBlocks(in, &l, &error));
-        QVERIFY2(error.startsWith("Désolé ..."), qPrintable(error));
+        QVERIFY2(neutral(error), qPrintable(error));
     }
 
     void boxes_data()

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using testsupport::neutral;
+
 using namespace attestation;
 
 namespace
@@ -445,7 +447,7 @@ private slots:
             QFile::remove(localPath);
         if (expected == "error") {
             QVERIFY(!ok);
-            QVERIFY2(error.startsWith("Désolé ...") && error.contains(localPath), qPrintable(error));
+            QVERIFY2(neutral(error) && error.contains(localPath), qPrintable(error));
             return;
         }
         QVERIFY2(ok, qPrintable(error));
@@ -525,7 +527,7 @@ private slots:
             *texts[field] += "\nsuite";
         QString error;
         QVERIFY(!checkPageSetup(s, &error));
-        QVERIFY2(error.startsWith("Désolé ...") && error.contains(named), qPrintable(error));
+        QVERIFY2(neutral(error) && error.contains(named), qPrintable(error));
         // description 1 may hold line breaks: they are word gaps.
         PageSetup ok = setup(1);
         ok.texts.description1 = "a participé\nau forum";

@@ -9,11 +9,14 @@
 // there with pdftoppm.
 #include "attestation/attrun_fixture.h"
 #include "common/QrDecode.h"
+#include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/imaging/ImageFiles.h"
 #include "modules/net/HttpClient.h"
 
 #include <thread>
+
+using testsupport::neutral;
 
 using namespace attestation;
 using namespace attrun_fixture;
@@ -149,8 +152,7 @@ private Q_SLOTS:
         QVERIFY(testsupport::writeFile(units[52], "not a pdf"));
         const MergeResult r = mergeUnitFiles(units, folder, "Stage", kDate, true);
         QVERIFY(!r.ok);
-        QVERIFY2(r.failure.startsWith("Désolé ...") &&
-                     r.failure.contains("attestation-Stage-" + kDate + "-2.pdf"),
+        QVERIFY2(neutral(r.failure) && r.failure.contains("attestation-Stage-" + kDate + "-2.pdf"),
                  qPrintable(r.failure));
         QCOMPARE(r.merged, QStringList{QDir(folder).filePath("attestation-Stage-" + kDate + "-1.pdf")});
         QCOMPARE(pageCount(r.merged[0]), 50);
@@ -276,7 +278,7 @@ private Q_SLOTS:
                                 {"contentType", "text/html"}});
         out = f_attestation_manager(inputs({{"DIOP Awa", "11", ""}, {"FALL Omar", "12", ""}}));
         QVERIFY(!out.ok);
-        QVERIFY2(out.message.startsWith("Désolé ..."), qPrintable(out.message));
+        QVERIFY2(neutral(out.message), qPrintable(out.message));
         QVERIFY(!out.message.contains("Félicitations"));
         QCOMPARE(files(), QStringList{"attest-DIOP-Awa.pdf"});
         QCOMPARE(int(uploads().size()), 1);
@@ -320,7 +322,7 @@ private Q_SLOTS:
         in.drawThreads = 4;
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY(!out.ok);
-        QVERIFY2(out.message.startsWith("Désolé ..."), qPrintable(out.message));
+        QVERIFY2(neutral(out.message), qPrintable(out.message));
         QCOMPARE(files(), (QStringList{"attest-BA-Omar.pdf", "attest-DIOP-Awa.pdf"}));
         QVERIFY(out.mergedFiles.isEmpty());
     }
@@ -362,7 +364,7 @@ private Q_SLOTS:
         raise.join();
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!out.ok);
-        QVERIFY2(out.message.startsWith("Désolé ...\nL'envoi de l'attestation a échoué :\n" + failure),
+        QVERIFY2(out.message.startsWith("L'envoi de l'attestation a échoué :\n" + failure),
                  qPrintable(out.message));
         QCOMPARE(int(uploads().size()), 1);
         QCOMPARE(files(), QStringList{"attest-DIOP-Awa.pdf"});

@@ -1,10 +1,13 @@
 // The certificate settings row, the chosen signatories, the file-name
 // cleaner and the QR cipher: plain functions, no window, no service.
+#include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationQr.h"
 #include "modules/ItemAttestation/CertificatSettings.h"
 #include "modules/ItemAttestation/FileNames.h"
 
 #include <QtTest>
+
+using testsupport::neutral;
 
 using attestation::Json;
 
@@ -87,7 +90,7 @@ private slots:
             QCOMPARE(g.y_up, 600);
             QCOMPARE(g.qrcode_y, 1300);
         } else {
-            QVERIFY2(error.startsWith("Désolé ..."), qPrintable(error));
+            QVERIFY2(neutral(error), qPrintable(error));
             QVERIFY2(error.contains("border_size") && error.contains("template_item"), qPrintable(error));
         }
     }
@@ -136,7 +139,7 @@ private slots:
         const bool ok = field == "texte_item" ? attestation::decodeTexteItem(r, &d, &error)
                                               : attestation::decodeTexteNlines(r, &l, &error);
         QVERIFY(!ok);
-        QVERIFY2(error.startsWith("Désolé ...") && error.contains(named), qPrintable(error));
+        QVERIFY2(neutral(error) && error.contains(named), qPrintable(error));
     }
 
     void goodRowDecodes()
@@ -219,7 +222,7 @@ private slots:
             QCOMPARE(out[0].profil, (QStringList{"Ligne a", "Ligne b"}));
             QCOMPARE(out[1].titre, QString("Le Titre 1"));
         } else {
-            QVERIFY2(error.startsWith("Désolé ...") && error.contains(named), qPrintable(error));
+            QVERIFY2(neutral(error) && error.contains(named), qPrintable(error));
         }
     }
 

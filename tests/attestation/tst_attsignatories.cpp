@@ -4,6 +4,7 @@
 // and more signatories than the settings foresee.
 #include "attestation/attrun_fixture.h"
 #include "common/RecordingPrompter.h"
+#include "common/testsupport.h"
 #include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/ItemAttestation/gui/SignatoryChoice.h"
 
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
+
+using testsupport::neutral;
 
 using namespace attestation;
 using namespace attrun_fixture;
@@ -69,7 +72,7 @@ private Q_SLOTS:
         const RunOutcome out = printWithSignatories(fx.inputs({{"DIOP Awa", "11", ""}}));
         QVERIFY(!out.ok);
         QVERIFY(out.dialogRefused);
-        QVERIFY(out.message.startsWith("Désolé ..."));
+        QVERIFY(neutral(out.message));
         QCOMPARE(prompter.dialogTitles, QStringList{"Choisir les signataires et descriptions du document"});
         QVERIFY(!QFileInfo::exists(fx.folder));
         QVERIFY(fx.standin->journal().empty());

@@ -55,6 +55,9 @@ const QString kNoTemplate =
     QStringLiteral("Désolé...\n\nAction impossible. Template Attestation introuvable !!!\n");
 const QString kSuccess = QStringLiteral("Félicitations ...\n\nATTESTATION  imprimée avec succes");
 
+// The failures of a print after its checks, each shown in one box.
+enum PrintFault { DialogRefused, BadSettingsField, BadTemplateItem, FolderBlocked, UploadNotJson };
+
 ordered_json settingsRow(const char *type, int signatories)
 {
     ordered_json sig{{"num", signatories}};
@@ -868,6 +871,86 @@ private Q_SLOTS:
                      "Désolé ...\nL'envoi de l'attestation a échoué :\nRead timed out"),
                  qPrintable(m_prompter->last().text));
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // What the user reads in the box when a print fails after its checks:
+    // the run's neutral text with the screen's one apology before it.
+    void printFailureTexts_data()
+    {
+        const QString folder =
+            QDir::toNativeSeparators(QDir(m_home.path()).filePath("Desktop/ZYV-File/EVT1/ATTESTATION"));
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole"); // else the text starts the box's text
+        QTest::newRow("signatory dialog refused")
+            << int(DialogRefused) << "Désolé ...\nImpression annulée : aucun signataire n'a été choisi."
+            << true;
+        QTest::newRow("settings field not JSON") << int(BadSettingsField)
+                                                 << "Désolé ...\nParamètres de l'attestation invalides : le "
+                                                    "champ texte_item n'est pas un JSON valide."
+                                                 << true;
+        QTest::newRow("template_item without border_size")
+            << int(BadTemplateItem)
+            << "Désolé ...\nParamètres de l'attestation invalides : la clé border_size de template_item est "
+               "absente."
+            << true;
+        QTest::newRow("attestation folder cannot be made")
+            << int(FolderBlocked) << "Désolé ...\nImpossible de créer le dossier " + folder << true;
+        QTest::newRow("upload answer not JSON")
+            << int(UploadNotJson) << "Désolé ...\nL'envoi de l'attestation a échoué :\n"
+            << false;
+    }
+
+    void printFailureTexts()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        auto s = makeScreen();
+        chooseType(*s, "Participation");
+        QImage page(1240, 1754, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(s->file_template.value(0), "PNG"));
+        s->ui->btn_ouvrir->click();
+        QVERIFY(QTest::qWaitFor([&] { return s->ui->table->rowCount() > 0; }, 10000));
+        s->ui->SelectionNum->setText("1");
+
+        const QString folder = QDir(m_home.path()).filePath("Desktop/ZYV-File/EVT1/ATTESTATION");
+        QDir(folder).removeRecursively();
+        if (fault == BadSettingsField)
+            (*s->CertificatSettingsRead)["texte_item"] = "{";
+        if (fault == BadTemplateItem)
+            (*s->CertificatSettingsRead)["template_item"] =
+                ordered_json{{"y_up", 500}, {"y_down", 1470}, {"qrcode_y", 60}, {"zyvlogo_y", 0}}.dump();
+        if (fault == FolderBlocked)
+            QVERIFY(testsupport::writeFile(folder, "a file where the folder goes"));
+        if (fault == UploadNotJson)
+            m_standin.script({{"path", "/php-rest-api/api/certificat_manager.php"},
+                              {"status", 200},
+                              {"body", "<html>not json</html>"}});
+        if (fault != DialogRefused)
+            m_prompter->onDialog = [](QDialog &dialog) {
+                auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
+                if (!d)
+                    return int(QDialog::Rejected);
+                for (QCheckBox *b : d->checkboxes)
+                    if (d->checkbox_map.value(b) == 1)
+                        b->setChecked(true);
+                d->ok_button->click();
+                return d->result();
+            };
+        m_prompter->clear();
+        s->ui->actionImprimer->trigger();
+        const QString shown = m_prompter->last().text;
+        if (whole)
+            QCOMPARE(shown, text);
+        else
+            QVERIFY2(shown.startsWith(text) && shown.size() > text.size(), qPrintable(shown));
+        QCOMPARE(shown.count("Désolé"), 1);
+        QCOMPARE(m_prompter->last().title, s->settings.c_WindowName);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        if (fault == FolderBlocked)
+            QFile::remove(folder);
     }
 
     void custidRule_data()

@@ -1,6 +1,6 @@
 // The badge print action around the run, against the stand-in: refusals and
-// the final message with the normal cursor back, a missing template or font
-// reported once, and the progress dialog and its cancel. PDF files are
+// the final message with the normal cursor back, the texts of the runs that
+// fail, each with one apology, and the progress dialog and its cancel. PDF files are
 // checked with qpdf.
 #include "common/BadgeFixture.h"
 #include "common/RecordingPrompter.h"
@@ -31,6 +31,9 @@ int pageCount(const QString &pdf)
     return p.readAllStandardOutput().trimmed().toInt();
 }
 
+// Runs that fail before any sheet.
+enum RunFault { BadEventCode, MissingTemplate, UnreadableFont };
+
 QStringList pdfs(const QString &folder)
 {
     return QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
@@ -44,8 +47,8 @@ class TestBadgePrintAction : public QObject
 
 private slots:
     void actionMessagesAndCursor();
-    void missingTemplate();
-    void unreadableFont();
+    void failureTexts_data();
+    void failureTexts();
     void progressThenCancel_data();
     void progressThenCancel();
 };
@@ -90,47 +93,56 @@ void TestBadgePrintAction::actionMessagesAndCursor()
     QCOMPARE(pdfs(fx.badgeFolder()).size(), 2);
 }
 
-void TestBadgePrintAction::missingTemplate()
+void TestBadgePrintAction::failureTexts_data()
 {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("text"); // %1: the run's scratch folder
+    QTest::newRow("event code cannot name a folder")
+        << int(BadEventCode)
+        << QStringLiteral(
+               "Désolé ... \nle code de l'événement « ../EVT » ne peut pas servir de nom de dossier.\n"
+               "Évitez les caractères / \\ < > : \" | ? * et les noms . ou ..");
+    QTest::newRow("missing template")
+        << int(MissingTemplate)
+        << QStringLiteral(
+               "Désolé ... \nImage illisible : %1/ressources/Template/badge10p1.jpg (File not found)");
+    QTest::newRow("unreadable font") << int(UnreadableFont)
+                                     << QStringLiteral("Désolé ... \nPolice illisible : %1/ALGER.TTF");
+}
+
+// A run that fails before any sheet: one box, the run's own words after the
+// screen's one apology, the cursor back, no file.
+void TestBadgePrintAction::failureTexts()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, text);
     BadgeFixture fx;
     BadgeFixture::Options o;
     o.participants = 2;
     QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    QTemporaryDir empty;
     RunInputs in = fx.inputs();
-    in.programDir = empty.path();
+    QTemporaryDir scratch;
+    if (fault == BadEventCode)
+        in.event["event"] = "../EVT";
+    if (fault == MissingTemplate)
+        in.programDir = scratch.path();
+    if (fault == UnreadableFont) {
+        QFile bad(QDir(scratch.path()).filePath("ALGER.TTF"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a font");
+        bad.close();
+        qputenv("ZYV_FONTS_DIR", scratch.path().toLocal8Bit());
+    }
     ScopedRecordingPrompter prompter;
     const RunResult r =
         f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""}, {true, false, 1}, in);
-    QVERIFY(!r.ok);
-    QCOMPARE(prompter.calls.size(), 1);
-    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
-    QVERIFY(prompter.last().text.contains("badge10p1.jpg"));
-    QVERIFY(!prompter.last().text.contains("Félicitations"));
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
-}
-
-void TestBadgePrintAction::unreadableFont()
-{
-    BadgeFixture fx;
-    BadgeFixture::Options o;
-    o.participants = 2;
-    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
-    QTemporaryDir fonts;
-    QFile bad(QDir(fonts.path()).filePath("ALGER.TTF"));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("not a font");
-    bad.close();
-    qputenv("ZYV_FONTS_DIR", fonts.path().toLocal8Bit());
-    ScopedRecordingPrompter prompter;
-    const RunResult r = f_actionImprimer_Badge(nullptr, "Tamvero Zyv", {2, false, true, "", "", ""},
-                                               {true, false, 1}, fx.inputs());
     qunsetenv("ZYV_FONTS_DIR");
     QVERIFY(!r.ok);
     QCOMPARE(prompter.calls.size(), 1);
-    QVERIFY2(prompter.last().text.startsWith("Désolé"), qPrintable(prompter.last().text));
-    QVERIFY(prompter.last().text.contains("ALGER.TTF"));
+    QCOMPARE(prompter.last().title, QStringLiteral("Tamvero Zyv"));
+    const QString shown = prompter.last().text;
+    QCOMPARE(shown, text.contains("%1") ? text.arg(scratch.path()) : text);
+    QCOMPARE(shown.count("Désolé"), 1);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(pdfs(fx.badgeFolder()).isEmpty());
 }
@@ -187,7 +199,7 @@ void TestBadgePrintAction::progressThenCancel()
         }
         stayedUp = dialog->result() != QDialog::Accepted; // until the current sheets are done
         buttonOff = !dialog->cancelButton()->isEnabled();
-        QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
+        (void)QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 60000);
         return dialog->result();
     };
     const RunResult r =

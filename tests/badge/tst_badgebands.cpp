@@ -2,6 +2,7 @@
 // drawn and encoded in bands. The run's memory then stays near one template
 // whatever the number of sheets drawn at once, and every core draws.
 #include "common/BadgeFixture.h"
+#include "common/Sanitizers.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -91,7 +92,8 @@ void TestBadgeBands::memoryStaysNearOneTemplate()
     const qint64 grown = peak - before;
     // One template (4956 x 7009 x 4 bytes, 133 MiB), the event images and
     // what each thread holds beside them; whole sheets would add 4 x 133 MiB.
-    QVERIFY2(grown < 400, qPrintable(QStringLiteral("the run took %1 MiB").arg(grown)));
+    QVERIFY2(testsupport::kUnderSanitizer || grown < 400,
+             qPrintable(QStringLiteral("the run took %1 MiB").arg(grown)));
 #endif
 }
 

@@ -4,6 +4,7 @@
 // cancel) is tst_badge_print_action.
 #include "common/BadgeFixture.h"
 #include "common/QrDecode.h"
+#include "common/testsupport.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/net/CancelFlag.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
@@ -376,8 +377,7 @@ void TestBadgeRun::failedJoinKeepsTheSheets()
     }
     QStringList joined;
     const QString error = joinSheets(sheets, folder.path(), frontJoinedStem, &joined);
-    QVERIFY2(error.startsWith("Désolé"), qPrintable(error));
-    QVERIFY2(error.count("Désolé") == 1, qPrintable(error)); // said once, with the joiner's reason
+    QVERIFY2(testsupport::neutral(error), qPrintable(error)); // the screen says sorry
     QVERIFY2(error.contains("Fichier PDF endommagé"), qPrintable(error));
     QVERIFY(joined.isEmpty());
     QCOMPARE(pdfs(folder.path()), (QStringList{" badge-r-1.pdf", " badge-r-2.pdf", " badge-r-3.pdf"}));
@@ -401,7 +401,7 @@ void TestBadgeRun::inputsFromWindow()
     // An event code that cannot name a folder is refused.
     w.EVENTDATA["event"] = "../EVT";
     QVERIFY(!runInputsFromWindow(w, &in, &error));
-    QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+    QVERIFY2(testsupport::neutral(error), qPrintable(error));
 }
 
 void TestBadgeRun::sheetsReadBack_data()

@@ -27,6 +27,12 @@ bool writeJson(const QString &path, const nlohmann::ordered_json &value);
 // The whole file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// A module's failure text: something said, and no apology (the screen adds it).
+inline bool neutral(const QString &text)
+{
+    return !text.trimmed().isEmpty() && !text.contains(QStringLiteral("Désolé"));
+}
+
 // Points USERPROFILE at `home` and APPDATA at home/AppData for its lifetime,
 // then puts back what was there.
 class UserFolders

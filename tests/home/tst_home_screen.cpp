@@ -87,8 +87,9 @@ class tst_home_screen : public QObject
         QCoreApplication::processEvents();
         const QSize label = w.event_logo->size();
         const int side = qMin(label.width(), label.height());
-        QVERIFY(w.event_logo->pixmap());
-        const QSize shown = w.event_logo->pixmap()->size();
+        const QPixmap logo = w.event_logo->pixmap(Qt::ReturnByValue);
+        QVERIFY(!logo.isNull());
+        const QSize shown = logo.size();
         QVERIFY2(shown.width() == side || shown.height() == side,
                  qPrintable(QString("label %1x%2, picture %3x%4")
                                 .arg(label.width())

@@ -1,4 +1,5 @@
 #include "../pdf/PdfProbe.h"
+#include "common/testsupport.h"
 
 #include "modules/imaging/ImageFiles.h"
 
@@ -54,13 +55,13 @@ private Q_SLOTS:
         QVERIFY(near(loaded.pixel(5, 5), qRgb(10, 200, 30)));
 
         QVERIFY(!imaging::loadImage(m_dir.filePath("absent.png"), &loaded, &error));
-        QVERIFY(error.startsWith("Désolé") && error.contains("absent.png"));
+        QVERIFY(testsupport::neutral(error) && error.contains("absent.png"));
 
         QFile bytes(m_dir.filePath("a.png"));
         QVERIFY(bytes.open(QIODevice::ReadOnly));
         QVERIFY(imaging::decodeImage(bytes.readAll(), &loaded, &error));
         QVERIFY(!imaging::decodeImage("<html><body>404 Not Found</body></html>", &loaded, &error));
-        QVERIFY(error.startsWith("Désolé"));
+        QVERIFY(testsupport::neutral(error));
         QVERIFY(!imaging::decodeImage(QByteArray(), &loaded, &error));
 
         QCOMPARE(imaging::resized(img, 7, 90).size(), QSize(7, 90));

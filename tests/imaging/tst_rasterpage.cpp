@@ -1,4 +1,5 @@
 #include "../pdf/PdfProbe.h"
+#include "common/testsupport.h"
 
 #include "modules/imaging/PageBands.h"
 #include "modules/imaging/RasterFont.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(*smaller.textLength("H") * 2 - h) < 0.05); // 1/64 pixel steps
 
         QVERIFY(!RasterFont::open("absente.ttf", 20, &error).isValid());
-        QVERIFY(error.startsWith("Désolé"));
+        QVERIFY(testsupport::neutral(error));
         QFile junk(m_fonts.filePath("junk.ttf"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("pas une police");

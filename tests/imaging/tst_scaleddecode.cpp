@@ -1,4 +1,5 @@
 // Decoding to a given size: exact size, any format, clear failures.
+#include "common/testsupport.h"
 #include "modules/imaging/ScaledDecode.h"
 
 #include <QBuffer>
@@ -86,7 +87,7 @@ void TestScaledDecode::notAnImage()
     QString error;
     QVERIFY(!imaging::decodeImageScaled("<html>404 Not Found</html>", QSize(10, 10), &out, &error));
     QVERIFY(out.isNull());
-    QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+    QVERIFY(testsupport::neutral(error));
 }
 
 void TestScaledDecode::missingFile()

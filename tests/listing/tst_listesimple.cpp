@@ -4,7 +4,7 @@
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "modules/HomeItem/HomeItem.h"
-#include "modules/listing/ListExports.h"
+#include "modules/listing/ExportBox.h"
 
 #include <QDir>
 #include <QProcess>
@@ -93,7 +93,7 @@ private slots:
         ScopedRecordingPrompter prompter;
         TestListWindow w;
         prepare(w, 60);
-        const QString path = listing::exportSimpleList(w, "BADGE");
+        const QString path = listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE"));
         QCOMPARE(path, home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT  Liste Simple.pdf"));
         QCOMPARE(prompter.last().title, QStringLiteral("ZYVSCHOOLing"));
         QCOMPARE(prompter.last().text, QStringLiteral("Félicitations ... Liste imprimée avec succes"));
@@ -119,12 +119,12 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Liste imprimé le : ") + date));
 
         // The next ones are numbered, never over an existing file.
-        QCOMPARE(listing::exportSimpleList(w, "BADGE"),
+        QCOMPARE(listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE")),
                  home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT Liste Simple1.pdf"));
-        QCOMPARE(listing::exportSimpleList(w, "BADGE"),
+        QCOMPARE(listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE")),
                  home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT Liste Simple2.pdf"));
         QVERIFY(QFile::remove(home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT Liste Simple1.pdf")));
-        QCOMPARE(listing::exportSimpleList(w, "BADGE"),
+        QCOMPARE(listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE")),
                  home.filePath("ZYV-File/EVT/BADGE/LISTE/EVT Liste Simple1.pdf"));
     }
 
@@ -178,7 +178,7 @@ private slots:
 
         prepare(w, 3);
         w.USERDATA.erase("lastname");
-        QVERIFY(listing::exportSimpleList(w, "BADGE").isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE")).isEmpty());
         QCOMPARE(prompter.count("about"), 1);
         QCOMPARE(prompter.last().title, QStringLiteral("ZYV - Liste"));
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));

@@ -2,7 +2,7 @@
 // cells, refusals and failures.
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/listing/ListExports.h"
+#include "modules/listing/ExportBox.h"
 #include "modules/listing/TableTools.h"
 
 #include <QDir>
@@ -67,7 +67,8 @@ private slots:
         prepare(w);
         const QString folder = home.filePath("Desktop/ZYV-File/E/ACTIVITE/LISTE");
 
-        const QString first = listing::exportList(w, ListFormat::Csv, "ACTIVITE");
+        const QString first =
+            listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "ACTIVITE"));
         QCOMPARE(first, QDir(folder).filePath("E  Liste.csv"));
         QCOMPARE(prompter.last().kind, QStringLiteral("about"));
         QCOMPARE(prompter.last().title, QStringLiteral("ZYV")); // AppNameMain
@@ -77,14 +78,18 @@ private slots:
                                             "2,\"Dit \"\"Le Sage\"\"\",,\r\n"
                                             "3.5,\"Ligne\nDeux\",,\r\n"));
 
-        QCOMPARE(listing::exportList(w, ListFormat::Csv, "ACTIVITE"), QDir(folder).filePath("E Liste-1.csv"));
-        QCOMPARE(listing::exportList(w, ListFormat::Csv, "ACTIVITE"), QDir(folder).filePath("E Liste-2.csv"));
+        QCOMPARE(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "ACTIVITE")),
+                 QDir(folder).filePath("E Liste-1.csv"));
+        QCOMPARE(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "ACTIVITE")),
+                 QDir(folder).filePath("E Liste-2.csv"));
         // XLSX counts apart.
-        const QString xlsx = listing::exportList(w, ListFormat::Xlsx, "ACTIVITE");
+        const QString xlsx =
+            listing::showExportOutcome(w, listing::exportList(w, ListFormat::Xlsx, "ACTIVITE"));
         QCOMPARE(xlsx, QDir(folder).filePath("E  Liste.xlsx"));
         // A gap is filled first.
         QVERIFY(QFile::remove(QDir(folder).filePath("E Liste-1.csv")));
-        QCOMPARE(listing::exportList(w, ListFormat::Csv, "ACTIVITE"), QDir(folder).filePath("E Liste-1.csv"));
+        QCOMPARE(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "ACTIVITE")),
+                 QDir(folder).filePath("E Liste-1.csv"));
         QCOMPARE(prompter.count("about"), 5);
 
         // The formula-looking text is a text cell, as it stands; the sheet is "Sheet1".
@@ -110,7 +115,7 @@ private slots:
         prepare(w);
         listing::f_cbbox_table_setting(w, listing::ToolRemove, "note, extra");
         listing::f_cbbox_table_setting(w, listing::ToolSort, "lastname");
-        const QString path = listing::exportList(w, ListFormat::Csv, "BADGE");
+        const QString path = listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "BADGE"));
         QVERIFY(path.endsWith("/E/BADGE/LISTE/E  Liste.csv"));
         QCOMPARE(readAll(path), QByteArray("custid,lastname\r\n"
                                            "2,\"Dit \"\"Le Sage\"\"\"\r\n"
@@ -126,9 +131,9 @@ private slots:
         w.EVENTDATA = {{"event", "E"}};
 
         // Empty shown table: refused, no folder made.
-        QVERIFY(listing::exportList(w, ListFormat::Csv, "BADGE").isEmpty());
-        QVERIFY(listing::exportList(w, ListFormat::Xlsx, "BADGE").isEmpty());
-        QVERIFY(listing::exportSimpleList(w, "BADGE").isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "BADGE")).isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Xlsx, "BADGE")).isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportSimpleList(w, "BADGE")).isEmpty());
         QCOMPARE(prompter.count("about"), 3);
         for (const auto &call : prompter.calls) {
             QCOMPARE(call.title, QStringLiteral("ZYV - Liste"));
@@ -144,8 +149,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         prompter.clear();
-        QVERIFY(listing::exportList(w, ListFormat::Csv, "BADGE").isEmpty());
-        QVERIFY(listing::exportList(w, ListFormat::Xlsx, "BADGE").isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "BADGE")).isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Xlsx, "BADGE")).isEmpty());
         QCOMPARE(prompter.count("about"), 2);
         for (const auto &call : prompter.calls) {
             QCOMPARE(call.title, QStringLiteral("ZYV - Liste"));
@@ -157,7 +162,7 @@ private slots:
         w.EVENTDATA = {{"event", "../x"}};
         w.settings.folder_impression = home.filePath("Other/ZYVEVENT/ZYVIMPRESSION/ZYVITEM");
         prompter.clear();
-        QVERIFY(listing::exportList(w, ListFormat::Csv, "BADGE").isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "BADGE")).isEmpty());
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));
         QVERIFY(!QFileInfo::exists(home.filePath("Other")));
         QVERIFY(!QFileInfo::exists(home.filePath("x")));
@@ -178,7 +183,8 @@ private slots:
         w.EVENTDATA = {{"event", "E"}};
         w.list.TABLEDATA = {record};
         w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
-        const QString list = listing::exportList(w, ListFormat::Csv, QStringLiteral("BADGE"));
+        const QString list =
+            listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, QStringLiteral("BADGE")));
         QVERIFY2(!list.isEmpty(), qPrintable(prompter.last().text));
         QCOMPARE(readAll(list), comma + "\r\n" + comma + "\r\n");
         QVERIFY(QFile::remove(list));
@@ -195,7 +201,7 @@ private slots:
         const QString folder = home.filePath("RO/E/BADGE/LISTE");
         QVERIFY(QDir().mkpath(folder));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        QVERIFY(listing::exportList(w, ListFormat::Csv, "BADGE").isEmpty());
+        QVERIFY(listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, "BADGE")).isEmpty());
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Désolé")));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -243,8 +243,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("blockDesktop");
         QTest::addColumn<QString>("error");
-        QTest::newRow("event code with a separator") << "../EV01" << false << QStringLiteral("Désolé");
-        QTest::newRow("event code ..") << ".." << false << QStringLiteral("Désolé");
+        QTest::newRow("event code with a separator")
+            << "../EV01" << false << QStringLiteral("ne peut pas servir de nom de dossier");
+        QTest::newRow("event code ..")
+            << ".." << false << QStringLiteral("ne peut pas servir de nom de dossier");
         QTest::newRow("folder cannot be made") << "EV01" << true << QStringLiteral("ne peut pas être créé");
     }
     void failedConstructionThrows()

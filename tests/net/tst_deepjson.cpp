@@ -43,7 +43,7 @@ const QString kTooDeep = QStringLiteral("the JSON text is nested deeper than 512
 
 QString settingsFault(const char *field)
 {
-    return QStringLiteral("Désolé ...\nParamètres de l'attestation invalides : le champ %1 n'est pas un JSON "
+    return QStringLiteral("Paramètres de l'attestation invalides : le champ %1 n'est pas un JSON "
                           "valide.")
         .arg(QLatin1String(field));
 }

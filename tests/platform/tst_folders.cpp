@@ -1,4 +1,5 @@
 // Folders, font files and facts about the host.
+#include "common/testsupport.h"
 #include "modules/platform/Folders.h"
 
 #include <QFile>
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QString path = QStringLiteral("unchanged"), error;
         QVERIFY(!platform::findFontFile(name, &path, &error));
         QCOMPARE(path, QStringLiteral("unchanged"));
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
         QVERIFY(error.contains(name));
     }
 

@@ -1,6 +1,7 @@
 // Detached start of another program and the single-instance guard. The test
 // executable doubles as the other program: started with a helper argument it
 // does one small job and ends.
+#include "common/testsupport.h"
 #include "modules/platform/Process.h"
 #include "modules/platform/SingleInstanceGuard.h"
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString error;
         QVERIFY(!platform::startDetached(dir.filePath(QStringLiteral("absent.exe")), {"/SP"}, &error));
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
         QVERIFY(error.contains(QStringLiteral("absent.exe")));
         QVERIFY(!platform::startDetached(QString(), {}, &error));
     }

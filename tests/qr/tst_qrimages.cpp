@@ -2,6 +2,7 @@
 // table that the badge screen starts, all read back with zbar. The report is
 // the run's value; the badge screen shows it (tst_badge_qr_screen).
 #include "common/QrDecode.h"
+#include "common/testsupport.h"
 
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ParticipantQr.h"
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QrImage code;
         QString error;
         QVERIFY(!QrImage::encode(QByteArray(1274, 'a'), &code, &error));
-        QCOMPARE(error, QStringLiteral("Désolé ... le texte (1274 octets) est trop long pour un code QR"));
+        QCOMPARE(error, QStringLiteral("Le texte (1274 octets) est trop long pour un code QR"));
     }
 
     // The file: 1-bit PNG, 20 px per module, 4 modules of white around,
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_folder).isDir());
         QString error;
         QCOMPARE(imaging::participantQrFolder(m_w, "../EV24", &error), QString());
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
     }
 
     // Rows chosen by position, repeats kept: one file per participant, named
@@ -281,9 +282,8 @@ private Q_SLOTS:
             << QStringLiteral("Error\n: ligne 4 : l'identifiant « 12a » n'est pas un nombre entier");
         QTest::newRow("too long for a QR code")
             << 3 << person(9, "A", std::string(1300, 'b')) << event
-            << QStringLiteral(
-                   "Error\n: ligne 4 (participant 9) : Désolé ... le texte (1410 octets) est trop long "
-                   "pour un code QR");
+            << QStringLiteral("Error\n: ligne 4 (participant 9) : Le texte (1410 octets) est trop long "
+                              "pour un code QR");
         QTest::newRow("no key") << -1 << ordered_json() << ordered_json{{"event", "EV24"}}
                                 << QStringLiteral(
                                        "Error\n: la clé de chiffrement de l'événement (ekey) manque");
@@ -356,7 +356,7 @@ private Q_SLOTS:
         const ordered_json event{{"event", "../EV24"}, {"ekey", 1}};
         const auto run = imaging::createParticipantQrImages(m_w, people(), {0}, event, m_folder);
         QVERIFY(!run.ok);
-        QVERIFY(run.message.startsWith(QStringLiteral("Error\n: Désolé")));
+        QVERIFY(run.message.startsWith(QStringLiteral("Error\n: ")));
         QCOMPARE(filesInFolder(), QStringList());
         QVERIFY(!QFile::exists(QDir(m_folder).filePath("../EV24-Cust-118.png")));
     }
@@ -371,8 +371,7 @@ private Q_SLOTS:
         QVERIFY(!run.ok);
         QCOMPARE(run.count, 2);
         const QString text = run.message;
-        QVERIFY2(text.startsWith(QStringLiteral("Error\n: ligne 3 (participant 12) : Désolé")),
-                 qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Error\n: ligne 3 (participant 12) : ")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Nbre")));
         QCOMPARE(filesInFolder(), (QStringList{"EV24-Cust-118.png", "EV24-Cust-12.png", "EV24-Cust-7.png"}));
         QVERIFY(QFileInfo(QDir(m_folder).filePath("EV24-Cust-12.png")).isDir());

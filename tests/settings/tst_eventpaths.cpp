@@ -1,4 +1,5 @@
 // Event codes as folder names, and the output folders built from them.
+#include "common/testsupport.h"
 #include "modules/HomeItem/EventPaths.h"
 
 #include <QDir>
@@ -48,17 +49,17 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QString error;
         QVERIFY(!EventPaths::checkEventCode(code, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("Désolé")), qPrintable(error));
+        QVERIFY2(testsupport::neutral(error), qPrintable(error));
         // The refusal shows no invisible character.
         for (const QChar c : error.section('\n', 0, 0))
             QVERIFY(c.unicode() >= 0x20);
 
         error.clear();
         QCOMPARE(EventPaths::impressionFolder(m_impression, code, "BADGE", "CARTE-ID", &error), QString());
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
         error.clear();
         QCOMPARE(EventPaths::eventFolder(m_event, code, &error), QString());
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
     }
 
     void ordinaryCodesFillTheTemplates_data()
@@ -108,14 +109,14 @@ private Q_SLOTS:
             QStringLiteral("/srv/ZYVEVENT/Desktop/ZYV-File/COMPTE UTILISATION"));
         QString error;
         QCOMPARE(EventPaths::impressionFolderWithoutEvent(m_impression, "a/b", &error), QString());
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
     }
 
     void screenAndItemFoldersAreCheckedToo()
     {
         QString error;
         QCOMPARE(EventPaths::impressionFolder(m_impression, "E1", "..", "", &error), QString());
-        QVERIFY(error.startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(error));
         QCOMPARE(EventPaths::impressionFolder(m_impression, "E1", "BADGE", "a/b", &error), QString());
         QCOMPARE(EventPaths::impressionFolder(m_impression, "E1", "", "", &error), QString());
     }

@@ -1,5 +1,6 @@
 // Built-in settings and the local database, on a real SQLite file under a
 // temporary APPDATA.
+#include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/platform/CredentialStore.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
             HomeItem::Data_(w);
             QFAIL("no error");
         } catch (const SettingsError &e) {
-            QVERIFY(e.message().startsWith(QStringLiteral("Désolé")));
+            QVERIFY(testsupport::neutral(e.message()));
         }
         // What came before the failing step is set, nothing after it.
         QCOMPARE(w.settings.deskversion, QStringLiteral("1.46.0.0"));

@@ -153,8 +153,8 @@ private Q_SLOTS:
         QTest::qWait(20); // nothing more arrives
         QCOMPARE(out.results, results);
         QCOMPARE(out.errors, 1 - results);
-        QCOMPARE(out.deliveredOn, qApp->thread());
-        QCOMPARE(out.signalsDeletedOn.load(), qApp->thread());
+        QCOMPARE(out.deliveredOn, QCoreApplication::instance()->thread());
+        QCOMPARE(out.signalsDeletedOn.load(), QCoreApplication::instance()->thread());
         if (kind == 0) {
             // The record arrives unchanged, key order kept.
             QCOMPARE(variantToJson(out.value).dump(),

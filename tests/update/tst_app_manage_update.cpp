@@ -1,5 +1,6 @@
 // Installer download and launch against the stand-in: progress values,
 // failures, the versioned target and the digest check before the start.
+#include "common/testsupport.h"
 #include "update_support.h"
 
 #include "modules/auth/app_manage_update.h"
@@ -98,7 +99,7 @@ class tst_app_manage_update : public QObject
             [this, launcherSucceeds](const QString &program, const QStringList &args, QString *error) {
                 launches << Launch{program, args};
                 if (!launcherSucceeds && error)
-                    *error = QStringLiteral("Désolé, impossible de démarrer l'installateur");
+                    *error = QStringLiteral("Impossible de démarrer l'installateur");
                 return launcherSucceeds;
             });
         u.setExitHook([this](int code) { exits << code; });
@@ -296,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(!u.installer_name().contains(version.isEmpty() ? QStringLiteral("_.exe") : version));
         download(u, rec);
         QCOMPARE(rec.finished, QStringList());
-        QVERIFY(rec.errors.first().startsWith(QStringLiteral("Désolé")));
+        QVERIFY(testsupport::neutral(rec.errors.first()));
         QVERIFY(standin.journal().empty());
         QCOMPARE(QDir(tempDir.path()).entryList(QDir::Files), QStringList());
 
@@ -385,7 +386,7 @@ private Q_SLOTS:
         recordLaunches(u);
         QString error;
         QCOMPARE(u.launch_installer(path, &error), AppManageUpdate::LaunchError::Verification);
-        QVERIFY2(error.startsWith(QStringLiteral("Désolé")), qPrintable(error));
+        QVERIFY2(testsupport::neutral(error), qPrintable(error));
         QVERIFY(launches.isEmpty());
         QVERIFY(exits.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
@@ -419,7 +420,7 @@ private Q_SLOTS:
         const QString path = saved(QStringLiteral("Tamvero_Zyv_Setup_1.47.0.0.exe"));
         QVERIFY(writeFile(path, bytes));
         QCOMPARE(u.launch_installer(path, &error), AppManageUpdate::LaunchError::Start);
-        QCOMPARE(error, QStringLiteral("Désolé, impossible de démarrer l'installateur"));
+        QCOMPARE(error, QStringLiteral("Impossible de démarrer l'installateur"));
         QCOMPARE(launches.size(), 1);
         QVERIFY(exits.isEmpty()); // the program goes on
     }
