@@ -105,6 +105,20 @@ bool waitIdle(ATTESTATION &s, int ms = 10000)
     return QTest::qWaitFor([&] { return !s.is_loading_certificat_settings; }, ms);
 }
 
+// Answers the signatory dialog with the first signatory ticked; any other
+// dialog is refused.
+int chooseFirstSignatory(QDialog &dialog)
+{
+    auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
+    if (!d)
+        return int(QDialog::Rejected);
+    for (QCheckBox *b : d->checkboxes)
+        if (d->checkbox_map.value(b) == 1)
+            b->setChecked(true);
+    d->ok_button->click();
+    return d->result();
+}
+
 } // namespace
 
 class tst_attscreen : public QObject
@@ -803,16 +817,7 @@ private Q_SLOTS:
         s->ui->table->item(row, s->list.TABLEDATAFRAME.columnIndex("firstname"))->setText("Edited");
         s->ui->SelectionNum->setText(QString::number(row + 1));
         m_prompter->clear();
-        m_prompter->onDialog = [](QDialog &dialog) {
-            auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
-            if (!d)
-                return int(QDialog::Rejected);
-            for (QCheckBox *b : d->checkboxes)
-                if (d->checkbox_map.value(b) == 1)
-                    b->setChecked(true);
-            d->ok_button->click();
-            return d->result();
-        };
+        m_prompter->onDialog = chooseFirstSignatory;
         s->ui->actionImprimer->trigger();
         QCOMPARE(s->attestationNom, QStringList({"DUPONT Jean"}));
         QCOMPARE(s->attestationTexte, QStringList({"VIP"}));
@@ -851,16 +856,7 @@ private Q_SLOTS:
             {{"path", upload}, {"status", 200}, {"body", std::string(100, ' ')}, {"slow_body_ms", 300}});
         m_standin.clearJournal();
         m_prompter->clear();
-        m_prompter->onDialog = [](QDialog &dialog) {
-            auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
-            if (!d)
-                return int(QDialog::Rejected);
-            for (QCheckBox *b : d->checkboxes)
-                if (d->checkbox_map.value(b) == 1)
-                    b->setChecked(true);
-            d->ok_button->click();
-            return d->result();
-        };
+        m_prompter->onDialog = chooseFirstSignatory;
         s->timeout = 1;
         QElapsedTimer clock;
         clock.start();
@@ -929,16 +925,7 @@ private Q_SLOTS:
                               {"status", 200},
                               {"body", "<html>not json</html>"}});
         if (fault != DialogRefused)
-            m_prompter->onDialog = [](QDialog &dialog) {
-                auto *d = qobject_cast<attestation::DialogChoixSignataires *>(&dialog);
-                if (!d)
-                    return int(QDialog::Rejected);
-                for (QCheckBox *b : d->checkboxes)
-                    if (d->checkbox_map.value(b) == 1)
-                        b->setChecked(true);
-                d->ok_button->click();
-                return d->result();
-            };
+            m_prompter->onDialog = chooseFirstSignatory;
         m_prompter->clear();
         s->ui->actionImprimer->trigger();
         const QString shown = m_prompter->last().text;
