@@ -14,10 +14,14 @@
 #include "modules/ui/OpenFile.h"
 #include "modules/ui/ScreenView.h"
 #include "modules/ui/WaitCursor.h"
+#include "screens/OpenScreens.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 
 using nlohmann::ordered_json;
 
@@ -335,8 +339,20 @@ void INFORMATION::f_btn_posterInfo()
             // (an upload's counted once its files are sent).
             net::RequestOptions options = net::RequestOptions::seconds(files.empty() ? timeout : 2 * timeout);
             options.cancel = closeRequest;
-            result = files.empty() ? net::HttpClient::postForm(url, fields, headers, options)
-                                   : net::HttpClient::postMultipart(url, fields, files, headers, options);
+            // Sent from a pool thread: the window keeps painting and a close
+            // (a logout) stops the post through closeRequest, while no click
+            // reaches the screen before the answer.
+            ScreenBusy busy(this);
+            QFutureWatcher<net::HttpResult> watcher;
+            QEventLoop loop;
+            connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+            watcher.setFuture(QtConcurrent::run([url, fields, files, headers, options] {
+                return files.empty() ? net::HttpClient::postForm(url, fields, headers, options)
+                                     : net::HttpClient::postMultipart(url, fields, files, headers, options);
+            }));
+            if (!watcher.isFinished())
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            result = watcher.result();
         } catch (const std::exception &e) {
             result.error = net::HttpErrorKind::Other;
             result.message = QString::fromUtf8(e.what());

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <optional>
 
 #include "common/RecordingPrompter.h"
@@ -84,8 +86,11 @@ QString fileOf(const QString &dir, const char *name, const QByteArray &bytes)
     return path;
 }
 
+// Files this process holds open. The posts run on pool threads, each with
+// its event dispatcher's own descriptor while it lives: they are let go first.
 int openFiles()
 {
+    QThreadPool::globalInstance()->waitForDone();
     return QDir(QStringLiteral("/proc/self/fd"))
         .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
         .size();
@@ -757,6 +762,36 @@ private Q_SLOTS:
         QVERIFY2(ms < (attached ? 10500 : 6000), qPrintable(QString::number(ms)));
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QVERIFY2(m_prompter->last().text.startsWith(kDbError + failure), qPrintable(m_prompter->last().text));
+        QVERIFY(s->ui->SelectionnerTous->isChecked());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // While the post waits for its answer the window keeps painting (timers
+    // run), and raising its close request, as a close or a logout does,
+    // stops the post at once instead of at its deadline.
+    void closeRequestStopsAWaitingPost()
+    {
+        auto s = loaded();
+        s->timeout = 30;
+        compose(*s);
+        s->fileInfoPath = m_pdf;
+        m_standin.script({{"path", kPost.toStdString()},
+                          {"status", 200},
+                          {"body", R"({"message": "Message enregistré", "statut": 1})"},
+                          {"slow_body_ms", 500}});
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(50);
+        QTimer::singleShot(1000, s.get(), [&] { s->closeRequest->cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        s->ui->btn_posterInfo->click();
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms >= 1000 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
+        QVERIFY(m_prompter->last().text.startsWith(kDbError));
         QVERIFY(s->ui->SelectionnerTous->isChecked());
         QVERIFY(!QApplication::overrideCursor());
     }
