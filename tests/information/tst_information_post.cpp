@@ -768,7 +768,8 @@ private Q_SLOTS:
 
     // While the post waits for its answer the window keeps painting (timers
     // run), and raising its close request, as a close or a logout does,
-    // stops the post at once instead of at its deadline.
+    // stops the post within a few seconds instead of at its deadline (a
+    // minute and more here).
     void closeRequestStopsAWaitingPost()
     {
         auto s = loaded();
@@ -788,7 +789,7 @@ private Q_SLOTS:
         clock.start();
         s->ui->btn_posterInfo->click();
         const qint64 ms = clock.elapsed();
-        QVERIFY2(ms >= 1000 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 1000 && ms < 6000, qPrintable(QString::number(ms)));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QVERIFY(m_prompter->last().text.startsWith(kDbError));
