@@ -2,11 +2,11 @@
 #define POINTERHOLDER_TRANSITION 4
 
 #include "modules/pdf/PdfJoiner.h"
+#include "modules/pdf/SaveFilePipeline.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -14,28 +14,6 @@
 #include <exception>
 #include <stdexcept>
 #include <vector>
-
-namespace
-{
-
-// The joined document goes straight to the file being saved, never whole in
-// memory.
-class SaveFilePipeline : public Pipeline
-{
-public:
-    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("joined file", nullptr), m_file(file) {}
-    void write(unsigned char const *data, size_t len) override
-    {
-        if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
-            throw std::runtime_error(m_file.errorString().toStdString());
-    }
-    void finish() override {}
-
-private:
-    QSaveFile &m_file;
-};
-
-} // namespace
 
 struct PdfJoiner::Impl {
     struct Input {
@@ -113,7 +91,7 @@ bool PdfJoiner::write(const QString &path, QString *error)
         for (const auto &input : d->inputs)
             for (const QPDFPageObjectHelper &page : input->pages)
                 pages.addPage(page, false); // copies the foreign page with what it uses
-        SaveFilePipeline pipeline(file);
+        pdf::SaveFilePipeline pipeline(file, "joined file");
         QPDFWriter writer(out);
         writer.setOutputPipeline(&pipeline);
         writer.setStaticID(false);

@@ -2,12 +2,12 @@
 #define POINTERHOLDER_TRANSITION 4
 
 #include "modules/pdf/PdfTextLayer.h"
+#include "modules/pdf/SaveFilePipeline.h"
 
 #include <QFile>
 #include <QMap>
 #include <QSaveFile>
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -25,21 +25,6 @@ namespace
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // One byte per glyph: codes 1 to 255 of a font, one code per text.
 constexpr int kCodesPerFont = 255;
-
-class SaveFilePipeline : public Pipeline
-{
-public:
-    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("text layer", nullptr), m_file(file) {}
-    void write(unsigned char const *data, size_t len) override
-    {
-        if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
-            throw std::runtime_error(m_file.errorString().toStdString());
-    }
-    void finish() override {}
-
-private:
-    QSaveFile &m_file;
-};
 
 std::string number(double v)
 {
@@ -158,7 +143,7 @@ bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenT
         }
         if (!file.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(to, file.errorString()));
-        SaveFilePipeline pipeline(file);
+        SaveFilePipeline pipeline(file, "text layer");
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&pipeline);
         writer.setStaticID(false);
