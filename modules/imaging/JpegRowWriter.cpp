@@ -1,14 +1,12 @@
 #include "modules/imaging/JpegRowWriter.h"
+#include "modules/imaging/JpegErrors.h"
 
 #include <QIODevice>
 #include <QImage>
 
-#include <csetjmp>
-#include <cstdio>
 #include <vector>
 
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace imaging
 {
@@ -17,23 +15,6 @@ namespace
 {
 
 constexpr size_t kOutputBuffer = 256 * 1024;
-
-// The library reports a fault by calling error_exit, which must not return:
-// it jumps back to the call that met it.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void errorExit(j_common_ptr cinfo)
-{
-    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void silent(j_common_ptr, int) {}
 
 // Compressed bytes go to the device through a buffer.
 struct Destination {
@@ -77,7 +58,7 @@ void termDestination(j_compress_ptr cinfo)
 
 struct JpegRowWriter::Impl {
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
+    JpegErrors err{};
     Destination dest;
     bool created = false;
     bool started = false;
@@ -86,9 +67,7 @@ struct JpegRowWriter::Impl {
 
     Impl()
     {
-        cinfo.err = jpeg_std_error(&err.pub);
-        err.pub.error_exit = errorExit;
-        err.pub.emit_message = silent;
+        cinfo.err = useJpegErrors(err);
         dest.pub.init_destination = initDestination;
         dest.pub.empty_output_buffer = emptyBuffer;
         dest.pub.term_destination = termDestination;
@@ -112,11 +91,7 @@ struct JpegRowWriter::Impl {
         cinfo.image_width = JDIMENSION(width);
         cinfo.image_height = JDIMENSION(height);
         cinfo.input_components = 4;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        cinfo.in_color_space = JCS_EXT_BGRX; // 0xffRRGGBB in memory order
-#else
-        cinfo.in_color_space = JCS_EXT_XRGB;
-#endif
+        cinfo.in_color_space = kRgb32ColorSpace;
         jpeg_set_defaults(&cinfo);
         cinfo.density_unit = 1; // dots per inch
         cinfo.X_density = cinfo.Y_density = UINT16(qBound(1, qRound(dpi), 65535));

@@ -1,32 +1,15 @@
 #include "modules/imaging/ScaledDecode.h"
+#include "modules/imaging/JpegErrors.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-
-#include <csetjmp>
-#include <cstdio>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace imaging
 {
 
 namespace
 {
-
-struct JpegErrors {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void jumpBack(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegErrors *>(cinfo->err)->jump, 1);
-}
-
-void quiet(j_common_ptr, int) {}
 
 // Decodes a JPEG of exactly `size` pixels into `image`, made here as RGB32.
 // Kept apart so that a jump out of the library lands where nothing of ours
@@ -42,11 +25,7 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
     if (int(cinfo.image_width) != size.width() || int(cinfo.image_height) != size.height() ||
         (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB))
         return false;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    cinfo.out_color_space = JCS_EXT_BGRX; // 0xffRRGGBB in memory order
-#else
-    cinfo.out_color_space = JCS_EXT_XRGB;
-#endif
+    cinfo.out_color_space = kRgb32ColorSpace;
     jpeg_start_decompress(&cinfo);
     *image = QImage(size, QImage::Format_RGB32);
     if (image->isNull())
@@ -75,9 +54,7 @@ bool loadJpegAtSize(const QString &path, const QSize &size, QImage *image)
     const QByteArray all = bytes + file.readAll();
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jumpBack;
-    errors.pub.emit_message = quiet;
+    cinfo.err = useJpegErrors(errors);
     jpeg_create_decompress(&cinfo);
     QImage decoded;
     const bool ok = decodeJpegRows(cinfo, errors, all, size, &decoded);

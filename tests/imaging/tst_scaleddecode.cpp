@@ -17,6 +17,7 @@ private slots:
     void fileAtItsSize_data();
     void fileAtItsSize();
     void notAnImage();
+    void jpegCutInItsHeader();
     void missingFile();
 };
 
@@ -86,6 +87,24 @@ void TestScaledDecode::notAnImage()
     QImage out;
     QString error;
     QVERIFY(!imaging::decodeImageScaled("<html>404 Not Found</html>", QSize(10, 10), &out, &error));
+    QVERIFY(out.isNull());
+    QVERIFY(testsupport::neutral(error));
+}
+
+// A JPEG that ends inside its header makes the decoder give up (it jumps
+// out of the library): a failure, not a crash nor an empty picture.
+void TestScaledDecode::jpegCutInItsHeader()
+{
+    QImage src(64, 48, QImage::Format_RGB32);
+    src.fill(Qt::darkCyan);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.jpg");
+    QVERIFY(src.save(path, "JPG", 90));
+    QFile file(path);
+    QVERIFY(file.resize(40));
+    QImage out;
+    QString error;
+    QVERIFY(!imaging::loadImageScaled(path, src.size(), &out, &error));
     QVERIFY(out.isNull());
     QVERIFY(testsupport::neutral(error));
 }
