@@ -2,6 +2,7 @@
 // the final message with the normal cursor back, the texts of the runs that
 // fail, each with one apology, and the progress dialog and its cancel. PDF files are
 // checked with qpdf.
+#include "../pdf/PdfProbe.h"
 #include "common/BadgeFixture.h"
 #include "common/RecordingPrompter.h"
 #include "screens/BADGE_M/BadgePrintAction.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,15 +21,6 @@ using namespace badge;
 
 namespace
 {
-
-int pageCount(const QString &pdf)
-{
-    QProcess p;
-    p.start("qpdf", {"--show-npages", pdf});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    return p.readAllStandardOutput().trimmed().toInt();
-}
 
 // Runs that fail before any sheet.
 enum RunFault { BadEventCode, MissingTemplate, UnreadableFont };
@@ -227,7 +218,7 @@ void TestBadgePrintAction::progressThenCancel()
     QVERIFY2(files.contains(" badge-recto-1.pdf"), qPrintable(files.join('|')));
     QCOMPARE(r.frontFiles.size(), 1);
     QVERIFY(r.backFiles.isEmpty());
-    QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf")), 25);
+    QCOMPARE(probe::pages(QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf")), 25);
     const QStringList sheets = files.filter(QStringLiteral(" badge-r-"));
     QVERIFY2(sheets.size() >= 5 && sheets.size() < 25, qPrintable(files.join('|')));
     QStringList expected{" badge-recto-1.pdf"};
@@ -239,7 +230,7 @@ void TestBadgePrintAction::progressThenCancel()
     expected.sort();
     QCOMPARE(files, expected);
     for (const QString &sheet : sheets)
-        QCOMPARE(pageCount(QDir(fx.badgeFolder()).filePath(sheet)), 1);
+        QCOMPARE(probe::pages(QDir(fx.badgeFolder()).filePath(sheet)), 1);
 }
 
 QTEST_MAIN(TestBadgePrintAction)

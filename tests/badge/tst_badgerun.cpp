@@ -2,6 +2,7 @@
 // downloads, pictures and their faults. PDF files are checked with qpdf and
 // poppler. The print action around the run (messages, cursor, progress and
 // cancel) is tst_badge_print_action.
+#include "../pdf/PdfProbe.h"
 #include "common/BadgeFixture.h"
 #include "common/QrDecode.h"
 #include "common/testsupport.h"
@@ -23,15 +24,6 @@ using namespace badge;
 
 namespace
 {
-
-int pageCount(const QString &pdf)
-{
-    QProcess p;
-    p.start("qpdf", {"--show-npages", pdf});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    return p.readAllStandardOutput().trimmed().toInt();
-}
 
 // Page `page` (1-based) rendered by poppler at the sheets' 100 pixels per inch.
 QImage rendered(const QString &pdf, int page, const QString &dir)
@@ -93,8 +85,8 @@ void TestBadgeRun::oneRow()
     QCOMPARE(pdfs(fx.badgeFolder()), (QStringList{" badge-recto-1.pdf", " badge-verso-1.pdf"}));
     const QString recto = QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf");
     const QString verso = QDir(fx.badgeFolder()).filePath(" badge-verso-1.pdf");
-    QCOMPARE(pageCount(recto), 1);
-    QCOMPARE(pageCount(verso), 1);
+    QCOMPARE(probe::pages(recto), 1);
+    QCOMPARE(probe::pages(verso), 1);
 
     // One page of 1654 x 2340 pixels at 100 per inch; the badge at (108, 36)
     // on the front, behind it at (883, 36) on the back.
@@ -141,8 +133,8 @@ void TestBadgeRun::elevenRowsAfterEarlierFiles()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("earlier run"));
     }
-    QCOMPARE(pageCount(folder.filePath(" badge-recto-2.pdf")), 2);
-    QCOMPARE(pageCount(folder.filePath(" badge-verso-1.pdf")), 2);
+    QCOMPARE(probe::pages(folder.filePath(" badge-recto-2.pdf")), 2);
+    QCOMPARE(probe::pages(folder.filePath(" badge-verso-1.pdf")), 2);
 
     // The eleventh badge alone on the second sheet, at (108, 36) on the front
     // and at (883, 36) on the back.
@@ -166,7 +158,7 @@ void TestBadgeRun::sameRowTwice()
     const RunResult r = runPrint(in);
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.stats.frontSheets, 1);
-    QCOMPARE(pageCount(r.frontFiles.value(0)), 1);
+    QCOMPARE(probe::pages(r.frontFiles.value(0)), 1);
     // One download of that photo and one of that QR image serve both badges.
     const auto photos = fx.standin().journalFor("/ressources/useritem/EVT2025/photo-1003.jpg");
     QCOMPARE(int(photos.size()), 1);
@@ -191,10 +183,10 @@ void TestBadgeRun::twentySixSheets()
     QCOMPARE(pdfs(fx.badgeFolder()), (QStringList{" badge-recto-1.pdf", " badge-recto-2.pdf",
                                                   " badge-verso-1.pdf", " badge-verso-2.pdf"}));
     const QDir folder(fx.badgeFolder());
-    QCOMPARE(pageCount(folder.filePath(" badge-recto-1.pdf")), 25);
-    QCOMPARE(pageCount(folder.filePath(" badge-recto-2.pdf")), 1);
-    QCOMPARE(pageCount(folder.filePath(" badge-verso-1.pdf")), 25);
-    QCOMPARE(pageCount(folder.filePath(" badge-verso-2.pdf")), 1);
+    QCOMPARE(probe::pages(folder.filePath(" badge-recto-1.pdf")), 25);
+    QCOMPARE(probe::pages(folder.filePath(" badge-recto-2.pdf")), 1);
+    QCOMPARE(probe::pages(folder.filePath(" badge-verso-1.pdf")), 25);
+    QCOMPARE(probe::pages(folder.filePath(" badge-verso-2.pdf")), 1);
 }
 
 void TestBadgeRun::downloadsWithoutHeaders()
@@ -261,8 +253,8 @@ void TestBadgeRun::noNetwork()
     fx.standin().stop(); // every download is refused
     const RunResult r = runPrint(in);
     QVERIFY2(r.ok, qPrintable(r.message));
-    QCOMPARE(pageCount(r.frontFiles.value(0)), 1);
-    QCOMPARE(pageCount(r.backFiles.value(0)), 1);
+    QCOMPARE(probe::pages(r.frontFiles.value(0)), 1);
+    QCOMPARE(probe::pages(r.backFiles.value(0)), 1);
 }
 
 // The participant's photo and QR image under scripted faults: the run ends
@@ -431,7 +423,7 @@ void TestBadgeRun::sheetsReadBack()
         check.start("qpdf", {"--check", file});
         QVERIFY(check.waitForFinished(30000));
         QVERIFY2(check.exitCode() == 0, qPrintable(check.readAllStandardOutput()));
-        QCOMPARE(pageCount(file), 2);
+        QCOMPARE(probe::pages(file), 2);
     }
     QTemporaryDir dir;
     QSet<QByteArray> read;

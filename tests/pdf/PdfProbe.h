@@ -37,11 +37,13 @@ inline QString info(const QString &pdf, const QString &key)
     return re.match(out).captured(1).trimmed();
 }
 
+// The page count of a file qpdf reads without a warning, -1 otherwise.
 inline int pages(const QString &pdf)
 {
     bool ok = false;
-    const int n = run("qpdf", {"--show-npages", pdf}).trimmed().toInt(&ok);
-    return ok ? n : -1;
+    int code = -1;
+    const int n = run("qpdf", {"--show-npages", pdf}, &code).trimmed().toInt(&ok);
+    return ok && code == 0 ? n : -1;
 }
 
 // A fonts folder with Windows file names, as the program looks them up.
