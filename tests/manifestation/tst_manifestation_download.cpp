@@ -3,6 +3,8 @@
 // claims, the unreachable service). The window's action around it is
 // tst_manifestation_download_window.
 #include "common/StandinProcess.h"
+#include "common/testsupport.h"
+#include "manifestation/submission_records.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 #include "modules/manifestation/SubmissionsDownload.h"
 #include "modules/records/RecordTable.h"
@@ -13,12 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using Json = nlohmann::ordered_json;
+using namespace submission_records;
 
 namespace
 {
-
-const QString kDocs = QStringLiteral("/ressources/manifestation/EVT2025/document/");
 
 QByteArray readAll(const QString &path)
 {
@@ -26,40 +26,11 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Names in a folder, temporary files included.
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
-}
-
-Json record(int id, const Json &doc, const char *ref = "REF")
-{
-    Json r = Json::object();
-    r["ID"] = id;
-    r["submissionref"] = ref;
-    r["nom"] = "Nom " + std::to_string(id);
-    if (!doc.is_discarded())
-        r["doc_resume"] = doc;
-    return r;
-}
-
-QStringList documentRequests(const StandinProcess &standin)
-{
-    QStringList out;
-    for (const Json &e : standin.journal()) {
-        const QString raw = QString::fromStdString(e.value("raw_path", std::string()));
-        if (raw.startsWith(QStringLiteral("/ressources/manifestation/")))
-            out << raw;
-    }
-    return out;
 }
 
 } // namespace
@@ -151,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir here;
         const QString path = here.filePath(QStringLiteral("kept.pdf"));
-        writeFile(path, "earlier");
+        QVERIFY(testsupport::writeFile(path, "earlier"));
         QString name = QStringLiteral("resume_12.pdf");
         if (script.isEmpty()) {
             name = QStringLiteral("resume_10.pdf"); // marked absent
@@ -216,7 +187,7 @@ private Q_SLOTS:
         QTemporaryDir here;
         const QString folder = here.filePath(QStringLiteral("RESUMES"));
         QVERIFY(QDir().mkpath(folder));
-        writeFile(QDir(folder).filePath(QStringLiteral("resume_10.pdf")), "earlier");
+        QVERIFY(testsupport::writeFile(QDir(folder).filePath(QStringLiteral("resume_10.pdf")), "earlier"));
 
         QList<QPair<int, int>> progress;
         const manifestation::DownloadCount count = download(records, here.path(), &progress);

@@ -2,6 +2,7 @@
 // every loaded submission, rows hidden by the search included, reported in
 // one box with the status bar given back.
 #include "manifestation/manifestation_fixture.h"
+#include "manifestation/submission_records.h"
 
 #include <QFile>
 #include <QLabel>
@@ -9,29 +10,10 @@
 #include <QTableWidget>
 
 using namespace manifestation_fixture;
+using namespace submission_records;
 
 namespace
 {
-
-const QString kDocs = QStringLiteral("/ressources/manifestation/EVT2025/document/");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-Json record(int id, const Json &doc, const char *ref = "REF")
-{
-    Json r = Json::object();
-    r["ID"] = id;
-    r["submissionref"] = ref;
-    r["nom"] = "Nom " + std::to_string(id);
-    if (!doc.is_discarded())
-        r["doc_resume"] = doc;
-    return r;
-}
 
 Json reply(const Json &records)
 {
@@ -42,17 +24,6 @@ Json reply(const Json &records)
     r["db_options"] = Json::object();
     r["default_options"] = Json::object();
     return r;
-}
-
-QStringList documentRequests(const StandinProcess &standin)
-{
-    QStringList out;
-    for (const Json &e : standin.journal()) {
-        const QString raw = QString::fromStdString(e.value("raw_path", std::string()));
-        if (raw.startsWith(QStringLiteral("/ressources/manifestation/")))
-            out << raw;
-    }
-    return out;
 }
 
 } // namespace
@@ -102,7 +73,7 @@ private Q_SLOTS:
 
         // A documents folder that cannot be made: one critical box, nothing sent.
         w->currentSubmissions[0]["submissionref"] = "R1";
-        writeFile(dir.filePath(QStringLiteral("plain")), "x");
+        QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("plain")), "x"));
         w->LOCALE_FOLDER_RESUMES = dir.filePath(QStringLiteral("plain/RESUMES"));
         f->prompter.clear();
         w->f_downloadSubmissions();

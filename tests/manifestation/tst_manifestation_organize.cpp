@@ -1,6 +1,8 @@
 // The organiser on temporary folders: levels, labels, names, hostile
 // values, a second run and a work folder that cannot be made. The dialog and
 // the window's action are tst_organize_dialog.
+#include "common/testsupport.h"
+#include "manifestation/submission_records.h"
 #include "modules/manifestation/Mo_manifestation_organizer.h"
 
 #include <QDirIterator>
@@ -10,17 +12,10 @@
 
 #include <sys/stat.h>
 
-using Json = nlohmann::ordered_json;
+using namespace submission_records;
 
 namespace
 {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Every path below `root`, relative, sorted.
 QStringList tree(const QString &root)
@@ -56,12 +51,12 @@ struct Folders {
     {
         docs = QDir(parent.path()).filePath(QStringLiteral("RESUMES"));
         QDir().mkpath(docs);
-        writeFile(QDir(parent.path()).filePath(QStringLiteral("secret.pdf")), "secret");
+        QVERIFY(testsupport::writeFile(QDir(parent.path()).filePath(QStringLiteral("secret.pdf")), "secret"));
         organizer.now = [] { return kNow; };
     }
     void doc(const QString &name, const QByteArray &bytes = "pdf")
     {
-        writeFile(QDir(docs).filePath(name), bytes);
+        QVERIFY(testsupport::writeFile(QDir(docs).filePath(name), bytes));
     }
     Json run(const Json &subs, const QStringList &columns)
     {
@@ -69,14 +64,6 @@ struct Folders {
     }
     QString work() const { return QStringLiteral("Manifestation_2025-03-14_09-05-07"); }
 };
-
-Json sub(const Json &fields)
-{
-    Json r = Json::object({{"submissionref", "R"}});
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        r[it.key()] = it.value();
-    return r;
-}
 
 } // namespace
 
@@ -277,7 +264,7 @@ private Q_SLOTS:
     void organizerWorkFolderFails()
     {
         Folders f;
-        writeFile(QDir(f.parent.path()).filePath("file"), "x");
+        QVERIFY(testsupport::writeFile(QDir(f.parent.path()).filePath("file"), "x"));
         QVERIFY_EXCEPTION_THROWN(f.organizer.organize(Json::array(), Json::object(), Json::object(), f.docs,
                                                       QDir(f.parent.path()).filePath("file/sub"), {"a"}),
                                  std::runtime_error);

@@ -2,6 +2,7 @@
 // organise action: guards, the dialog through the prompter, the boxes in
 // order and the tree it leaves.
 #include "manifestation/manifestation_fixture.h"
+#include "manifestation/submission_records.h"
 #include "modules/manifestation/gui/OrganizeDialog.h"
 #include "ui/screenshot.h"
 
@@ -11,26 +12,7 @@
 #include <QPushButton>
 
 using namespace manifestation_fixture;
-
-namespace
-{
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-Json sub(const Json &fields)
-{
-    Json r = Json::object({{"submissionref", "R"}});
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        r[it.key()] = it.value();
-    return r;
-}
-
-} // namespace
+using namespace submission_records;
 
 class tst_organize_dialog : public QObject
 {
@@ -149,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(fx.prompter.dialogTitles.isEmpty());
 
         w->currentSubmissions[0]["submissionref"] = "R1";
-        writeFile(QDir(w->LOCALE_FOLDER_RESUMES).filePath("a.pdf"), "A");
+        QVERIFY(testsupport::writeFile(QDir(w->LOCALE_FOLDER_RESUMES).filePath("a.pdf"), "A"));
         // Rejected: nothing made, nothing shown.
         fx.prompter.clear();
         w->f_organizeSubmissions();
@@ -187,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(QDir(w->LOCALE_FOLDER_RESUMES).filePath(works[0] + "/X/export.xlsx")).exists());
 
         // A work folder that cannot be made: one critical box, no final one.
-        writeFile(QDir(fx.home.path()).filePath("plain"), "x");
+        QVERIFY(testsupport::writeFile(QDir(fx.home.path()).filePath("plain"), "x"));
         w->LOCALE_FOLDER_RESUMES = QDir(fx.home.path()).filePath("plain/RESUMES");
         fx.prompter.clear();
         w->f_organizeSubmissions();
