@@ -3,13 +3,13 @@
 // the signatory dialog in front of it: an event "ATT" with an administrator
 // signed in, a settings row of three signatories (two foreseen), print
 // inputs for a list of persons, and readers of what the run left behind.
+#include "../pdf/PdfProbe.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationRun.h"
 #include "modules/platform/CredentialStore.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,30 +24,11 @@ inline const QString kEvent = QStringLiteral("ATT");
 inline const QDate kDay(2026, 3, 3);
 inline const QString kDate = QStringLiteral("20260303");
 
-inline QString run(const QString &program, const QStringList &args, int *code = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    if (code)
-        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-inline int pageCount(const QString &pdf)
-{
-    int code = 0;
-    const QString out = run("qpdf", {"--show-npages", pdf}, &code);
-    return code == 0 ? out.trimmed().toInt() : -1;
-}
+using probe::run;
 
 inline QString pageSize(const QString &pdf)
 {
-    const QString info = run("pdfinfo", {pdf});
-    for (const QString &line : info.split('\n'))
-        if (line.startsWith("Page size:"))
-            return line.mid(10).trimmed();
-    return QString();
+    return probe::info(pdf, "Page size");
 }
 
 // The texts of the settings row, as the dialog offers them.

@@ -72,12 +72,12 @@ private Q_SLOTS:
         QCOMPARE(got, names);
         QCOMPARE(testsupport::readFile(QDir(folder).filePath("attest-SALL-Moussa.pdf")), QByteArray("old"));
         for (const QString &f : out.unitFiles) {
-            QCOMPARE(pageCount(f), 1);
+            QCOMPARE(probe::pages(f), 1);
             QCOMPARE(pageSize(f), QStringLiteral("1728 x 1221.84 pts"));
         }
         QCOMPARE(out.mergedFiles,
                  QStringList{QDir(folder).filePath("attestation-Participation-" + kDate + "-1.pdf")});
-        QCOMPARE(pageCount(out.mergedFiles[0]), 6);
+        QCOMPARE(probe::pages(out.mergedFiles[0]), 6);
         QCOMPARE(out.folder, folder);
         QVERIFY(uploads().empty());
 
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(out.unitFilesRemoved);
         QCOMPARE(files(), (QStringList{"attestation-Participation-" + kDate + "-1.pdf",
                                        "attestation-Participation-" + kDate + "-2.pdf"}));
-        QCOMPARE(pageCount(out.mergedFiles[0]), 50);
-        QCOMPARE(pageCount(out.mergedFiles[1]), 1);
+        QCOMPARE(probe::pages(out.mergedFiles[0]), 50);
+        QCOMPARE(probe::pages(out.mergedFiles[1]), 1);
         QVERIFY(uploads().empty());
 
         in = inputs({{"DIOP Awa", "", ""}});
@@ -134,7 +134,7 @@ private Q_SLOTS:
         const RunOutcome out = f_attestation_manager(in);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(files(), QStringList{"attestation-Participation-" + kDate + "-1.pdf"});
-        QCOMPARE(pageCount(out.mergedFiles[0]), 50);
+        QCOMPARE(probe::pages(out.mergedFiles[0]), 50);
     }
 
     // A lot that cannot be joined: reported, the lots written stay, and no
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY2(neutral(r.failure) && r.failure.contains("attestation-Stage-" + kDate + "-2.pdf"),
                  qPrintable(r.failure));
         QCOMPARE(r.merged, QStringList{QDir(folder).filePath("attestation-Stage-" + kDate + "-1.pdf")});
-        QCOMPARE(pageCount(r.merged[0]), 50);
+        QCOMPARE(probe::pages(r.merged[0]), 50);
         for (const QString &u : units)
             QVERIFY(QFileInfo::exists(u));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath("attestation-Stage-" + kDate + "-2.pdf")));
