@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -132,20 +131,6 @@ void appendValue(std::string &out, const nlohmann::ordered_json &value, const Qu
                              ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr
                              : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr;
         quoter.append(out, digits, std::size_t(end - digits));
-        return;
-    }
-    case nlohmann::ordered_json::value_t::number_float: {
-        // A whole number is written as an integer, as its text has it,
-        // without the formatted printing the other numbers need.
-        const double v = value.get<double>();
-        if (v == std::floor(v) && std::fabs(v) < 1e15) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, std::int64_t(v)).ptr;
-            quoter.append(out, digits, std::size_t(end - digits));
-            return;
-        }
-        const std::string text = jsonText(value);
-        quoter.append(out, text.data(), text.size());
         return;
     }
     default: {

@@ -1,7 +1,8 @@
 #include "modules/records/JsonText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 namespace records
 {
@@ -59,9 +60,10 @@ std::string numberText(double value)
     if (std::isnan(value) || std::isinf(value))
         return std::string();
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-        return std::string(buf) == "-0" ? std::string("0") : std::string(buf);
+        // A whole number as an integer; -0 comes out as 0.
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, std::int64_t(value)).ptr;
+        return std::string(buf, end);
     }
     // The JSON writer gives the shortest text that reads back as the same value.
     std::string s = nlohmann::ordered_json(value).dump();

@@ -131,6 +131,9 @@ private Q_SLOTS:
         QTest::newRow("big unsigned")
             << QByteArray("18446744073709551615") << QStringLiteral("18446744073709551615");
         QTest::newRow("negative zero") << QByteArray("-0.0") << QStringLiteral("0");
+        QTest::newRow("largest written as an integer")
+            << QByteArray("-999999999999999.0") << QStringLiteral("-999999999999999");
+        QTest::newRow("1e15") << QByteArray("1e15") << QStringLiteral("1000000000000000");
         QTest::newRow("null") << QByteArray("null") << QString();
         QTest::newRow("true") << QByteArray("true") << QStringLiteral("true");
         QTest::newRow("false") << QByteArray("false") << QStringLiteral("false");
