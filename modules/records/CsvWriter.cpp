@@ -58,7 +58,8 @@ bool needsFormulaGuard(const char *data, std::size_t size)
 struct Quoter {
     explicit Quoter(const CsvOptions &options) : options(options)
     {
-        special['"'] = special['\r'] = special['\n'] = true;
+        for (const unsigned char c : {'"', '\r', '\n'})
+            special[c] = true;
         if (options.separator.size() == 1)
             special[static_cast<unsigned char>(options.separator[0])] = true;
     }
