@@ -41,28 +41,37 @@ void fillRow(const QImage &background, int row, uchar *to, const std::vector<QRe
 } // namespace
 
 bool drawInBands(const QImage &background, int bandRows, QImage *buffer, const BandDrawing &drawing,
-                 const BandSink &sink)
+                 const BandSink &sink, const BandPlan &plan, BandCalls which)
 {
     if (background.isNull())
         return false;
     if (background.format() != QImage::Format_RGB32 && background.format() != QImage::Format_ARGB32)
         return drawInBands(background.convertToFormat(background.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                                    : QImage::Format_RGB32),
-                           bandRows, buffer, drawing, sink);
+                           bandRows, buffer, drawing, sink, plan, which);
     // The page's calls, made once; each band replays those that reach it.
     RasterPage calls(background.size(), background.format());
     if (!drawing(calls))
         return false;
-    const std::vector<QRect> &opaque = calls.covered();
+    const bool sharedOnly = which == BandCalls::SharedOnly;
+    const std::vector<QRect> &opaque = calls.covered(sharedOnly);
 
     const int width = background.width(), height = background.height();
     const int rows = qBound(1, bandRows, height);
+    std::vector<bool> made;
+    if (plan) {
+        made = calls.ownRows(rows);
+        if (!plan(made))
+            return false;
+    }
     QImage &band = *buffer;
     if (band.width() != width || band.height() != rows || band.format() != background.format())
         band = QImage(width, rows, background.format());
     std::vector<QRect> covering;
     std::vector<std::pair<int, int>> spans;
     for (int top = 0; top < height; top += rows) {
+        if (plan && !made[size_t(top / rows)])
+            continue;
         const int n = qMin(rows, height - top);
         covering.clear();
         for (const QRect &r : opaque)
@@ -72,7 +81,7 @@ bool drawInBands(const QImage &background, int bandRows, QImage *buffer, const B
             fillRow(background, top + y, band.scanLine(y), covering, spans);
         {
             RasterPage page(std::move(band), top);
-            page.replay(calls);
+            page.replay(calls, sharedOnly);
             band = page.image();
         }
         if (!sink(band, n))

@@ -157,18 +157,49 @@ struct RasterPage::Recording {
         QColor color, fill;
         QRectF box;
         int lineWidth = 0;
+        bool shared = false;
+        // The page rows the call may change lie between these (as missed()
+        // takes them).
+        qreal reachTop = 0, reachBottom = 0;
     };
     QSize size;
     QImage::Format format = QImage::Format_RGB32; // of the bands
     std::vector<Call> calls;
-    std::vector<QRect> opaque;
+    std::vector<QRect> opaque, sharedOpaque;
+    bool shared = false; // of the calls being made
 
     void add(Call call)
     {
+        call.shared = shared;
+        switch (call.kind) {
+        case Kind::Text: {
+            const qreal em = call.font.pixelSize();
+            call.reachTop = call.at.y() - em;
+            call.reachBottom = call.at.y() + call.font.ascent() + call.font.descent() + em;
+            break;
+        }
+        case Kind::Paste:
+        case Kind::PasteSharp:
+        case Kind::PasteOver:
+            call.reachTop = call.rect.top();
+            call.reachBottom = call.rect.bottom();
+            break;
+        case Kind::Ellipse:
+        case Kind::Rectangle: {
+            const QRectF b = call.box.normalized();
+            const qreal margin = call.lineWidth + 1;
+            call.reachTop = b.top() - margin;
+            call.reachBottom = b.bottom() + margin;
+            break;
+        }
+        }
         if (call.kind == Kind::Paste || call.kind == Kind::PasteSharp) {
             const QRect covered = call.rect & QRect(QPoint(0, 0), size);
-            if (!covered.isEmpty())
+            if (!covered.isEmpty()) {
                 opaque.push_back(covered);
+                if (call.shared)
+                    sharedOpaque.push_back(covered);
+            }
         }
         calls.push_back(std::move(call));
     }
@@ -445,17 +476,47 @@ void RasterPage::rectangle(const QRectF &box, const QColor &outline, int lineWid
     p.setRenderHint(QPainter::Antialiasing, true);
 }
 
-const std::vector<QRect> &RasterPage::covered() const
+void RasterPage::setShared(bool shared)
 {
-    static const std::vector<QRect> none;
-    return m_recording ? m_recording->opaque : none;
+    if (m_recording)
+        m_recording->shared = shared;
 }
 
-void RasterPage::replay(const RasterPage &recording)
+const std::vector<QRect> &RasterPage::covered(bool sharedOnly) const
+{
+    static const std::vector<QRect> none;
+    if (!m_recording)
+        return none;
+    return sharedOnly ? m_recording->sharedOpaque : m_recording->opaque;
+}
+
+std::vector<bool> RasterPage::ownRows(int bandRows) const
+{
+    const int rows = qMax(1, bandRows);
+    const int height = this->height();
+    std::vector<bool> own(size_t((height + rows - 1) / rows), false);
+    if (!m_recording)
+        return own;
+    for (const Recording::Call &c : m_recording->calls) {
+        if (c.shared || c.reachBottom < 0 || c.reachTop >= height)
+            continue;
+        // Band k holds rows [k * rows, (k + 1) * rows): reached unless the
+        // call ends above it or starts below it (as missed() has it).
+        const int first = qMax(0, int(std::floor(c.reachTop)) / rows);
+        const int last = qMin(int(own.size()) - 1, int(std::floor(c.reachBottom)) / rows);
+        for (int k = first; k <= last; ++k)
+            own[size_t(k)] = true;
+    }
+    return own;
+}
+
+void RasterPage::replay(const RasterPage &recording, bool sharedOnly)
 {
     if (!recording.m_recording)
         return;
     for (const Recording::Call &c : recording.m_recording->calls) {
+        if (sharedOnly && !c.shared)
+            continue;
         switch (c.kind) {
         case Recording::Kind::Text: {
             if (!c.masked || m_image.format() != QImage::Format_RGB32) {

@@ -73,20 +73,43 @@ public:
     void rectangle(const QRectF &box, const QColor &outline, int lineWidth = 1,
                    const QColor &fill = QColor());
 
+    // Calls made while shared draw the same thing on every page of a run
+    // (the event's pictures and texts, say): a page drawn in bands may take
+    // the rows that only such calls reach from a picture of them made once
+    // (see PageBands.h). A page drawn whole ignores it.
+    void setShared(bool shared);
+    class Shared
+    {
+    public:
+        explicit Shared(RasterPage &page) : m_page(page) { m_page.setShared(true); }
+        ~Shared() { m_page.setShared(false); }
+        Shared(const Shared &) = delete;
+        Shared &operator=(const Shared &) = delete;
+
+    private:
+        RasterPage &m_page;
+    };
+
     // Ends the drawing context and hands the page over.
     QImage image();
 
 private:
     friend bool imaging::drawInBands(const QImage &, int, QImage *, const imaging::BandDrawing &,
-                                     const imaging::BandSink &);
+                                     const imaging::BandSink &, const imaging::BandPlan &,
+                                     imaging::BandCalls);
     struct Recording;
     // A page of that size that only records the calls made on it, to be
     // replayed on each band of that format.
     RasterPage(const QSize &size, QImage::Format format);
-    // Makes the calls that `recording` recorded.
-    void replay(const RasterPage &recording);
-    // Of a recording page: the rectangles that opaque pastes cover.
-    const std::vector<QRect> &covered() const;
+    // Makes the calls that `recording` recorded (its shared ones only, if
+    // asked).
+    void replay(const RasterPage &recording, bool sharedOnly = false);
+    // Of a recording page: the rectangles that opaque pastes cover (those
+    // of its shared calls only, if asked).
+    const std::vector<QRect> &covered(bool sharedOnly = false) const;
+    // Of a recording page: for each band of `bandRows` rows, top to bottom,
+    // whether a call that is not shared reaches it.
+    std::vector<bool> ownRows(int bandRows) const;
     // Lays a colour on the band through an 8-bit coverage mask whose top-left
     // pixel is at `at` on the page (RGB32 pages).
     void layMask(const QImage &coverage, QPoint at, const QColor &color);

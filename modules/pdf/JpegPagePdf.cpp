@@ -59,6 +59,28 @@ JpegPagePdf::~JpegPagePdf()
 
 bool JpegPagePdf::open(const QString &path, const QSize &size, qreal dpi, int quality, QString *error)
 {
+    if (!begin(path, size, dpi, error))
+        return false;
+    QString reason;
+    if (!d->jpeg.start(&d->file, size, quality, dpi, &reason))
+        return d->fail(reason, error);
+    return true;
+}
+
+bool JpegPagePdf::open(const QString &path, const imaging::JpegRows &stock, const std::vector<bool> &drawn,
+                       QString *error)
+{
+    if (!begin(path, stock.size(), stock.dpi(), error))
+        return false;
+    QString reason;
+    if (!d->jpeg.start(&d->file, stock, drawn, &reason))
+        return d->fail(reason, error);
+    return true;
+}
+
+// Everything before the picture's bytes.
+bool JpegPagePdf::begin(const QString &path, const QSize &size, qreal dpi, QString *error)
+{
     d->path = path;
     if (size.isEmpty() || dpi <= 0) {
         if (error)
@@ -86,9 +108,6 @@ bool JpegPagePdf::open(const QString &path, const QSize &size, qreal dpi, int qu
         " /Height " + QByteArray::number(size.height()) +
         " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length 6 0 R >>\nstream\n");
     d->streamStart = d->file.pos();
-    QString reason;
-    if (!d->jpeg.start(&d->file, size, quality, dpi, &reason))
-        return d->fail(reason, error);
     return true;
 }
 

@@ -6,8 +6,14 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QImage;
+
+namespace imaging
+{
+class JpegRows;
+}
 
 namespace pdf
 {
@@ -35,6 +41,11 @@ public:
     JpegPagePdf &operator=(const JpegPagePdf &) = delete;
 
     bool open(const QString &path, const QSize &size, qreal dpi, int quality = 94, QString *error = nullptr);
+    // A page of the stock's size, resolution and quality whose picture is
+    // the stock's save the rows of blocks `drawn` marks, which alone are
+    // written (see imaging::JpegRowWriter). The stock is read until commit().
+    bool open(const QString &path, const imaging::JpegRows &stock, const std::vector<bool> &drawn,
+              QString *error = nullptr);
     // Rows `from` to `from + rows - 1` of `band` (RGB32, or ARGB32 taken as
     // opaque), as wide as the page.
     bool write(const QImage &band, int from, int rows, QString *error = nullptr);
@@ -42,6 +53,7 @@ public:
     bool commit(QString *error = nullptr);
 
 private:
+    bool begin(const QString &path, const QSize &size, qreal dpi, QString *error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -50,8 +50,10 @@ void BackDrawer::draw(RasterPage &page, QPoint origin, const Face &face, const D
 
 void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
-    if (!context.images.header2.isNull())
+    if (!context.images.header2.isNull()) {
+        const RasterPage::Shared shared(page);
         page.paste(m_header2.of(context.images.header2, 660, 160), x, y);
+    }
     if (!context.freeBadge) {
         // The QR image's modules stay sharp squares; the default photo is
         // stretched smoothly, once.
@@ -65,6 +67,7 @@ void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const 
                   kBlack);
     }
     page.text(x + 270, y + 270, numberText(face, context.freeBadge), m_number, kBlack);
+    const RasterPage::Shared shared(page);
     page.multilineText(x + 440, y + 300, creditBlock(10, context.makerPhone, context.makerWebsite), m_credit,
                        kBlack, 5);
     if (context.freeBadge && !context.images.footer2.isNull())
@@ -73,14 +76,22 @@ void BackDrawer::draw10(RasterPage &page, int x, int y, const Face &face, const 
 
 void BackDrawer::draw4(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
-    if (!context.images.header2.isNull())
-        page.paste(m_header2.of(context.images.header2, 2400, 1600), x + 55, y + 55);
-    page.text(x + 1205, y + 55, QStringLiteral("X"), m_cross, kBlack);
-    if (context.freeBadge || face.picture.isNull())
+    {
+        const RasterPage::Shared shared(page);
+        if (!context.images.header2.isNull())
+            page.paste(m_header2.of(context.images.header2, 2400, 1600), x + 55, y + 55);
+        page.text(x + 1205, y + 55, QStringLiteral("X"), m_cross, kBlack);
+    }
+    if (context.freeBadge) {
+        const RasterPage::Shared shared(page);
         page.paste(m_picture.of(context.defaultPhoto, 1100, 1100), x + 220, y + 1750);
-    else
+    } else if (face.picture.isNull()) {
+        page.paste(m_picture.of(context.defaultPhoto, 1100, 1100), x + 220, y + 1750);
+    } else {
         page.pasteSharp(face.picture, x + 220, y + 1750, 1100, 1100);
+    }
     page.text(x + 1700, y + 1800, numberText(face, context.freeBadge), m_number, kBlack);
+    const RasterPage::Shared shared(page);
     page.multilineText(x + 1580, y + 3050, creditBlock(4, context.makerPhone, context.makerWebsite), m_credit,
                        kBlack, 30);
 }

@@ -45,15 +45,20 @@ bool Front10P::draw(RasterPage &page, QPoint origin, const Face &face, const Dra
 {
     Q_UNUSED(error);
     const int x = origin.x(), y = origin.y();
-    if (!context.images.header.isNull())
-        page.paste(m_header.of(context.images.header, 660, 160), x, y);
-    else
-        eventBlock(page, x, y, context);
+    {
+        const RasterPage::Shared shared(page);
+        if (!context.images.header.isNull())
+            page.paste(m_header.of(context.images.header, 660, 160), x, y);
+        else
+            eventBlock(page, x, y, context);
+    }
 
     if (context.freeBadge) {
         freeBlock(page, x, y, face, context);
-        if (!context.images.footer.isNull())
+        if (!context.images.footer.isNull()) {
+            const RasterPage::Shared shared(page);
             page.paste(m_footer.of(context.images.footer, 660, 70), x, y + 355);
+        }
     } else {
         participantBlock(page, x, y, face);
     }
@@ -93,13 +98,16 @@ void Front10P::participantBlock(RasterPage &page, int x, int y, const Face &face
 void Front10P::freeBlock(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
     // The field is multi-line: each line is centred on its own.
-    const QStringList lines = imaging::upperCased(context.freeText).split(QLatin1Char('\n'));
-    const int pitch = RasterPage::linePitch(m_alger60, 4);
-    for (int k = 0; k < lines.size(); ++k) {
-        const qreal w = m_alger60.textLength(lines[k]).value_or(0);
-        page.text(centred(x, 660, w), y + 170 + k * pitch, lines[k], m_alger60, kFree);
+    {
+        const RasterPage::Shared shared(page);
+        const QStringList lines = imaging::upperCased(context.freeText).split(QLatin1Char('\n'));
+        const int pitch = RasterPage::linePitch(m_alger60, 4);
+        for (int k = 0; k < lines.size(); ++k) {
+            const qreal w = m_alger60.textLength(lines[k]).value_or(0);
+            page.text(centred(x, 660, w), y + 170 + k * pitch, lines[k], m_alger60, kFree);
+        }
+        page.ellipse(QRectF(QPointF(x + 140, y + 240), QPointF(x + 520, y + 350)), kFree);
     }
-    page.ellipse(QRectF(QPointF(x + 140, y + 240), QPointF(x + 520, y + 350)), kFree);
     const QString number = QString::number(qint64(face.position) + 1);
     page.text(centred(x, 660, m_arialbd120.textLength(number).value_or(0)), y + 230, number, m_arialbd120,
               kWhite);

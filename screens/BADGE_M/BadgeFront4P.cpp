@@ -176,19 +176,25 @@ bool Front4P::draw(RasterPage &page, QPoint origin, const Face &face, const Draw
 {
     Q_UNUSED(error);
     const int x = origin.x(), y = origin.y();
-    if (!context.images.header.isNull())
-        page.paste(scaled(context.images.header, QSize(2400, 1600), &m_header, &m_headerKey), x + 55, y + 55);
-    else
-        eventBlock(page, x, y, context);
+    {
+        const RasterPage::Shared shared(page);
+        if (!context.images.header.isNull())
+            page.paste(scaled(context.images.header, QSize(2400, 1600), &m_header, &m_headerKey), x + 55,
+                       y + 55);
+        else
+            eventBlock(page, x, y, context);
+    }
 
     if (context.freeBadge)
         freeBlock(page, x, y, face, context);
     else
         participantBlock(page, x, y, face);
 
-    if (!context.images.footer.isNull())
+    if (!context.images.footer.isNull()) {
+        const RasterPage::Shared shared(page);
         page.paste(scaled(context.images.footer, QSize(2400, 550), &m_footer, &m_footerKey), x + 55,
                    y + 2930);
+    }
     return true;
 }
 
@@ -228,8 +234,11 @@ void Front4P::participantBlock(RasterPage &page, int x, int y, const Face &face)
 
 void Front4P::freeBlock(RasterPage &page, int x, int y, const Face &face, const DrawContext &context)
 {
-    centredText(page, x, 2470, y + 1800, imaging::upperCased(context.freeText), m_freeText, kFree);
-    page.ellipse(QRectF(QPointF(x + 500, y + 2100), QPointF(x + 1900, y + 2850)), kFree);
+    {
+        const RasterPage::Shared shared(page);
+        centredText(page, x, 2470, y + 1800, imaging::upperCased(context.freeText), m_freeText, kFree);
+        page.ellipse(QRectF(QPointF(x + 500, y + 2100), QPointF(x + 1900, y + 2850)), kFree);
+    }
     const QString number = QString::number(qint64(face.position) + 1);
     page.text(centred(x, 2400, m_number.textLength(number).value_or(0)), y + 2250, number, m_number, kWhite);
 }

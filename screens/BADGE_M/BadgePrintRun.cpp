@@ -6,6 +6,7 @@
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/imaging/ImageFiles.h"
+#include "modules/imaging/JpegRowWriter.h"
 #include "modules/imaging/PageBands.h"
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/ScaledDecode.h"
@@ -143,7 +144,12 @@ QImage drawable(const QImage &sheet)
 // (the encoder takes 16 rows at a time); large texts are filled once per
 // sheet whatever the number of bands they cross (see RasterPage).
 constexpr int kBandRows = 16;
+static_assert(kBandRows == imaging::JpegRows::kBlockRows, "a band is a row of JPEG blocks");
 constexpr int kJpegQuality = 94;
+// A side's stock (its template and what every full sheet draws alike,
+// encoded once) costs about one sheet: made for sides of this many full
+// sheets or more.
+constexpr int kSheetsForAStock = 4;
 
 // Sheets' pictures are freed on many threads; glibc keeps such memory in
 // per-thread arenas unless asked to hand it back. It is asked once a side is
@@ -168,6 +174,9 @@ struct SheetJob {
     QString path;
 };
 
+// The badges of a sheet, each at its slot.
+using Faces = std::vector<std::pair<QPoint, Face>>;
+
 class Run
 {
 public:
@@ -185,9 +194,18 @@ private:
     QString readTemplate(int index, QImage *sheet) const;
     QImage picture(const QFuture<Fetched> &future, const QSize &size, bool sharp) const;
     bool savedSheet(const QImage &sheet, QImage *band, const QString &path,
-                    const imaging::BandDrawing &drawing, QString *error) const;
+                    const imaging::BandDrawing &drawing, const imaging::JpegRows *stock,
+                    QString *error) const;
+    // The drawer of the side for this thread; null with the reason.
+    FrontDrawer *frontDrawer(QString *error) const;
+    BackDrawer *backDrawer(QString *error) const;
+    imaging::BandDrawing drawing(bool front, const Faces &faces, QString *error) const;
     SheetOutcome drawFront(const SheetJob &job) const;
     SheetOutcome drawBack(const SheetJob &job) const;
+    // Encodes the side's stock: its template with what every full sheet
+    // draws alike (the faces' shared calls), for the sheets drawn after.
+    void makeStock(bool front);
+    std::shared_ptr<const imaging::JpegRows> stockFor(bool front, const SheetJob &job) const;
     std::vector<SheetJob> jobs(const char *stem) const;
 
     // One side of the run: its sheets, drawn on the pool, and its lots,
@@ -234,7 +252,9 @@ private:
     std::unique_ptr<FrontDrawer> format;
     QImage defaultFrontPhoto, defaultQr;
     QString defaultPhotoError;
-    std::vector<QFuture<Fetched>> photos, qrImages; // by entry
+    std::vector<QFuture<Fetched>> photos, qrImages;       // by entry
+    std::shared_ptr<const imaging::JpegRows> m_stocks[2]; // fronts, backs; read and set atomically
+    mutable std::atomic<int> m_onStock{0};
 };
 
 const Json *Run::rowAt(int position) const
@@ -357,7 +377,8 @@ QImage Run::picture(const QFuture<Fetched> &future, const QSize &size, bool shar
 // at a time, each band encoded as soon as it is drawn; the writer's reason
 // comes after the run's own words. A drawing failure leaves its own text.
 bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
-                     const imaging::BandDrawing &drawing, QString *error) const
+                     const imaging::BandDrawing &drawing, const imaging::JpegRows *stock,
+                     QString *error) const
 {
     pdf::JpegPagePdf file;
     QString reason;
@@ -365,16 +386,22 @@ bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
     QElapsedTimer clock;
     clock.start();
     qint64 saveNs = 0;
-    const bool saved = file.open(path, sheet.size(), kSheetDpi, kJpegQuality, &reason) &&
-                       imaging::drawInBands(
-                           sheet, kBandRows, band, [&](RasterPage &page) { return drawn = drawing(page); },
-                           [&](const QImage &rows, int count) {
-                               const qint64 start = clock.nsecsElapsed();
-                               const bool written = file.write(rows, 0, count, &reason);
-                               saveNs += clock.nsecsElapsed() - start;
-                               return written;
-                           }) &&
-                       file.commit(&reason);
+    const auto draw = [&](RasterPage &page) { return drawn = drawing(page); };
+    const auto save = [&](const QImage &rows, int count) {
+        const qint64 start = clock.nsecsElapsed();
+        const bool written = file.write(rows, 0, count, &reason);
+        saveNs += clock.nsecsElapsed() - start;
+        return written;
+    };
+    bool saved = false;
+    if (stock) // the rows that only shared calls reach are the stock's
+        saved = imaging::drawInBands(sheet, kBandRows, band, draw, save, [&](const std::vector<bool> &own) {
+            return file.open(path, *stock, own, &reason);
+        });
+    else
+        saved = file.open(path, sheet.size(), kSheetDpi, kJpegQuality, &reason) &&
+                imaging::drawInBands(sheet, kBandRows, band, draw, save);
+    saved = saved && file.commit(&reason);
     m_saveUs += saveNs / 1000;
     m_drawUs += (clock.nsecsElapsed() - saveNs) / 1000;
     if (!saved && drawn)
@@ -382,20 +409,91 @@ bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
     return saved;
 }
 
+FrontDrawer *Run::frontDrawer(QString *error) const
+{
+    ThreadDrawers &mine = threadDrawers(m_id);
+    if (!mine.front)
+        mine.front = makeFrontDrawer(in.nbreParPage, error);
+    return mine.front.get();
+}
+
+BackDrawer *Run::backDrawer(QString *error) const
+{
+    ThreadDrawers &mine = threadDrawers(m_id);
+    if (!mine.back) {
+        auto back = std::make_unique<BackDrawer>();
+        if (!back->open(in.nbreParPage, error))
+            return nullptr;
+        mine.back = std::move(back);
+    }
+    return mine.back.get();
+}
+
+imaging::BandDrawing Run::drawing(bool front, const Faces &faces, QString *error) const
+{
+    if (front) {
+        FrontDrawer *drawer = threadDrawers(m_id).front.get();
+        return [this, drawer, &faces, error](RasterPage &page) {
+            for (const auto &[slot, face] : faces)
+                if (!drawer->draw(page, slot, face, context, error))
+                    return false;
+            return true;
+        };
+    }
+    BackDrawer *drawer = threadDrawers(m_id).back.get();
+    return [this, drawer, &faces](RasterPage &page) {
+        for (const auto &[slot, face] : faces)
+            drawer->draw(page, slot, face, context);
+        return true;
+    };
+}
+
+void Run::makeStock(bool front)
+{
+    const QImage &sheet = front ? frontSheet : backSheet;
+    QString error;
+    if (stopRequested() || sheet.isNull() ||
+        !(front ? frontDrawer(&error) != nullptr : backDrawer(&error) != nullptr))
+        return;
+    // Every slot filled, with faces that hold nothing of their own: only
+    // the shared calls are drawn.
+    Faces faces;
+    for (int k = 1; k <= in.nbreParPage; ++k) {
+        Face face;
+        face.position = k - 1;
+        faces.emplace_back(front ? frontSlot(in.nbreParPage, k) : backSlot(in.nbreParPage, k), face);
+    }
+    auto stock = std::make_shared<imaging::JpegRows>();
+    const bool made = stock->start(sheet.size(), kJpegQuality, kSheetDpi) &&
+                      imaging::drawInBands(
+                          sheet, kBandRows, &threadDrawers(m_id).band, drawing(front, faces, &error),
+                          [&](const QImage &rows, int count) { return stock->write(rows, 0, count); }, {},
+                          imaging::BandCalls::SharedOnly) &&
+                      stock->finish();
+    if (made)
+        std::atomic_store(&m_stocks[front ? 0 : 1],
+                          std::shared_ptr<const imaging::JpegRows>(std::move(stock)));
+}
+
+std::shared_ptr<const imaging::JpegRows> Run::stockFor(bool front, const SheetJob &job) const
+{
+    // A sheet not full leaves slots bare that the stock fills.
+    if (int(job.entries.size()) != in.nbreParPage)
+        return nullptr;
+    return std::atomic_load(&m_stocks[front ? 0 : 1]);
+}
+
 SheetOutcome Run::drawFront(const SheetJob &job) const
 {
     SheetOutcome out;
-    ThreadDrawers &mine = threadDrawers(m_id);
-    if (!mine.front)
-        mine.front = makeFrontDrawer(in.nbreParPage, &out.error);
-    FrontDrawer *drawer = mine.front.get();
+    FrontDrawer *drawer = frontDrawer(&out.error);
     if (!drawer) {
         out.ok = false;
         return out;
     }
     QElapsedTimer clock;
     clock.start();
-    std::vector<std::pair<QPoint, Face>> faces;
+    Faces faces;
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
@@ -414,42 +512,32 @@ SheetOutcome Run::drawFront(const SheetJob &job) const
         faces.emplace_back(frontSlot(in.nbreParPage, entry + 1), std::move(face));
     }
     m_picturesUs += clock.nsecsElapsed() / 1000;
-    out.ok = savedSheet(
-        frontSheet, &mine.band, job.path,
-        [&](RasterPage &page) {
-            for (const auto &[slot, face] : faces)
-                if (!drawer->draw(page, slot, face, context, &out.error))
-                    return false;
-            return true;
-        },
-        &out.error);
-    faces.clear();
+    const std::shared_ptr<const imaging::JpegRows> stock = stockFor(true, job);
+    out.ok = savedSheet(frontSheet, &threadDrawers(m_id).band, job.path, drawing(true, faces, &out.error),
+                        stock.get(), &out.error);
+    if (out.ok && stock)
+        ++m_onStock;
     return out;
 }
 
 SheetOutcome Run::drawBack(const SheetJob &job) const
 {
     SheetOutcome out;
-    ThreadDrawers &mine = threadDrawers(m_id);
-    if (!mine.back) {
-        auto back = std::make_unique<BackDrawer>();
-        if (!back->open(in.nbreParPage, &out.error)) {
-            out.ok = false;
-            return out;
-        }
-        mine.back = std::move(back);
+    BackDrawer *drawer = backDrawer(&out.error);
+    if (!drawer) {
+        out.ok = false;
+        return out;
     }
-    BackDrawer &drawer = *mine.back;
     QElapsedTimer clock;
     clock.start();
-    std::vector<std::pair<QPoint, Face>> faces;
+    Faces faces;
     for (int entry : job.entries) {
         Face face;
         face.position = in.PrintTrancheList[size_t(entry)];
         const bool needsDefault = in.freeBadge ? in.nbreParPage == 4 : true;
         if (!in.freeBadge) {
             face.row = rowAt(face.position);
-            face.picture = picture(qrImages[size_t(entry)], drawer.qrSize(), true);
+            face.picture = picture(qrImages[size_t(entry)], drawer->qrSize(), true);
         }
         if (face.picture.isNull() && needsDefault) {
             if (defaultQr.isNull()) {
@@ -462,15 +550,11 @@ SheetOutcome Run::drawBack(const SheetJob &job) const
         faces.emplace_back(backSlot(in.nbreParPage, entry + 1), std::move(face));
     }
     m_picturesUs += clock.nsecsElapsed() / 1000;
-    out.ok = savedSheet(
-        backSheet, &mine.band, job.path,
-        [&](RasterPage &page) {
-            for (const auto &[slot, face] : faces)
-                drawer.draw(page, slot, face, context);
-            return true;
-        },
-        &out.error);
-    faces.clear();
+    const std::shared_ptr<const imaging::JpegRows> stock = stockFor(false, job);
+    out.ok = savedSheet(backSheet, &threadDrawers(m_id).band, job.path, drawing(false, faces, &out.error),
+                        stock.get(), &out.error);
+    if (out.ok && stock)
+        ++m_onStock;
     return out;
 }
 
@@ -704,10 +788,21 @@ RunResult Run::execute()
     // way, and its backs go in then: it is never read while the front
     // template is needed by more than the last sheets, nor read by a run
     // that stopped.
+    // Each side's stock is made first, by one thread, while the others
+    // draw their first sheets in full.
+    const auto fullSheets = [this](const Side &side) {
+        return std::count_if(side.jobs.begin(), side.jobs.end(),
+                             [this](const SheetJob &j) { return int(j.entries.size()) == in.nbreParPage; });
+    };
+    const bool frontStock = in.sheetStock && fullSheets(fronts) >= kSheetsForAStock;
+    const bool backStock = in.sheetStock && fullSheets(backs) >= kSheetsForAStock;
+    QFuture<void> frontStockMade;
+    if (frontStock)
+        frontStockMade = QtConcurrent::run(&drawPool, [this] { makeStock(true); });
     submit(fronts);
     QFuture<void> backsIn;
     if (backSheet.isNull()) {
-        backsIn = QtConcurrent::run(&drawPool, [this, &backs] {
+        backsIn = QtConcurrent::run(&drawPool, [this, &backs, backStock] {
             if (stopRequested())
                 return;
             QImage sheet;
@@ -717,13 +812,18 @@ RunResult Run::execute()
                 return;
             }
             backSheet = drawable(sheet);
+            if (backStock)
+                QtConcurrent::run(&drawPool, [this] { makeStock(false); });
             submit(backs);
         });
     } else {
+        if (backStock)
+            QtConcurrent::run(&drawPool, [this] { makeStock(false); });
         submit(backs);
     }
     follow(fronts);
     result.stats.frontsMs = phase.restart();
+    frontStockMade.waitForFinished();
     frontSheet = QImage();
     backsIn.waitForFinished();
     if (fronts.drawError.isEmpty() && backs.drawError.isEmpty() && !backs.drawn.empty())
@@ -748,6 +848,7 @@ RunResult Run::execute()
     result.stats.picturesMs = m_picturesUs / 1000;
     result.stats.drawMs = m_drawUs / 1000;
     result.stats.saveMs = m_saveUs / 1000;
+    result.stats.sheetsOnStock = m_onStock;
     result.stats.totalMs = total.elapsed();
     releaseFreedMemory();
     const bool complete =

@@ -59,6 +59,9 @@ struct RunInputs {
 
     int drawThreads = 0;  // sheets drawn at once; 0: one per core
     int fetchThreads = 4; // downloads at once
+    // The rows every full sheet of a side has alike are encoded once and
+    // taken as they are; off, each sheet is encoded whole (same pixels).
+    bool sheetStock = true;
 
     // Raised from any thread: no further sheet is started and no further lot
     // is joined; the sheets being drawn are finished and kept.
@@ -76,6 +79,8 @@ bool runInputsFromWindow(const ZyvWindowBase &window, RunInputs *inputs, QString
 struct RunStats {
     qint64 eventImagesMs = 0, frontsMs = 0, backsMs = 0, joinWaitMs = 0, totalMs = 0;
     int frontSheets = 0, backSheets = 0, downloads = 0;
+    // Sheets whose rows alike on every sheet were taken already encoded.
+    int sheetsOnStock = 0;
     qint64 downloadMs = 0; // time spent in downloads, summed over the threads
     // Summed over the drawing threads: pictures decoded, sheets drawn (the
     // template's rows and the drawing, band by band), bands encoded and written.

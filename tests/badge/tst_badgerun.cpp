@@ -69,6 +69,8 @@ private slots:
     void inputsFromWindow();
     void sheetsReadBack_data();
     void sheetsReadBack();
+    void sheetsOnAStockAreTheSameSheets_data();
+    void sheetsOnAStockAreTheSameSheets();
 };
 
 void TestBadgeRun::oneRow()
@@ -434,6 +436,67 @@ void TestBadgeRun::sheetsReadBack()
     for (const auto &p : fx.participants())
         expected.insert(QByteArray(BadgeFixture::kEvent) + '-' + QByteArray::number(p["custid"].get<int>()));
     QCOMPARE(read, expected);
+}
+
+void TestBadgeRun::sheetsOnAStockAreTheSameSheets_data()
+{
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<bool>("free");
+    QTest::newRow("ten per page") << 10 << false;
+    QTest::newRow("four per page") << 4 << false;
+    QTest::newRow("free badges, four per page") << 4 << true;
+}
+
+// Full sheets take the rows they share with every other from a stock
+// encoded once; their pictures, as poppler takes them out of the joined
+// files, are those of the same run with every sheet encoded whole, pixel
+// for pixel (the last sheet, not full, is drawn whole in both).
+void TestBadgeRun::sheetsOnAStockAreTheSameSheets()
+{
+    QFETCH(int, perPage);
+    QFETCH(bool, free);
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 4 * perPage + 1;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.nbreParPage = perPage;
+    in.freeBadge = free;
+    in.freeText = QStringLiteral("Invité\nVIP");
+    // One thread: each stock is made before the sheets of its side that the
+    // pool draws (those the waiting thread takes up itself may come first).
+    in.drawThreads = 1;
+    const RunResult stocked = runPrint(in);
+    QVERIFY2(stocked.ok, qPrintable(stocked.message));
+    QVERIFY2(stocked.stats.sheetsOnStock > 0 && stocked.stats.sheetsOnStock <= 8,
+             qPrintable(QString::number(stocked.stats.sheetsOnStock)));
+    in.sheetStock = false;
+    const RunResult whole = runPrint(in);
+    QVERIFY2(whole.ok, qPrintable(whole.message));
+    QCOMPARE(whole.stats.sheetsOnStock, 0);
+
+    const QStringList mine = stocked.frontFiles + stocked.backFiles,
+                      theirs = whole.frontFiles + whole.backFiles;
+    QCOMPARE(mine.size(), 2);
+    QCOMPARE(theirs.size(), 2);
+    QTemporaryDir dir;
+    for (int f = 0; f < mine.size(); ++f) {
+        auto pictures = [&](const QString &pdf, const QString &stem) {
+            QProcess images;
+            images.start("pdfimages", {"-j", pdf, dir.filePath(stem)});
+            images.waitForFinished(60000);
+            return QDir(dir.path()).entryList({stem + "-*.jpg"}, QDir::Files, QDir::Name);
+        };
+        const QStringList a = pictures(mine[f], QStringLiteral("a%1").arg(f));
+        const QStringList b = pictures(theirs[f], QStringLiteral("b%1").arg(f));
+        QCOMPARE(a.size(), 5);
+        QCOMPARE(b.size(), 5);
+        for (int k = 0; k < a.size(); ++k) {
+            const QImage x(dir.filePath(a[k])), y(dir.filePath(b[k]));
+            QVERIFY(!x.isNull());
+            QVERIFY2(x == y, qPrintable(QStringLiteral("%1, sheet %2 differs").arg(mine[f]).arg(k + 1)));
+        }
+    }
 }
 
 QTEST_MAIN(TestBadgeRun)

@@ -90,6 +90,36 @@ void drawEverything(RasterPage &page)
     page.pasteOver(logo, 620, 840, 90, 90); // partly off the page
 }
 
+// A sheet of a run: calls the same on every sheet (shared) around and
+// among calls of its own, some crossing the same rows.
+void drawSheetOfARun(RasterPage &page)
+{
+    const RasterFont small = RasterFont::open("arial.ttf", 18);
+    const RasterFont big = RasterFont::open("arialbd.ttf", 200);
+    QImage header(640, 120, QImage::Format_RGB32);
+    for (int y = 0; y < header.height(); ++y)
+        for (int x = 0; x < header.width(); ++x)
+            header.setPixel(x, y, qRgb(x / 3, 255 - y, 90));
+    QImage qr(29, 29, QImage::Format_RGB32);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x)
+            qr.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    {
+        const RasterPage::Shared shared(page);
+        page.paste(header, 30, 20);
+        page.text(40, 150, QStringLiteral("ÉVÉNEMENT 2026"), small, Qt::black);
+    }
+    page.pasteSharp(qr, 40, 300, 240, 240);
+    page.text(330, 330, QStringLiteral("Awa"), big, QColor(102, 0, 102));
+    {
+        const RasterPage::Shared shared(page);
+        page.multilineText(320, 480, QStringLiteral("Conception\nTel: 1\nInfo: w"), small, Qt::black, 5);
+        page.ellipse(QRectF(QPointF(100, 700), QPointF(600, 820)), QColor(100, 0, 100));
+        page.rectangle(QRectF(10, 5, 680, 880), Qt::black, 3);
+    }
+    page.text(250, 690, QStringLiteral("7"), small, Qt::white);
+}
+
 QImage background(int w, int h, QImage::Format format)
 {
     QImage img(w, h, format);
@@ -385,6 +415,73 @@ private Q_SLOTS:
                                  size_t(expected.bytesPerLine())) == 0,
                      qPrintable(QStringLiteral("row %1 differs").arg(y)));
         QVERIFY(sheet == background(700, 900, format)); // the background is only read
+    }
+
+    // With a plan, only the bands that the page's own calls reach are made;
+    // the others, taken from the shared calls drawn alone on the same
+    // background, complete the page drawn whole, pixel for pixel.
+    void sharedRowsCompleteTheOwnBands()
+    {
+        const QImage sheet = background(700, 905, QImage::Format_RGB32);
+        RasterPage whole(sheet);
+        drawSheetOfARun(whole);
+        const QImage expected = whole.image();
+
+        const auto drawing = [](RasterPage &page) {
+            drawSheetOfARun(page);
+            return true;
+        };
+        QImage stock(sheet.size(), sheet.format()), buffer;
+        int next = 0;
+        QVERIFY(imaging::drawInBands(
+            sheet, 16, &buffer, drawing,
+            [&](const QImage &band, int count) {
+                for (int y = 0; y < count; ++y)
+                    std::memcpy(stock.scanLine(next + y), band.constScanLine(y), size_t(band.bytesPerLine()));
+                next += count;
+                return true;
+            },
+            {}, imaging::BandCalls::SharedOnly));
+        QCOMPARE(next, sheet.height());
+
+        std::vector<bool> own;
+        QImage page = stock;
+        std::vector<int> owned;
+        QVERIFY(imaging::drawInBands(
+            sheet, 16, &buffer, drawing,
+            [&](const QImage &band, int count) {
+                // The bands come top to bottom, the own ones only.
+                const int k = owned.empty() ? -1 : owned.back();
+                size_t at = size_t(k + 1);
+                while (at < own.size() && !own[at])
+                    ++at;
+                if (at >= own.size())
+                    return false;
+                owned.push_back(int(at));
+                for (int y = 0; y < count; ++y)
+                    std::memcpy(page.scanLine(int(at) * 16 + y), band.constScanLine(y),
+                                size_t(band.bytesPerLine()));
+                return true;
+            },
+            [&](const std::vector<bool> &bands) {
+                own = bands;
+                return true;
+            }));
+        QCOMPARE(int(own.size()), 57); // 905 rows: 56 bands of 16 and one of 9
+        QCOMPARE(int(owned.size()), int(std::count(own.begin(), own.end(), true)));
+        QVERIFY2(owned.size() > 10 && owned.size() < 45, qPrintable(QString::number(owned.size())));
+        QVERIFY(!own[0] && !own[56]); // the header's rows and the bottom are shared
+        for (int y = 0; y < expected.height(); ++y)
+            QVERIFY2(std::memcmp(page.constScanLine(y), expected.constScanLine(y),
+                                 size_t(expected.bytesPerLine())) == 0,
+                     qPrintable(QStringLiteral("row %1 differs").arg(y)));
+
+        // A plan that refuses stops the page before any band.
+        int made = 0;
+        QVERIFY(!imaging::drawInBands(
+            sheet, 16, &buffer, drawing, [&](const QImage &, int) { return ++made > 0; },
+            [](const std::vector<bool> &) { return false; }));
+        QCOMPARE(made, 0);
     }
 
     // The drawing is made once for the whole page; a failing drawing makes

@@ -3,6 +3,7 @@
 // writer makes at the same quality, whatever the bands; faults leave no file.
 #include "PdfProbe.h"
 
+#include "modules/imaging/JpegRowWriter.h"
 #include "modules/pdf/JpegPagePdf.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <cstring>
 
 namespace
 {
@@ -37,6 +40,16 @@ QImage decoded(const QByteArray &jpeg)
     QImage img;
     img.loadFromData(jpeg, "JPEG");
     return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// Flags of a picture's rows of blocks from a pattern, one letter a row:
+// 'x' drawn, '.' taken from the stock.
+std::vector<bool> flags(const QString &pattern)
+{
+    std::vector<bool> out;
+    for (QChar c : pattern)
+        out.push_back(c == 'x');
+    return out;
 }
 
 // The page's picture as stored, taken out by an independent tool.
@@ -106,6 +119,115 @@ private Q_SLOTS:
         const QImage stored = decoded(storedJpeg(path, dir));
         QCOMPARE(stored.size(), size);
         QVERIFY(stored == decoded(reference)); // same tables, sampling and coefficients
+    }
+
+    // A sheet written against a stock: the rows of blocks it draws are its
+    // own, the others the stock's, and the picture stored is the sheet's own
+    // picture encoded in one go, pixel for pixel, wherever the drawn rows
+    // lie (the last, shorter row of blocks too).
+    void rowsFromAStock_data()
+    {
+        QTest::addColumn<QString>("pattern"); // 13 rows of blocks: 203 = 12 x 16 + 11
+        QTest::newRow("nothing drawn") << ".............";
+        QTest::newRow("everything drawn") << "xxxxxxxxxxxxx";
+        QTest::newRow("first row") << "x............";
+        QTest::newRow("the shorter last row") << "............x";
+        QTest::newRow("every other row") << "x.x.x.x.x.x.x";
+        QTest::newRow("a run in the middle") << "...xxxxx.....";
+        QTest::newRow("runs at both ends") << "xx.........xx";
+    }
+    void rowsFromAStock()
+    {
+        QFETCH(QString, pattern);
+        const QSize size(301, 203);
+        const std::vector<bool> drawn = flags(pattern);
+        const QImage shared = picture(size.width(), size.height());
+        // The sheet: the stock's picture, another one on the rows it draws.
+        QImage sheet = shared;
+        const QImage other = picture(size.width(), size.height()).mirrored(true, false);
+        for (int y = 0; y < size.height(); ++y)
+            if (drawn[size_t(y / 16)])
+                std::memcpy(sheet.scanLine(y), other.constScanLine(y), size_t(sheet.bytesPerLine()));
+
+        imaging::JpegRows stock;
+        QString error;
+        QVERIFY2(stock.start(size, 94, 100, &error), qPrintable(error));
+        for (int top = 0; top < size.height(); top += 16)
+            QVERIFY2(stock.write(shared, top, qMin(16, size.height() - top), &error), qPrintable(error));
+        QVERIFY2(stock.finish(&error), qPrintable(error));
+        QCOMPARE(stock.blockRows(), 13);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        pdf::JpegPagePdf file;
+        QVERIFY2(file.open(path, stock, drawn, &error), qPrintable(error));
+        for (int top = 0; top < size.height(); top += 16)
+            if (drawn[size_t(top / 16)]) {
+                const QImage band = sheet.copy(0, top, size.width(), 16);
+                QVERIFY2(file.write(band, 0, qMin(16, size.height() - top), &error), qPrintable(error));
+            }
+        QVERIFY2(file.commit(&error), qPrintable(error));
+
+        int code = -1;
+        const QString check = probe::run("qpdf", {"--check", path}, &code);
+        QVERIFY2(code == 0, qPrintable(check));
+        QCOMPARE(probe::pages(path), 1);
+        QByteArray whole;
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(94);
+        QVERIFY(writer.write(sheet));
+        const QImage stored = decoded(storedJpeg(path, dir));
+        QCOMPARE(stored.size(), size);
+        QVERIFY(stored == decoded(whole));
+        // Drawn by poppler too, at the picture's own resolution, as the same
+        // sheet written in one go.
+        const QString plain = dir.filePath("plain.pdf");
+        QVERIFY2(pdf::writeJpegPagePdf(sheet, plain, 100, 94, &error), qPrintable(error));
+        auto rendered = [&](const QString &pdf, const QString &stem) {
+            int exit = -1;
+            probe::run("pdftoppm", {"-r", "100", "-png", pdf, dir.filePath(stem)}, &exit);
+            return exit == 0 ? QImage(dir.filePath(stem + "-1.png")) : QImage();
+        };
+        const QImage page = rendered(path, "page");
+        QCOMPARE(page.size(), size);
+        QVERIFY(page == rendered(plain, "plain"));
+    }
+
+    // A stock is used as it was made: rows given that it has not, a flag
+    // missing, too few rows: no file.
+    void stockMisuseLeavesNoFile()
+    {
+        const QImage source = picture(64, 48);
+        imaging::JpegRows stock;
+        QString error;
+        QVERIFY(stock.start(QSize(64, 48), 94, 100, &error));
+        QVERIFY(stock.write(source, 0, 48, &error));
+        QVERIFY(stock.finish(&error));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(!file.open(path, stock, flags("xx"), &error)); // three rows of blocks
+        }
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(file.open(path, stock, flags("x.x"), &error));
+            QVERIFY(file.write(source, 0, 16, &error));
+            QVERIFY(!file.commit(&error)); // the third row is missing
+        }
+        {
+            pdf::JpegPagePdf file;
+            QVERIFY(file.open(path, stock, flags("..."), &error));
+            QVERIFY(!file.write(source, 0, 16, &error)); // nothing to draw
+        }
+        QVERIFY(!QFile::exists(path));
+        imaging::JpegRows unfinished;
+        QVERIFY(unfinished.start(QSize(64, 48), 94, 100, &error));
+        pdf::JpegPagePdf file;
+        QVERIFY(!file.open(path, unfinished, flags("..."), &error));
+        QVERIFY(!QFile::exists(path));
     }
 
     // A picture with transparency is laid over white, as on paper.
