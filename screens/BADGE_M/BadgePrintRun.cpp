@@ -174,6 +174,32 @@ struct SheetJob {
     QString path;
 };
 
+// Removes the files, several at once on `pool` if given: freeing a large
+// file's pages takes longer than taking its name away. The index of the
+// first file that stays, or -1.
+int removeFiles(const QStringList &files, QThreadPool *pool)
+{
+    const int slices = pool ? qBound(1, pool->maxThreadCount(), files.size()) : 1;
+    const auto slice = [&files, slices](int k) {
+        for (int i = k; i < files.size(); i += slices)
+            if (QFile::exists(files[i]) && !QFile::remove(files[i]))
+                return i;
+        return -1;
+    };
+    if (slices == 1)
+        return slice(0);
+    std::vector<QFuture<int>> parts;
+    for (int k = 0; k < slices; ++k)
+        parts.push_back(QtConcurrent::run(pool, slice, k));
+    int first = -1;
+    for (QFuture<int> &part : parts) {
+        const int stays = part.result();
+        if (stays >= 0 && (first < 0 || stays < first))
+            first = stays;
+    }
+    return first;
+}
+
 // The badges of a sheet, each at its slot.
 using Faces = std::vector<std::pair<QPoint, Face>>;
 
@@ -223,9 +249,9 @@ private:
     Side plan(bool front, const char *sheetStem, const char *joinedStem) const;
     void submit(Side &side);
     void follow(Side &side);
-    // Waits for the side's joins; removes the sheets that were joined. Empty
-    // or what failed.
-    QString finish(Side &side, QStringList *joined);
+    // Waits for the side's joins; removes the sheets that were joined, on
+    // `pool` if given (several at once). Empty or what failed.
+    QString finish(const Side &side, QStringList *joined, QThreadPool *pool = nullptr) const;
     bool stopRequested() const { return m_stop.load() || net::isCancelled(in.cancel); }
     void sheetSaved() const
     {
@@ -239,6 +265,7 @@ private:
     Downloads downloads;
     QThreadPool drawPool;
     QThreadPool joinPool; // a few joins at once, beside the drawing
+    QThreadPool tailPool; // the fronts' last joins awaited while the backs are drawn
     mutable std::atomic<int> m_done{0};
     int m_total = 0;
     mutable std::atomic<bool> m_stop{false}; // a sheet failed
@@ -638,7 +665,7 @@ void Run::follow(Side &side)
     }
 }
 
-QString Run::finish(Side &side, QStringList *joined)
+QString Run::finish(const Side &side, QStringList *joined, QThreadPool *pool) const
 {
     QString joinFailure;
     QStringList joinedSources;
@@ -656,11 +683,10 @@ QString Run::finish(Side &side, QStringList *joined)
     // After a failed join every sheet stays, as the joiner leaves them.
     if (!joinFailure.isEmpty())
         return joinFailure;
-    for (const QString &source : joinedSources) {
-        if (QFile::exists(source) && !QFile::remove(source))
-            return QStringLiteral("Impossible de supprimer la feuille %1 après l'assemblage.")
-                .arg(QDir::toNativeSeparators(source));
-    }
+    const int stays = removeFiles(joinedSources, pool);
+    if (stays >= 0)
+        return QStringLiteral("Impossible de supprimer la feuille %1 après l'assemblage.")
+            .arg(QDir::toNativeSeparators(joinedSources[stays]));
     return QString();
 }
 
@@ -823,6 +849,12 @@ RunResult Run::execute()
     }
     follow(fronts);
     result.stats.frontsMs = phase.restart();
+    // The fronts' last joins, and the removal of their sheets, go on while
+    // the backs are drawn.
+    QStringList frontFiles;
+    tailPool.setMaxThreadCount(1);
+    QFuture<QString> frontsDone =
+        QtConcurrent::run(&tailPool, [this, &fronts, &frontFiles] { return finish(fronts, &frontFiles); });
     frontStockMade.waitForFinished();
     frontSheet = QImage();
     backsIn.waitForFinished();
@@ -835,8 +867,9 @@ RunResult Run::execute()
         failures << fronts.drawError;
     if (!backs.drawError.isEmpty())
         failures << backs.drawError;
-    const QString frontJoin = finish(fronts, &result.frontFiles);
-    const QString backJoin = finish(backs, &result.backFiles);
+    const QString frontJoin = frontsDone.result();
+    result.frontFiles = frontFiles;
+    const QString backJoin = finish(backs, &result.backFiles, &drawPool);
     for (const QString &f : {frontJoin, backJoin})
         if (!f.isEmpty())
             failures << f;
