@@ -156,6 +156,7 @@ int main(int argc, char **argv)
     std::printf("  sheets     : %d fronts, %d backs; %d downloads; %d + %d joined files, %.1f MiB\n",
                 r.stats.frontSheets, r.stats.backSheets, r.stats.downloads, int(r.frontFiles.size()),
                 int(r.backFiles.size()), bytes / 1048576.0);
+    std::printf("  stock      : %d full sheets took their shared rows already encoded\n", r.stats.sheetsOnStock);
     std::printf("  phases     : event images %lld ms, fronts %lld ms, backs %lld ms, joins after the backs "
                 "%lld ms\n",
                 qint64(r.stats.eventImagesMs), qint64(r.stats.frontsMs), qint64(r.stats.backsMs),
