@@ -60,6 +60,7 @@ int floorRun(int participants, int perPage, int threads)
     for (const QString &path : paths)
         saves << QtConcurrent::run(&pool, [&sheet, path] {
             pdf::JpegPagePdf file;
+            file.setSynced(false); // as the run's sheets
             QString error;
             if (!file.open(path, sheet.size(), badge::kSheetDpi, 94, &error) ||
                 !file.write(sheet, 0, sheet.height(), &error) || !file.commit(&error))
@@ -156,7 +157,8 @@ int main(int argc, char **argv)
     std::printf("  sheets     : %d fronts, %d backs; %d downloads; %d + %d joined files, %.1f MiB\n",
                 r.stats.frontSheets, r.stats.backSheets, r.stats.downloads, int(r.frontFiles.size()),
                 int(r.backFiles.size()), bytes / 1048576.0);
-    std::printf("  stock      : %d full sheets took their shared rows already encoded\n", r.stats.sheetsOnStock);
+    std::printf("  stock      : %d full sheets took their shared rows already encoded\n",
+                r.stats.sheetsOnStock);
     std::printf("  phases     : event images %lld ms, fronts %lld ms, backs %lld ms, joins after the backs "
                 "%lld ms\n",
                 qint64(r.stats.eventImagesMs), qint64(r.stats.frontsMs), qint64(r.stats.backsMs),

@@ -40,6 +40,11 @@ public:
     JpegPagePdf(const JpegPagePdf &) = delete;
     JpegPagePdf &operator=(const JpegPagePdf &) = delete;
 
+    // Before open(): a file read again at once and then removed (a sheet
+    // joined into a larger file) need not reach the disk before it is
+    // read: unsynced, commit() leaves its bytes to the system's own writing.
+    // Complete or absent under its name all the same.
+    void setSynced(bool synced);
     bool open(const QString &path, const QSize &size, qreal dpi, int quality = 94, QString *error = nullptr);
     // A page of the stock's size, resolution and quality whose picture is
     // the stock's save the rows of blocks `drawn` marks, which alone are

@@ -408,6 +408,7 @@ bool Run::savedSheet(const QImage &sheet, QImage *band, const QString &path,
                      QString *error) const
 {
     pdf::JpegPagePdf file;
+    file.setSynced(false); // read again by its lot's join, then removed
     QString reason;
     bool drawn = true;
     QElapsedTimer clock;

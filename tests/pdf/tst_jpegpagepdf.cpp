@@ -75,11 +75,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("bandRows");
         QTest::addColumn<int>("quality");
-        QTest::newRow("whole picture") << QSize(301, 203) << 203 << 94;
-        QTest::newRow("one row at a time") << QSize(301, 203) << 1 << 94;
-        QTest::newRow("bands across block rows") << QSize(301, 203) << 37 << 94;
-        QTest::newRow("bands of block rows") << QSize(160, 96) << 16 << 94;
-        QTest::newRow("another quality") << QSize(120, 80) << 30 << 60;
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("whole picture") << QSize(301, 203) << 203 << 94 << true;
+        QTest::newRow("one row at a time") << QSize(301, 203) << 1 << 94 << true;
+        QTest::newRow("bands across block rows") << QSize(301, 203) << 37 << 94 << true;
+        QTest::newRow("bands of block rows") << QSize(160, 96) << 16 << 94 << true;
+        QTest::newRow("another quality") << QSize(120, 80) << 30 << 60 << true;
+        QTest::newRow("not synced") << QSize(301, 203) << 37 << 94 << false;
     }
 
     void sameJpegAsTheImageWriter()
@@ -87,10 +89,12 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, bandRows);
         QFETCH(int, quality);
+        QFETCH(bool, synced);
         const QImage source = picture(size.width(), size.height());
         QTemporaryDir dir;
         const QString path = dir.filePath("sheet.pdf");
         pdf::JpegPagePdf file;
+        file.setSynced(synced);
         QString error;
         QVERIFY2(file.open(path, size, 100, quality, &error), qPrintable(error));
         for (int top = 0; top < size.height(); top += bandRows) {
@@ -99,6 +103,8 @@ private Q_SLOTS:
             QVERIFY2(file.write(band, 0, qMin(bandRows, size.height() - top), &error), qPrintable(error));
         }
         QVERIFY2(file.commit(&error), qPrintable(error));
+        // The file alone, under its name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sheet.pdf"});
 
         int code = -1;
         const QString check = probe::run("qpdf", {"--check", path}, &code);
@@ -253,14 +259,22 @@ private Q_SLOTS:
 
     // A writer given too few or too many rows, or a band of another width,
     // or a folder that does not exist, fails and leaves nothing at the path.
+    void faultsLeaveNoFile_data()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("synced") << true;
+        QTest::newRow("not synced") << false;
+    }
     void faultsLeaveNoFile()
     {
+        QFETCH(bool, synced);
         QTemporaryDir dir;
         const QString path = dir.filePath("sheet.pdf");
         const QImage band = picture(64, 32);
         QString error;
         {
             pdf::JpegPagePdf file;
+            file.setSynced(synced);
             QVERIFY(file.open(path, QSize(64, 48), 100, 94, &error));
             QVERIFY(file.write(band, 0, 32, &error));
             QVERIFY(!file.commit(&error)); // 16 rows missing
@@ -269,6 +283,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         {
             pdf::JpegPagePdf file;
+            file.setSynced(synced);
             QVERIFY(file.open(path, QSize(64, 48), 100, 94, &error));
             QVERIFY(file.write(band, 0, 32, &error));
             QVERIFY(!file.write(band, 0, 32, &error)); // past the last row
@@ -277,17 +292,19 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         {
             pdf::JpegPagePdf file;
+            file.setSynced(synced);
             QVERIFY(file.open(path, QSize(80, 32), 100, 94, &error));
             QVERIFY(!file.write(band, 0, 32, &error)); // narrower than the page
         }
         QVERIFY(!QFile::exists(path));
         {
             pdf::JpegPagePdf file;
+            file.setSynced(synced);
             error.clear();
             QVERIFY(!file.open(dir.filePath("absent/sheet.pdf"), QSize(64, 32), 100, 94, &error));
             QVERIFY(error.contains("absent"));
         }
-        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 };
 
