@@ -133,8 +133,11 @@ int main(int argc, char **argv)
     if (four)
         in.nbreParPage = 4;
 
-    // The stand-in draws its event images on first use: ask once before timing.
-    net::HttpClient::get(in.imageSources.header.address, {}, {});
+    // The stand-in draws its event images on first use: ask for each once
+    // before timing.
+    for (const badge::ImageSource *source : {&in.imageSources.header, &in.imageSources.header2,
+                                             &in.imageSources.footer, &in.imageSources.footer2})
+        net::HttpClient::get(source->address, {}, {});
 
     const long before = peakMiB();
     const double cpu0 = bench::cpuSeconds();
