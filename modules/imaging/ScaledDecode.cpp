@@ -4,12 +4,91 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <vector>
 
 namespace imaging
 {
 
 namespace
 {
+
+// A JPEG of this many pixels or more is decoded in strips on several
+// threads.
+constexpr qint64 kStripDecodePixels = 8'000'000;
+constexpr int kMaxStrips = 8;
+
+// Rows [first, first + count) of the JPEG decoded into the same rows of
+// `image` (RGB32, the JPEG's size): the rows above are skipped, their
+// coefficients read but not turned into pixels. Gives the rows a decoding
+// from the top gives.
+bool decodeJpegStrip(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QByteArray &bytes,
+                     QImage *image, int first, int count)
+{
+#if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER >= 1005000
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = kRgb32ColorSpace;
+    jpeg_start_decompress(&cinfo);
+    if (int(cinfo.output_width) != image->width() || int(cinfo.output_height) != image->height())
+        return false;
+    if (first > 0 && int(jpeg_skip_scanlines(&cinfo, JDIMENSION(first))) != first)
+        return false;
+    while (int(cinfo.output_scanline) < first + count) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_abort_decompress(&cinfo);
+    return true;
+#else
+    Q_UNUSED(cinfo);
+    Q_UNUSED(errors);
+    Q_UNUSED(bytes);
+    Q_UNUSED(image);
+    Q_UNUSED(first);
+    Q_UNUSED(count);
+    return false;
+#endif
+}
+
+bool decodeStrip(const QByteArray &bytes, QImage *image, int first, int count)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrors errors{};
+    cinfo.err = useJpegErrors(errors);
+    jpeg_create_decompress(&cinfo);
+    const bool ok = decodeJpegStrip(cinfo, errors, bytes, image, first, count);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
+// A large picture in strips of whole rows of blocks, one per thread of the
+// shared pool; false when any strip fails (the caller decodes it whole).
+bool decodeInStrips(const QByteArray &bytes, int rowsPerBlock, QImage *image)
+{
+    const int height = image->height();
+    const int strips =
+        qBound(1, qMin(QThreadPool::globalInstance()->maxThreadCount(), kMaxStrips), height / rowsPerBlock);
+    if (strips < 2)
+        return false;
+    const int blocks = (height + rowsPerBlock - 1) / rowsPerBlock;
+    std::vector<QFuture<bool>> parts;
+    for (int k = 0; k < strips; ++k) {
+        const int first = blocks * k / strips * rowsPerBlock;
+        const int last = qMin(height, blocks * (k + 1) / strips * rowsPerBlock);
+        parts.push_back(QtConcurrent::run(
+            [&bytes, image, first, last] { return decodeStrip(bytes, image, first, last - first); }));
+    }
+    bool ok = true;
+    for (QFuture<bool> &part : parts)
+        ok = part.result() && ok;
+    return ok;
+}
 
 // Decodes a JPEG of exactly `size` pixels into `image`, made here as RGB32.
 // Kept apart so that a jump out of the library lands where nothing of ours
@@ -30,6 +109,20 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
     *image = QImage(size, QImage::Format_RGB32);
     if (image->isNull())
         return false;
+    // A large picture goes in strips when it is a plain one-scan picture;
+    // this decoder, once its header is read, only gives the strips' layout.
+    if (qint64(size.width()) * size.height() >= kStripDecodePixels && !cinfo.progressive_mode &&
+        !jpeg_has_multiple_scans(&cinfo)) {
+        const int rowsPerBlock = cinfo.max_v_samp_factor * DCTSIZE;
+        jpeg_abort_decompress(&cinfo);
+        if (decodeInStrips(bytes, rowsPerBlock, image))
+            return true;
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                     (unsigned long)bytes.size());
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = kRgb32ColorSpace;
+        jpeg_start_decompress(&cinfo);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -41,8 +134,9 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
 // A JPEG file already at the size asked (a sheet template) decoded straight
 // into 32-bit rows: the toolkit's reader decodes into 24-bit rows and
 // converts them, a second pass over a large sheet. The same pixels: the
-// library's default decoding, as the reader asks for it. False when the file
-// is not such a JPEG (the reader then does the work).
+// library's default decoding, as the reader asks for it. A large one is
+// decoded in strips on several threads. False when the file is not such a
+// JPEG (the reader then does the work).
 bool loadJpegAtSize(const QString &path, const QSize &size, QImage *image)
 {
     QFile file(path);

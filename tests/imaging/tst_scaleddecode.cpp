@@ -16,6 +16,7 @@ private slots:
     void exactSize();
     void fileAtItsSize_data();
     void fileAtItsSize();
+    void sheetTemplates();
     void notAnImage();
     void jpegCutInItsHeader();
     void missingFile();
@@ -56,6 +57,8 @@ void TestScaledDecode::fileAtItsSize_data()
     QTest::newRow("colour, odd size") << QImage::Format_RGB32 << QSize(301, 203) << QSize(301, 203);
     QTest::newRow("grey") << QImage::Format_Grayscale8 << QSize(64, 48) << QSize(64, 48);
     QTest::newRow("another size") << QImage::Format_RGB32 << QSize(301, 203) << QSize(150, 100);
+    // Decoded in strips on several threads, the last one short.
+    QTest::newRow("large, colour") << QImage::Format_RGB32 << QSize(3001, 2803) << QSize(3001, 2803);
 }
 
 // A JPEG file read at the size it is stored gives the very pixels of the
@@ -66,9 +69,11 @@ void TestScaledDecode::fileAtItsSize()
     QFETCH(QSize, stored);
     QFETCH(QSize, asked);
     QImage src(stored, QImage::Format_RGB32);
-    for (int y = 0; y < stored.height(); ++y)
+    for (int y = 0; y < stored.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(src.scanLine(y));
         for (int x = 0; x < stored.width(); ++x)
-            src.setPixel(x, y, qRgb(x * 255 / stored.width(), (x * y) % 256, y * 255 / stored.height()));
+            line[x] = qRgb(x * 255 / stored.width(), (x * y) % 256, y * 255 / stored.height());
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath("template.jpg");
     QVERIFY(src.convertToFormat(format).save(path, "JPG", 90));
@@ -80,6 +85,25 @@ void TestScaledDecode::fileAtItsSize()
     reader.setScaledSize(asked);
     const QImage expected = reader.read();
     QVERIFY(out.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32));
+}
+
+// The four-per-page sheet templates, large enough to be decoded in strips:
+// the pixels of the toolkit's reader.
+void TestScaledDecode::sheetTemplates()
+{
+    const QDir templates(QCoreApplication::applicationDirPath() + QStringLiteral("/ressources/Template"));
+    const QStringList files = templates.entryList({"badge4p*.jpg"}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        const QString path = templates.filePath(name);
+        QImageReader reader(path);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(qint64(expected.width()) * expected.height() > 8'000'000);
+        QImage out;
+        QString error;
+        QVERIFY2(imaging::loadImageScaled(path, expected.size(), &out, &error), qPrintable(error));
+        QVERIFY2(out == expected, qPrintable(name));
+    }
 }
 
 void TestScaledDecode::notAnImage()
