@@ -94,7 +94,7 @@ bool decodeInStrips(const QByteArray &bytes, int rowsPerBlock, QImage *image)
 // Kept apart so that a jump out of the library lands where nothing of ours
 // is being built.
 bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QByteArray &bytes,
-                    const QSize &size, QImage *image)
+                    const QSize &size, bool inStrips, QImage *image)
 {
     if (setjmp(errors.jump))
         return false;
@@ -111,7 +111,7 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
         return false;
     // A large picture goes in strips when it is a plain one-scan picture;
     // this decoder, once its header is read, only gives the strips' layout.
-    if (qint64(size.width()) * size.height() >= kStripDecodePixels && !cinfo.progressive_mode &&
+    if (inStrips && qint64(size.width()) * size.height() >= kStripDecodePixels && !cinfo.progressive_mode &&
         !jpeg_has_multiple_scans(&cinfo)) {
         const int rowsPerBlock = cinfo.max_v_samp_factor * DCTSIZE;
         jpeg_abort_decompress(&cinfo);
@@ -137,7 +137,7 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
 // library's default decoding, as the reader asks for it. A large one is
 // decoded in strips on several threads. False when the file is not such a
 // JPEG (the reader then does the work).
-bool loadJpegAtSize(const QString &path, const QSize &size, QImage *image)
+bool loadJpegAtSize(const QString &path, const QSize &size, bool inStrips, QImage *image)
 {
     QFile file(path);
     if (!size.isValid() || size.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -151,7 +151,7 @@ bool loadJpegAtSize(const QString &path, const QSize &size, QImage *image)
     cinfo.err = useJpegErrors(errors);
     jpeg_create_decompress(&cinfo);
     QImage decoded;
-    const bool ok = decodeJpegRows(cinfo, errors, all, size, &decoded);
+    const bool ok = decodeJpegRows(cinfo, errors, all, size, inStrips, &decoded);
     jpeg_destroy_decompress(&cinfo);
     if (ok)
         *image = decoded;
@@ -184,9 +184,9 @@ bool decodeImageScaled(const QByteArray &bytes, const QSize &size, QImage *image
     return readScaled(reader, size, image, error, QStringLiteral("La réponse n'est pas une image lisible"));
 }
 
-bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QString *error)
+bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QString *error, bool inStrips)
 {
-    if (loadJpegAtSize(path, size, image))
+    if (loadJpegAtSize(path, size, inStrips, image))
         return true;
     QImageReader reader(path);
     return readScaled(reader, size, image, error, QStringLiteral("Image illisible : ") + path);

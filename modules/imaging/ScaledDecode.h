@@ -12,6 +12,10 @@ namespace imaging
 
 // Anything that is not an image (an error page) fails.
 bool decodeImageScaled(const QByteArray &bytes, const QSize &size, QImage *image, QString *error = nullptr);
-bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QString *error = nullptr);
+// A large JPEG file stored at the size asked (a sheet template) is decoded
+// in strips on the shared pool's threads unless `inStrips` is false (the
+// other threads are busy anyway): the same pixels either way.
+bool loadImageScaled(const QString &path, const QSize &size, QImage *image, QString *error = nullptr,
+                     bool inStrips = true);
 
 } // namespace imaging

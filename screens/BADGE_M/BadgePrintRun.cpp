@@ -213,7 +213,8 @@ private:
     bool prepare(QString *error);
     const Json *rowAt(int position) const;
     QString templatePath(int index) const;
-    bool loadTemplate(int index, QImage *sheet, QString *error) const;
+    // `inStrips`: decoded on several threads (see imaging::loadImageScaled).
+    bool loadTemplate(int index, QImage *sheet, QString *error, bool inStrips = true) const;
     // The file's kind and size read, not its pixels.
     bool templateReadable(int index, QString *error) const;
     // Read in the form the pages are drawn in; empty, or what failed.
@@ -308,9 +309,9 @@ QString Run::templatePath(int index) const
                                    : HomeItem::resourcePathIn(in.programDir, rel);
 }
 
-bool Run::loadTemplate(int index, QImage *sheet, QString *error) const
+bool Run::loadTemplate(int index, QImage *sheet, QString *error, bool inStrips) const
 {
-    return imaging::loadImageScaled(templatePath(index), sheetSize(in.nbreParPage), sheet, error);
+    return imaging::loadImageScaled(templatePath(index), sheetSize(in.nbreParPage), sheet, error, inStrips);
 }
 
 QString Run::readTemplate(int index, QImage *sheet) const
@@ -834,7 +835,9 @@ RunResult Run::execute()
                 return;
             QImage sheet;
             QString templateError;
-            if (!loadTemplate(0, &sheet, &templateError)) {
+            // Read while the other threads draw the last fronts: on this
+            // thread alone.
+            if (!loadTemplate(0, &sheet, &templateError, false)) {
                 backs.drawError = templateError;
                 return;
             }
