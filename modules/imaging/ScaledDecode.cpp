@@ -20,6 +20,31 @@ namespace
 constexpr qint64 kStripDecodePixels = 8'000'000;
 constexpr int kMaxStrips = 8;
 
+// The JPEG's header read, from memory.
+void readHeader(jpeg_decompress_struct &cinfo, const QByteArray &bytes)
+{
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+}
+
+// The decoder, its header read, started for 32-bit rows.
+void startRgb32(jpeg_decompress_struct &cinfo)
+{
+    cinfo.out_color_space = kRgb32ColorSpace;
+    jpeg_start_decompress(&cinfo);
+}
+
+// Decodes into `image` (RGB32, the JPEG's size) the rows from the one the
+// decoder is at up to `end`.
+void readRows(jpeg_decompress_struct &cinfo, QImage *image, int end)
+{
+    while (int(cinfo.output_scanline) < end) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+}
+
 // Rows [first, first + count) of the JPEG decoded into the same rows of
 // `image` (RGB32, the JPEG's size): the rows above are skipped, their
 // coefficients read but not turned into pixels. Gives the rows a decoding
@@ -27,33 +52,23 @@ constexpr int kMaxStrips = 8;
 bool decodeJpegStrip(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QByteArray &bytes,
                      QImage *image, int first, int count)
 {
-#if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER >= 1005000
     if (setjmp(errors.jump))
         return false;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 (unsigned long)bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = kRgb32ColorSpace;
-    jpeg_start_decompress(&cinfo);
-    if (int(cinfo.output_width) != image->width() || int(cinfo.output_height) != image->height())
+    readHeader(cinfo, bytes);
+    if (int(cinfo.image_width) != image->width() || int(cinfo.image_height) != image->height())
         return false;
-    if (first > 0 && int(jpeg_skip_scanlines(&cinfo, JDIMENSION(first))) != first)
-        return false;
-    while (int(cinfo.output_scanline) < first + count) {
-        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    startRgb32(cinfo);
+    if (first > 0) {
+#if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER >= 1005000
+        if (int(jpeg_skip_scanlines(&cinfo, JDIMENSION(first))) != first)
+            return false;
+#else
+        return false; // this library cannot skip rows
+#endif
     }
+    readRows(cinfo, image, first + count);
     jpeg_abort_decompress(&cinfo);
     return true;
-#else
-    Q_UNUSED(cinfo);
-    Q_UNUSED(errors);
-    Q_UNUSED(bytes);
-    Q_UNUSED(image);
-    Q_UNUSED(first);
-    Q_UNUSED(count);
-    return false;
-#endif
 }
 
 bool decodeStrip(const QByteArray &bytes, QImage *image, int first, int count)
@@ -98,35 +113,21 @@ bool decodeJpegRows(jpeg_decompress_struct &cinfo, JpegErrors &errors, const QBy
 {
     if (setjmp(errors.jump))
         return false;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 (unsigned long)bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
+    readHeader(cinfo, bytes);
     if (int(cinfo.image_width) != size.width() || int(cinfo.image_height) != size.height() ||
         (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB))
         return false;
-    cinfo.out_color_space = kRgb32ColorSpace;
-    jpeg_start_decompress(&cinfo);
     *image = QImage(size, QImage::Format_RGB32);
     if (image->isNull())
         return false;
     // A large picture goes in strips when it is a plain one-scan picture;
-    // this decoder, once its header is read, only gives the strips' layout.
+    // this decoder, its header read, gives the strips' layout, and decodes
+    // the picture itself only when a strip fails.
     if (inStrips && qint64(size.width()) * size.height() >= kStripDecodePixels && !cinfo.progressive_mode &&
-        !jpeg_has_multiple_scans(&cinfo)) {
-        const int rowsPerBlock = cinfo.max_v_samp_factor * DCTSIZE;
-        jpeg_abort_decompress(&cinfo);
-        if (decodeInStrips(bytes, rowsPerBlock, image))
-            return true;
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                     (unsigned long)bytes.size());
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = kRgb32ColorSpace;
-        jpeg_start_decompress(&cinfo);
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
+        !jpeg_has_multiple_scans(&cinfo) && decodeInStrips(bytes, cinfo.max_v_samp_factor * DCTSIZE, image))
+        return true;
+    startRgb32(cinfo);
+    readRows(cinfo, image, size.height());
     jpeg_finish_decompress(&cinfo);
     return true;
 }
