@@ -123,6 +123,27 @@ private:
 
 thread_local MaskCache t_masks;
 
+// The page rows a drawing may change, its top and bottom as
+// RasterPage::missed() takes them.
+struct Reach {
+    qreal top = 0, bottom = 0;
+};
+
+// A text whose ascent begins at y: accents and descenders may pass the
+// ascent and descent, an em more on each side is ample.
+Reach textReach(qreal y, const RasterFont &font)
+{
+    const qreal em = font.pixelSize();
+    return {y - em, y + font.ascent() + font.descent() + em};
+}
+
+// A filled or outlined box: its antialiased edge and its outline pass it.
+Reach boxReach(const QRectF &box, int lineWidth)
+{
+    const QRectF b = box.normalized();
+    return {b.top() - lineWidth - 1, b.bottom() + lineWidth + 1};
+}
+
 // x * a / 255 for each of the four bytes of x, rounded as the toolkit does.
 inline quint32 byteMul(quint32 x, quint32 a)
 {
@@ -158,9 +179,7 @@ struct RasterPage::Recording {
         QRectF box;
         int lineWidth = 0;
         bool shared = false;
-        // The page rows the call may change lie between these (as missed()
-        // takes them).
-        qreal reachTop = 0, reachBottom = 0;
+        Reach reach; // the page rows the call may change
     };
     QSize size;
     QImage::Format format = QImage::Format_RGB32; // of the bands
@@ -172,26 +191,18 @@ struct RasterPage::Recording {
     {
         call.shared = shared;
         switch (call.kind) {
-        case Kind::Text: {
-            const qreal em = call.font.pixelSize();
-            call.reachTop = call.at.y() - em;
-            call.reachBottom = call.at.y() + call.font.ascent() + call.font.descent() + em;
+        case Kind::Text:
+            call.reach = textReach(call.at.y(), call.font);
             break;
-        }
         case Kind::Paste:
         case Kind::PasteSharp:
         case Kind::PasteOver:
-            call.reachTop = call.rect.top();
-            call.reachBottom = call.rect.bottom();
+            call.reach = {qreal(call.rect.top()), qreal(call.rect.bottom())};
             break;
         case Kind::Ellipse:
-        case Kind::Rectangle: {
-            const QRectF b = call.box.normalized();
-            const qreal margin = call.lineWidth + 1;
-            call.reachTop = b.top() - margin;
-            call.reachBottom = b.bottom() + margin;
+        case Kind::Rectangle:
+            call.reach = boxReach(call.box, call.lineWidth);
             break;
-        }
         }
         if (call.kind == Kind::Paste || call.kind == Kind::PasteSharp) {
             const QRect covered = call.rect & QRect(QPoint(0, 0), size);
@@ -270,10 +281,8 @@ void RasterPage::text(qreal x, qreal y, const QString &text, const RasterFont &f
     }
     if (text.isEmpty() || !font.isValid())
         return;
-    // Accents and descenders may pass the ascent and descent: an em more
-    // on each side is ample.
-    const qreal em = font.pixelSize();
-    if (missed(y - em, y + font.ascent() + font.descent() + em))
+    const Reach reach = textReach(y, font);
+    if (missed(reach.top, reach.bottom))
         return;
     if (m_recording) {
         Recording::Call call(Recording::Kind::Text);
@@ -435,8 +444,8 @@ void RasterPage::pasteOver(const QImage &image, int x, int y, int w, int h)
 
 void RasterPage::ellipse(const QRectF &box, const QColor &fill)
 {
-    const QRectF b = box.normalized();
-    if (missed(b.top() - 1, b.bottom() + 1))
+    const Reach reach = boxReach(box, 0);
+    if (missed(reach.top, reach.bottom))
         return;
     if (m_recording) {
         Recording::Call call(Recording::Kind::Ellipse);
@@ -453,8 +462,8 @@ void RasterPage::ellipse(const QRectF &box, const QColor &fill)
 
 void RasterPage::rectangle(const QRectF &box, const QColor &outline, int lineWidth, const QColor &fill)
 {
-    const QRectF b = box.normalized();
-    if (missed(b.top() - lineWidth - 1, b.bottom() + lineWidth + 1))
+    const Reach reach = boxReach(box, lineWidth);
+    if (missed(reach.top, reach.bottom))
         return;
     if (m_recording) {
         Recording::Call call(Recording::Kind::Rectangle);
@@ -498,12 +507,12 @@ std::vector<bool> RasterPage::ownRows(int bandRows) const
     if (!m_recording)
         return own;
     for (const Recording::Call &c : m_recording->calls) {
-        if (c.shared || c.reachBottom < 0 || c.reachTop >= height)
+        if (c.shared || c.reach.bottom < 0 || c.reach.top >= height)
             continue;
         // Band k holds rows [k * rows, (k + 1) * rows): reached unless the
         // call ends above it or starts below it (as missed() has it).
-        const int first = qMax(0, int(std::floor(c.reachTop)) / rows);
-        const int last = qMin(int(own.size()) - 1, int(std::floor(c.reachBottom)) / rows);
+        const int first = qMax(0, int(std::floor(c.reach.top)) / rows);
+        const int last = qMin(int(own.size()) - 1, int(std::floor(c.reach.bottom)) / rows);
         for (int k = first; k <= last; ++k)
             own[size_t(k)] = true;
     }
@@ -523,8 +532,7 @@ void RasterPage::replay(const RasterPage &recording, bool sharedOnly)
                 text(c.at.x(), c.at.y(), c.text, c.font, c.color);
                 break;
             }
-            const qreal em = c.font.pixelSize();
-            if (missed(c.at.y() - em, c.at.y() + c.font.ascent() + c.font.descent() + em))
+            if (missed(c.reach.top, c.reach.bottom))
                 break;
             if (!c.maskMade) {
                 c.mask = t_masks.get(c.at.x(), c.at.y(), c.text, c.font);
