@@ -233,6 +233,9 @@ private:
     // draws alike (the faces' shared calls), for the sheets drawn after.
     void makeStock(bool front);
     std::shared_ptr<const imaging::JpegRows> stockFor(bool front, const SheetJob &job) const;
+    // Every slot of the sheet holds a badge: the sheet can take its side's
+    // stock (a sheet not full leaves slots bare that the stock fills).
+    bool full(const SheetJob &job) const { return int(job.entries.size()) == in.nbreParPage; }
     std::vector<SheetJob> jobs(const char *stem) const;
 
     // One side of the run: its sheets, drawn on the pool, and its lots,
@@ -506,8 +509,7 @@ void Run::makeStock(bool front)
 
 std::shared_ptr<const imaging::JpegRows> Run::stockFor(bool front, const SheetJob &job) const
 {
-    // A sheet not full leaves slots bare that the stock fills.
-    if (int(job.entries.size()) != in.nbreParPage)
+    if (!full(job))
         return nullptr;
     return std::atomic_load(&m_stocks[front ? 0 : 1]);
 }
@@ -820,7 +822,7 @@ RunResult Run::execute()
     // draw their first sheets in full.
     const auto fullSheets = [this](const Side &side) {
         return std::count_if(side.jobs.begin(), side.jobs.end(),
-                             [this](const SheetJob &j) { return int(j.entries.size()) == in.nbreParPage; });
+                             [this](const SheetJob &j) { return full(j); });
     };
     const bool frontStock = in.sheetStock && fullSheets(fronts) >= kSheetsForAStock;
     const bool backStock = in.sheetStock && fullSheets(backs) >= kSheetsForAStock;
