@@ -54,6 +54,16 @@ QImage drawSample(const QImage &photo)
     return page.image();
 }
 
+// A QR-like pattern of 29 x 29 black and white modules.
+QImage qrPattern()
+{
+    QImage qr(29, 29, QImage::Format_RGB32);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x)
+            qr.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return qr;
+}
+
 // Every drawing operation, with texts, pictures and shapes straddling many
 // rows, in an order where later ones cover earlier ones.
 void drawEverything(RasterPage &page)
@@ -67,10 +77,7 @@ void drawEverything(RasterPage &page)
     QImage logo(60, 60, QImage::Format_ARGB32);
     logo.fill(QColor(0, 120, 0, 140));
     const QImage premultiplied = logo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage qr(29, 29, QImage::Format_RGB32);
-    for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 29; ++x)
-            qr.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QImage qr = qrPattern();
 
     page.paste(photo, 20, 30);
     page.paste(photo, 300, 90, 220, 230); // smooth stretch
@@ -100,10 +107,7 @@ void drawSheetOfARun(RasterPage &page)
     for (int y = 0; y < header.height(); ++y)
         for (int x = 0; x < header.width(); ++x)
             header.setPixel(x, y, qRgb(x / 3, 255 - y, 90));
-    QImage qr(29, 29, QImage::Format_RGB32);
-    for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 29; ++x)
-            qr.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QImage qr = qrPattern();
     {
         const RasterPage::Shared shared(page);
         page.paste(header, 30, 20);

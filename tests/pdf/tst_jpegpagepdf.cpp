@@ -52,6 +52,18 @@ std::vector<bool> flags(const QString &pattern)
     return out;
 }
 
+// The picture as the toolkit's own image writer encodes it; empty if it
+// fails.
+QByteArray toolkitJpeg(const QImage &picture, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    return writer.write(picture) ? bytes : QByteArray();
+}
+
 // The page's picture as stored, taken out by an independent tool.
 QByteArray storedJpeg(const QString &pdf, const QTemporaryDir &dir)
 {
@@ -116,12 +128,8 @@ private Q_SLOTS:
         QCOMPARE(points[0].toDouble(), size.width() * 0.72);
         QCOMPARE(points[2].toDouble(), size.height() * 0.72);
 
-        QByteArray reference;
-        QBuffer buffer(&reference);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(quality);
-        QVERIFY(writer.write(source));
+        const QByteArray reference = toolkitJpeg(source, quality);
+        QVERIFY(!reference.isEmpty());
         const QImage stored = decoded(storedJpeg(path, dir));
         QCOMPARE(stored.size(), size);
         QVERIFY(stored == decoded(reference)); // same tables, sampling and coefficients
@@ -178,12 +186,8 @@ private Q_SLOTS:
         const QString check = probe::run("qpdf", {"--check", path}, &code);
         QVERIFY2(code == 0, qPrintable(check));
         QCOMPARE(probe::pages(path), 1);
-        QByteArray whole;
-        QBuffer buffer(&whole);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(94);
-        QVERIFY(writer.write(sheet));
+        const QByteArray whole = toolkitJpeg(sheet, 94);
+        QVERIFY(!whole.isEmpty());
         const QImage stored = decoded(storedJpeg(path, dir));
         QCOMPARE(stored.size(), size);
         QVERIFY(stored == decoded(whole));
