@@ -3,6 +3,7 @@
 #include "modules/records/JsonText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -139,6 +140,15 @@ QString EventPaths::eventFolder(const QString &folderTemplate, const QString &ev
     if (!checkEventCode(eventCode, error))
         return QString();
     return fill(folderTemplate, {{kEvent, eventCode}});
+}
+
+bool EventPaths::makeFolder(const QString &folder, QString *error)
+{
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return true;
+    if (error)
+        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
+    return false;
 }
 
 QString EventPaths::makeEventFolder(const QString &folderTemplate, const QString &eventCode, QString *error)

@@ -34,6 +34,9 @@ public:
     // folder_event with ZYVEVENT replaced.
     static QString eventFolder(const QString &folderTemplate, const QString &eventCode,
                                QString *error = nullptr);
+    // A print folder, made with its missing parents when it is not there
+    // yet. False, with *error set, when it cannot be made.
+    static bool makeFolder(const QString &folder, QString *error = nullptr);
     // eventFolder, made with its missing parents when it is not there yet.
     // Empty, with *error set, when the code is refused or the folder cannot
     // be made: the screen then works without local resource files.

@@ -1,5 +1,6 @@
 #include "modules/ItemAttestation/AttestationRun.h"
 
+#include "modules/HomeItem/EventPaths.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/ItemAttestation/PageLayout.h"
 #include "modules/imaging/ImageFiles.h"
@@ -144,12 +145,8 @@ QString eventCodeOf(const RunInputs &in)
 QString madeFolder(const RunInputs &in, QString *error)
 {
     const QString folder = attestationFolder(in.folder_impression, eventCodeOf(in), error);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !EventPaths::makeFolder(folder, error))
         return QString();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
-        return QString();
-    }
     return folder;
 }
 

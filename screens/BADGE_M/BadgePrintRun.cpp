@@ -371,10 +371,8 @@ bool Run::prepare(QString *error)
     // The templates are read while the event images come (see execute()).
     if (!templateReadable(in.BadgeTemplateIndex, error) || !templateReadable(0, error))
         return false;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        *error = QStringLiteral("Impossible de créer le dossier %1").arg(QDir::toNativeSeparators(folder));
+    if (!EventPaths::makeFolder(folder, error))
         return false;
-    }
 
     // The default photo is needed only when a download fails: its failure
     // counts only then.
