@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent>
