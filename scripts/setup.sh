@@ -13,6 +13,7 @@ ZYV_PACKAGES=(
   libqrencode-dev libqpdf-dev libxlsxwriter-dev libzip-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libsodium-dev libargon2-1 libzbar-dev zbar-tools poppler-utils qpdf xvfb xauth openssl file unzip python3 python3-openpyxl curl
   libdeflate-dev libjpeg62-turbo-dev
+  libreoffice-calc-nogui
   gnome-keyring dbus-x11 libsecret-tools
   qttranslations5-l10n
   fonts-liberation2 fonts-urw-base35 fonts-comic-neue fonts-dejavu-core fonts-noto-color-emoji

@@ -53,12 +53,34 @@ bool needsFormulaGuard(const char *data, std::size_t size)
     return false;
 }
 
-// Which bytes make a field quoted: the separator's bytes when it is a single
-// byte, a double quote, CR and LF.
+// Where a spreadsheet may end a cell when it opens the file with a separator
+// of its own choosing: a comma, a semicolon, a tab, CR or LF. It does so even
+// inside a quoted field, whose quotes it then takes for plain text.
+bool mayEndCell(char c)
+{
+    return c == ',' || c == ';' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the piece of a field that starts at `from`, just after a byte where
+// a cell may end, may be taken for a formula once a spreadsheet splits there.
+bool pieceNeedsGuard(const char *data, std::size_t size, std::size_t from)
+{
+    std::size_t to = from;
+    while (to < size && !mayEndCell(data[to]))
+        ++to;
+    return needsFormulaGuard(data + from, to - from);
+}
+
+// Which fields are quoted and how. A field holding any byte where a cell may
+// end, whichever separator a spreadsheet opens the file with, or a double
+// quote, is quoted, so that a reader splitting on another separator than the
+// file's still keeps it whole wherever it honours the quotes. Where it does
+// not, each piece after such a byte that could start a formula gets a
+// leading apostrophe too.
 struct Quoter {
     explicit Quoter(const CsvOptions &options) : options(options)
     {
-        for (const unsigned char c : {'"', '\r', '\n'})
+        for (const unsigned char c : {'"', ',', ';', '\t', '\r', '\n'})
             special[c] = true;
         if (options.separator.size() == 1)
             special[static_cast<unsigned char>(options.separator[0])] = true;
@@ -102,6 +124,10 @@ struct Quoter {
             if (data[i] == '"') {
                 out.append(data + from, i - from + 1);
                 out.push_back('"');
+                from = i + 1;
+            } else if (mayEndCell(data[i]) && pieceNeedsGuard(data, size, i + 1)) {
+                out.append(data + from, i - from + 1);
+                out.push_back('\'');
                 from = i + 1;
             }
         }

@@ -174,7 +174,7 @@ private slots:
     void formulasInTheCsvList()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QByteArray, comma);
+        QFETCH(QByteArray, field);
         const std::string value = text.toStdString();
         const Record record{{value, value}};
         ScopedRecordingPrompter prompter;
@@ -186,7 +186,7 @@ private slots:
         const QString list =
             listing::showExportOutcome(w, listing::exportList(w, ListFormat::Csv, QStringLiteral("BADGE")));
         QVERIFY2(!list.isEmpty(), qPrintable(prompter.last().text));
-        QCOMPARE(readAll(list), comma + "\r\n" + comma + "\r\n");
+        QCOMPARE(readAll(list), field + "\r\n" + field + "\r\n");
         QVERIFY(QFile::remove(list));
     }
 

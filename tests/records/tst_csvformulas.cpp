@@ -1,7 +1,7 @@
 // Texts that a spreadsheet would run as formulas, through the CSV writers of
 // the core: the table writer and the folder lists of the submissions (the
 // list screens' export, on the same cases, is in tst_listexports). Each gets
-// the same bytes: a leading apostrophe, then the usual quoting.
+// the same field, whatever the file's separator.
 #include "modules/file_exporter/FileExporter.h"
 #include "modules/records/CsvWriter.h"
 #include "modules/records/RecordTable.h"
@@ -37,15 +37,14 @@ private Q_SLOTS:
     void everyCsvWriter()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QByteArray, comma);
-        QFETCH(QByteArray, semicolon);
+        QFETCH(QByteArray, field);
         const std::string value = text.toStdString();
         const Json record{{value, value}};
 
         // The table writer.
         RecordTable table;
         table.appendRecord(record);
-        QCOMPARE(records::csvBytes(table), comma + "\r\n" + comma + "\r\n");
+        QCOMPARE(records::csvBytes(table), field + "\r\n" + field + "\r\n");
 
         // A submissions folder's list.
         QTemporaryDir folder;
@@ -55,8 +54,7 @@ private Q_SLOTS:
                                    Json::array({Json{{"folder", folder.path().toStdString()},
                                                      {"submission_ids", Json::array({1})}}}),
                                    Json::object(), Json::object());
-        QCOMPARE(readAll(folder.filePath("export.csv")),
-                 "\xEF\xBB\xBF" + semicolon + "\r\n" + semicolon + "\r\n");
+        QCOMPARE(readAll(folder.filePath("export.csv")), "\xEF\xBB\xBF" + field + "\r\n" + field + "\r\n");
     }
 };
 

@@ -49,12 +49,12 @@ private Q_SLOTS:
                                               << QByteArray("custid,lastname,firstname,note\r\n"
                                                             "1,\"Dupont, Jean\",Élodie,\"dit \"\"Jo\"\"\"\r\n"
                                                             "2,Martin,Zoé,\"ligne1\nligne2\"\r\n"
-                                                            "3,Lee;Kim,,\r\n"
+                                                            "3,\"Lee;Kim\",,\r\n"
                                                             "2.5,\"cr\rici\",,\r\n");
         QTest::newRow("semicolon with BOM") << QByteArray(";") << true << false << QByteArray("\r\n")
                                             << QByteArray("\xEF\xBB\xBF"
                                                           "custid;lastname;firstname;note\r\n"
-                                                          "1;Dupont, Jean;Élodie;\"dit \"\"Jo\"\"\"\r\n"
+                                                          "1;\"Dupont, Jean\";Élodie;\"dit \"\"Jo\"\"\"\r\n"
                                                           "2;Martin;Zoé;\"ligne1\nligne2\"\r\n"
                                                           "3;\"Lee;Kim\";;\r\n"
                                                           "2.5;\"cr\rici\";;\r\n");
