@@ -9,6 +9,7 @@
 // there with pdftoppm.
 #include "attestation/attrun_fixture.h"
 #include "common/QrDecode.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/ItemAttestation/AttestationFiles.h"
 #include "modules/imaging/ImageFiles.h"
@@ -362,7 +363,9 @@ private Q_SLOTS:
         clock.start();
         const RunOutcome out = f_attestation_manager(in);
         raise.join();
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        // By four time-outs once the page is sent, or at once when stopped;
+        // the answer would take 30 s.
+        QVERIFY2(clock.elapsed() < testsupport::endedBy(4000), qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith("L'envoi de l'attestation a échoué :\n" + failure),
                  qPrintable(out.message));

@@ -12,6 +12,7 @@
 
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
@@ -488,14 +489,15 @@ private Q_SLOTS:
     {
         auto s = makeScreen();
         m_standin.script(
-            {{"path", (kApi + "certificat_setting_manager.php").toStdString()}, {"delay_ms", 8000}});
+            {{"path", (kApi + "certificat_setting_manager.php").toStdString()}, {"delay_ms", 30000}});
         s->ui->select_attestation_type->setCurrentText("Participation");
         QTest::qWait(200);
         s->close();
         QElapsedTimer t;
         t.start();
         s.reset();
-        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+        // Waiting for the read would take its 15 s time-out.
+        QVERIFY2(t.elapsed() < testsupport::kStopWithinMs, qPrintable(QString::number(t.elapsed())));
         QTest::qWait(100); // a late result reaches no screen
     }
 
@@ -861,7 +863,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         s->ui->actionImprimer->trigger();
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < testsupport::endedBy(4000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(m_standin.journalFor(QString::fromStdString(upload)).size(), size_t(1));
         QVERIFY2(m_prompter->last().text.startsWith(
                      "Désolé ...\nL'envoi de l'attestation a échoué :\nRead timed out"),

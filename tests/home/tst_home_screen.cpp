@@ -4,6 +4,7 @@
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "common/StdoutCapture.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/ui/Icons.h"
@@ -264,12 +265,12 @@ private Q_SLOTS:
     void slowLogoHoldsTheWindowFifteenSeconds()
     {
         ScopedRecordingPrompter prompter;
-        standin->script({{"path", "/ressources/eventitem/EVT2025/EVT2025-logo.png"}, {"delay_ms", 20000}});
+        standin->script({{"path", "/ressources/eventitem/EVT2025/EVT2025-logo.png"}, {"delay_ms", 60000}});
         QElapsedTimer timer;
         timer.start();
         HOME w(Json::object(), demoEvent("EVT2025"), Json::object(), nullptr);
         const qint64 ms = timer.elapsed();
-        QVERIFY2(ms >= 14000 && ms < 19000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 14000 && ms < testsupport::endedBy(15000), qPrintable(QString::number(ms)));
         QVERIFY(w.isVisible());
         QCOMPARE(originalOf(w), placeholder());
         QVERIFY(prompter.calls.isEmpty());

@@ -2,6 +2,7 @@
 // addresses from data, failures of every kind giving no image, the local
 // file as the fall-back of an event image.
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "modules/imaging/EventImage.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
 
@@ -14,6 +15,8 @@ namespace
 {
 
 const QString kArea = QStringLiteral("/ressources/eventitem/EVT/");
+// A fetch with a time-out of 1 s ends within four times that, whatever comes.
+constexpr qint64 kWholeCallMs = 4000;
 // A 2 x 2 image written as text, so that a script can serve it as a body.
 const char *const kTextImage = "P1\n2 2\n1 0\n0 1\n";
 
@@ -119,38 +122,35 @@ private Q_SLOTS:
                 QCOMPARE(StandinProcess::header(call, name), QString());
     }
 
-    // Every failure gives a null image with a reason, in about the time-out.
+    // Every failure gives a null image with a reason, by the fetch's deadline.
     void failuresGiveNoImage_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("script"); // empty: no script
         QTest::addColumn<bool>("image");
-        QTest::addColumn<int>("maxMs");
         auto script = [](ordered_json s) { return QByteArray::fromStdString(s.dump()); };
         auto textImage = [&](int status) {
             return script(
                 {{"status", status}, {"body", kTextImage}, {"content_type", "image/x-portable-bitmap"}});
         };
-        QTest::newRow("control: the text image decodes") << "t.pbm" << textImage(200) << true << 3000;
-        QTest::newRow("404 whose page is an image") << "t.pbm" << textImage(404) << false << 3000;
-        QTest::newRow("500") << "t.pbm" << textImage(500) << false << 3000;
-        QTest::newRow("missing file") << "none.png" << QByteArray() << false << 3000;
-        QTest::newRow("not an image") << "page.txt" << QByteArray() << false << 3000;
-        QTest::newRow("body past 20 MB") << "big.png" << QByteArray() << false << 8000;
-        QTest::newRow("silent past the time-out")
-            << "logo.png" << script({{"delay_ms", 3000}}) << false << 2800;
+        QTest::newRow("control: the text image decodes") << "t.pbm" << textImage(200) << true;
+        QTest::newRow("404 whose page is an image") << "t.pbm" << textImage(404) << false;
+        QTest::newRow("500") << "t.pbm" << textImage(500) << false;
+        QTest::newRow("missing file") << "none.png" << QByteArray() << false;
+        QTest::newRow("not an image") << "page.txt" << QByteArray() << false;
+        QTest::newRow("body past 20 MB") << "big.png" << QByteArray() << false;
+        QTest::newRow("silent past the time-out") << "logo.png" << script({{"delay_ms", 20000}}) << false;
         QTest::newRow("body trickling past four time-outs")
             << "t.pbm"
             << script({{"status", 200}, {"body", "P1\n2 2\n1 0 0 1 0 0 0 0 0 0 0 0"}, {"slow_body_ms", 600}})
-            << false << 6500;
-        QTest::newRow("connection closed") << "logo.png" << script({{"close", true}}) << false << 3000;
+            << false;
+        QTest::newRow("connection closed") << "logo.png" << script({{"close", true}}) << false;
     }
     void failuresGiveNoImage()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, script);
         QFETCH(bool, image);
-        QFETCH(int, maxMs);
         if (!script.isEmpty()) {
             ordered_json s = ordered_json::parse(script.constData());
             s["path"] = (kArea + file).toStdString();
@@ -162,7 +162,8 @@ private Q_SLOTS:
         const QImage got = imaging::fetchEventImage(address(file), 1, &error);
         QCOMPARE(!got.isNull(), image);
         QVERIFY2(image || !error.isEmpty(), "a failure has a reason");
-        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < testsupport::endedBy(kWholeCallMs),
+                 qPrintable(QString::number(timer.elapsed())));
     }
 
     // A moved image is followed, five times at most, to http or https only,
@@ -173,18 +174,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");    // after the last hop; a file of the area, or an address
         QTest::addColumn<QByteArray>("script"); // for the target, empty: none
         QTest::addColumn<QString>("failure");   // part of the reason; empty: an image
-        QTest::addColumn<int>("maxMs");
-        QTest::newRow("one 302") << 1 << "logo.png" << QByteArray() << "" << 3000;
-        QTest::newRow("five") << 5 << "logo.png" << QByteArray() << "" << 3000;
-        QTest::newRow("six") << 6 << "logo.png" << QByteArray() << "redirects" << 3000;
-        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/logo.png" << QByteArray() << "Protocol" << 3000;
-        QTest::newRow("to a local image") << 1 << "file://logo.png" << QByteArray() << "Protocol" << 3000;
-        QTest::newRow("to a body past 20 MB") << 2 << "big.png" << QByteArray() << "larger than" << 8000;
+        QTest::newRow("one 302") << 1 << "logo.png" << QByteArray() << "";
+        QTest::newRow("five") << 5 << "logo.png" << QByteArray() << "";
+        QTest::newRow("six") << 6 << "logo.png" << QByteArray() << "redirects";
+        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/logo.png" << QByteArray() << "Protocol";
+        QTest::newRow("to a local image") << 1 << "file://logo.png" << QByteArray() << "Protocol";
+        QTest::newRow("to a body past 20 MB") << 2 << "big.png" << QByteArray() << "larger than";
         QTest::newRow("to a body trickling past four time-outs")
             << 2 << "t.pbm"
             << QByteArray(
                    R"({"status": 200, "body": "P1\n2 2\n1 0 0 1 0 0 0 0 0 0 0 0", "slow_body_ms": 600})")
-            << "timed out" << 6500;
+            << "timed out";
     }
     void redirectsFollowed()
     {
@@ -192,7 +192,6 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QByteArray, script);
         QFETCH(QString, failure);
-        QFETCH(int, maxMs);
         const bool image = failure.isEmpty();
         QString last = target.contains(':') ? target : address(target);
         if (target.startsWith("file:"))
@@ -220,7 +219,8 @@ private Q_SLOTS:
             QCOMPARE(got.size(), QSize(30, 20));
         else
             QVERIFY2(error.contains(failure), qPrintable(error));
-        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < testsupport::endedBy(kWholeCallMs),
+                 qPrintable(QString::number(timer.elapsed())));
         if (hops > imaging::kImageMaxRedirects)
             QVERIFY(m_standin->journalFor(kArea + "logo.png").empty());
     }

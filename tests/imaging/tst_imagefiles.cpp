@@ -3,7 +3,6 @@
 
 #include "modules/imaging/ImageFiles.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QtTest>
 
@@ -125,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("null.pdf")));
     }
 
-    void saveTimeOfAnA4Page()
+    void savesAnA4Page()
     {
         // A4 at 300 pixels per inch with photo-like content.
         QImage page(2480, 3508, QImage::Format_RGB32);
@@ -134,12 +133,7 @@ private Q_SLOTS:
             for (int x = 0; x < page.width(); ++x)
                 row[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3) & 255);
         }
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(imaging::savePagePdf(page, m_dir.filePath("a4.pdf"), 300));
-        const qint64 ms = timer.elapsed();
-        qInfo("A4 page at 300 ppi saved as PDF in %lld ms, %lld KiB", ms,
-              QFileInfo(m_dir.filePath("a4.pdf")).size() / 1024);
         QCOMPARE(probe::info(m_dir.filePath("a4.pdf"), "Page size").left(9), QString("595 x 842"));
     }
 };

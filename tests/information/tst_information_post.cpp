@@ -11,6 +11,7 @@
 
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/UploadFaults.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
@@ -666,7 +667,8 @@ private Q_SLOTS:
         compose(*s);
         if (attached)
             s->imageInfoPath = m_png;
-        m_standin.script({{"path", kPost.toStdString()}, {"delay_ms", 20000}});
+        // The post with a file is answered within its time-out, the form never.
+        m_standin.script({{"path", kPost.toStdString()}, {"delay_ms", attached ? 20000 : 60000}});
         const int filesBefore = openFiles();
         QElapsedTimer clock;
         clock.start();
@@ -678,7 +680,7 @@ private Q_SLOTS:
             QVERIFY(ms >= 19000);
         } else {
             QVERIFY2(text.startsWith(kDbError), qPrintable(text));
-            QVERIFY2(ms >= 14000 && ms < 19000, qPrintable(QString::number(ms)));
+            QVERIFY2(ms >= 14000 && ms < testsupport::endedBy(15000), qPrintable(QString::number(ms)));
         }
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(openFiles(), filesBefore);
@@ -759,7 +761,7 @@ private Q_SLOTS:
         clock.start();
         s->ui->btn_posterInfo->click();
         const qint64 ms = clock.elapsed();
-        QVERIFY2(ms < (attached ? 10500 : 6000), qPrintable(QString::number(ms)));
+        QVERIFY2(ms < testsupport::endedBy(attached ? 8000 : 4000), qPrintable(QString::number(ms)));
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QVERIFY2(m_prompter->last().text.startsWith(kDbError + failure), qPrintable(m_prompter->last().text));
         QVERIFY(s->ui->SelectionnerTous->isChecked());
@@ -789,7 +791,8 @@ private Q_SLOTS:
         clock.start();
         s->ui->btn_posterInfo->click();
         const qint64 ms = clock.elapsed();
-        QVERIFY2(ms >= 1000 && ms < 6000, qPrintable(QString::number(ms)));
+        // The answer would take 25 s.
+        QVERIFY2(ms >= 1000 && ms < 1000 + testsupport::kStopWithinMs, qPrintable(QString::number(ms)));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(m_prompter->kinds(), QStringList({"about"}));
         QVERIFY(m_prompter->last().text.startsWith(kDbError));

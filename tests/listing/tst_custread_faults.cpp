@@ -4,6 +4,7 @@
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/listing/ListPager.h"
 #include "modules/ui/TableWithPlaceholder.h"
@@ -72,22 +73,22 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("words"); // part of the report after its start; empty: any
         QTest::addColumn<int>("minMs");
-        QTest::addColumn<int>("maxMs");
+        QTest::addColumn<int>("deadlineMs"); // the read ends by it, give or take a loaded machine
         QTest::newRow("time-out before the answer")
-            << QByteArray(R"({"delay_ms": 2500})") << QStringLiteral("timed out") << 900 << 2400;
+            << QByteArray(R"({"delay_ms": 20000})") << QStringLiteral("timed out") << 900 << 1000;
         QTest::newRow("500 page")
             << QByteArray(R"({"status": 500, "body": "<html>Erreur</html>", "content_type": "text/html"})")
-            << QStringLiteral("parse error") << 0 << 1500;
+            << QStringLiteral("parse error") << 0 << 1000;
         QTest::newRow("503 with an error object")
             << QByteArray(R"({"status": 503, "body": {"action": false, "message": "maintenance"}})")
-            << QStringLiteral("clé manquante dans la réponse : 'itemCount'") << 0 << 1500;
-        QTest::newRow("connection closed") << QByteArray(R"({"close": true})") << QString() << 0 << 1500;
+            << QStringLiteral("clé manquante dans la réponse : 'itemCount'") << 0 << 1000;
+        QTest::newRow("connection closed") << QByteArray(R"({"close": true})") << QString() << 0 << 1000;
         QTest::newRow("body cut after N bytes")
-            << QByteArray(R"({"cut_after": 2000})") << QString() << 0 << 1500;
+            << QByteArray(R"({"cut_after": 2000})") << QString() << 0 << 1000;
         // A byte every 100 ms never stays silent for the second of the
         // time-out: the whole read stops at four times the time-out.
         QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 100})") << QStringLiteral("timed out")
-                                   << 3800 << 5500;
+                                   << 3800 << 4000;
     }
 
     void faults()
@@ -95,7 +96,7 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, words);
         QFETCH(int, minMs);
-        QFETCH(int, maxMs);
+        QFETCH(int, deadlineMs);
         m_standin->clearScripts();
         ScopedRecordingPrompter prompter;
         TestListWindow w;
@@ -124,7 +125,8 @@ private slots:
         const QString report = prompter.last().text;
         QVERIFY2(report.startsWith(kErrorStart) && report.size() > kErrorStart.size(), qPrintable(report));
         QVERIFY2(report.contains(words), qPrintable(report));
-        QVERIFY2(spent >= minMs && spent <= maxMs, qPrintable(QString::number(spent)));
+        QVERIFY2(spent >= minMs && spent < testsupport::endedBy(deadlineMs),
+                 qPrintable(QString::number(spent)));
         QVERIFY(!QApplication::overrideCursor());
         // Nothing moved: the loaded rows stay and the same page is asked next.
         QCOMPARE(w.table->rowCount(), 600);

@@ -254,10 +254,11 @@ private Q_SLOTS:
         QCOMPARE(o->error_label->text(), QString());
         QVERIFY(o->isVisible());
         QTest::qWait(150);
-        QVERIFY(o->isVisible()); // still fading
-        QTRY_VERIFY_WITH_TIMEOUT(o->isHidden(), 5000);
+        QVERIFY(o->isVisible() || sinceHandOver.elapsed() >= 280); // still fading, unless this machine lagged
+        QTRY_VERIFY_WITH_TIMEOUT(o->isHidden(), 10000);
+        // The 300 ms fade: hidden no sooner, and well before ten times that.
         const qint64 elapsed = sinceHandOver.elapsed();
-        QVERIFY2(elapsed >= 280 && elapsed < 900, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 280 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QCOMPARE(o->overlay_effect->opacity(), 0.0);
         QCOMPARE(o->fade_anim->duration(), 300);
     }

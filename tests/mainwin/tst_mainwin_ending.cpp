@@ -7,6 +7,7 @@
 // runs the program's own run (window::runProgram) against the stand-in, with
 // the real event-code dialog and a recorded answer to the prompts. It prints
 // "CHOICE <ms since epoch>" the moment the choice is made.
+#include "common/TimeBounds.h"
 #include "mainwin_support.h"
 
 #include "modules/platform/SingleInstanceGuard.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QVERIFY2(e.output.contains("CHOICE"), qPrintable(e.output));
         QCOMPARE(e.exitCode, 0);
         qInfo("%s: process gone %lld ms after the choice", qPrintable(scenario), e.afterChoiceMs);
-        QVERIFY2(e.afterChoiceMs < 2000, qPrintable(QString::number(e.afterChoiceMs)));
+        QVERIFY2(e.afterChoiceMs < testsupport::kStopWithinMs, qPrintable(QString::number(e.afterChoiceMs)));
         QVERIFY(guardFree(tmp));
     }
 
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QVERIFY2(e.output.contains("CHOICE"), qPrintable(e.output));
         QCOMPARE(e.exitCode, 0);
         qInfo("%s: process gone %lld ms after the choice", qPrintable(scenario), e.afterChoiceMs);
-        QVERIFY2(e.afterChoiceMs < 2000, qPrintable(QString::number(e.afterChoiceMs)));
+        QVERIFY2(e.afterChoiceMs < testsupport::kStopWithinMs, qPrintable(QString::number(e.afterChoiceMs)));
         QVERIFY(guardFree(tmp));
         QVERIFY2(installerFiles(tmp.path()).isEmpty(), qPrintable(installerFiles(tmp.path()).join(' ')));
     }
@@ -267,7 +268,7 @@ private Q_SLOTS:
         clock.start();
         w.reset();
         qInfo("window gone %lld ms after the close, sign-in in flight", clock.elapsed());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < testsupport::kStopWithinMs, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

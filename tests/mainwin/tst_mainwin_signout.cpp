@@ -3,6 +3,7 @@
 // closed and destroyed, also while its work runs (a settings read, a badge
 // run behind its dialog, document downloads), and the next user's periodic
 // status check runs and signs that user out when revoked.
+#include "common/TimeBounds.h"
 #include "mainwin_support.h"
 
 #include "modules/ui/inputDialogFlex.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         w.actionLogOut->trigger();
         QVERIFY(signedOut(w));
         // The read is given up and waited for: both windows are gone at once.
-        QTRY_VERIFY_WITH_TIMEOUT(!badge && !att, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!badge && !att, testsupport::kStopWithinMs); // not at the read's 15 s
         qInfo("screens destroyed %lld ms after the logout", clock.elapsed());
         QVERIFY(w.findChildren<QMainWindow *>().isEmpty());
         QVERIFY(!w.win);
@@ -133,7 +134,7 @@ private Q_SLOTS:
         // The next periodic check is told the account is blocked.
         standin->script(Json{{"path", api("user_auth.php").toStdString()},
                              {"body", Json{{"action", false}, {"message", "Compte bloqué"}}}});
-        QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), testsupport::kStopWithinMs);
         QVERIFY(checksWith(standin->journal(), "demo-token-viewer") >= 2);
         QCOMPARE(prompter->last().kind, QStringLiteral("warning"));
         QCOMPARE(prompter->last().text, QStringLiteral("Compte bloqué"));
@@ -203,7 +204,7 @@ private Q_SLOTS:
         badge->ui->actionImprimer_Badge->trigger();
         QVERIFY(ran);
         QVERIFY(signedOut(w));
-        QTRY_VERIFY_WITH_TIMEOUT(!badge, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!badge, testsupport::kStopWithinMs);
         QVERIFY(w.findChildren<QMainWindow *>().isEmpty());
         // No "Impression annulée" box for a screen that is gone.
         for (int i = callsBefore; i < prompter->calls.size(); ++i)
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, &w, [&w] { w.f_actionLogOut(true); });
         subs->btnDownload->click();
         QVERIFY(signedOut(w));
-        QTRY_VERIFY_WITH_TIMEOUT(!subs, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!subs, testsupport::kStopWithinMs);
         QVERIFY(w.findChildren<QMainWindow *>().isEmpty());
         QVERIFY2(filesUnder(folder).isEmpty(), qPrintable(filesUnder(folder).join('|')));
         for (int i = callsBefore; i < prompter->calls.size(); ++i)

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/manifestation/Mo_manifestation_api.h"
 
@@ -208,7 +209,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const Json reply = api.readSubmissions(1, "EVT2025");
-        QVERIFY2(clock.elapsed() < 6000 * timeout, "a call outlived its deadline");
+        // Four time-outs at most, whatever the service does.
+        QVERIFY2(clock.elapsed() < testsupport::endedBy(4000 * timeout), "a call outlived its deadline");
         QCOMPARE(reply.size(), std::size_t(3));
         auto it = reply.begin();
         QCOMPARE(QString::fromStdString(it.key()), QStringLiteral("action"));

@@ -1,6 +1,7 @@
 // A raised cancel flag stops a call that waits on the service, whatever it
 // waits for, long before its time-outs.
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "modules/net/HttpClient.h"
 
 #include <QElapsedTimer>
@@ -73,8 +74,9 @@ private Q_SLOTS:
         raiser.join();
         QCOMPARE(r.error, HttpErrorKind::Aborted);
         QVERIFY(!r.message.isEmpty());
-        // Raised at 400 ms; curl looks at least once a second.
-        QVERIFY2(took < 1800, qPrintable(QString::number(took)));
+        // Raised at 400 ms; curl looks at least once a second. The answer
+        // would take 20 s, the trickles far longer.
+        QVERIFY2(took < 400 + testsupport::kStopWithinMs, qPrintable(QString::number(took)));
     }
 
     // Raised before the call: nothing goes out. Reset: the same flag serves again.

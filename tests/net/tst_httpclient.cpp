@@ -1,5 +1,6 @@
 // The HTTP client against the stand-in service, over a real socket.
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/UploadFaults.h"
 #include "common/testsupport.h"
 #include "modules/net/FormEncoding.h"
@@ -214,21 +215,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<net::HttpErrorKind>("kind");
-        QTest::addColumn<int>("maxMs");
         QTest::newRow("silent before headers")
-            << QByteArray(R"({"delay_ms": 4000, "status": 200, "body": "{}"})") << HttpErrorKind::Timeout
-            << 3500;
+            << QByteArray(R"({"delay_ms": 20000, "status": 200, "body": "{}"})") << HttpErrorKind::Timeout;
         QTest::newRow("body slower than the inactivity limit")
             << QByteArray(R"({"status": 200, "body": "0123456789", "slow_body_ms": 2500})")
-            << HttpErrorKind::Timeout << 4500;
+            << HttpErrorKind::Timeout;
         QTest::newRow("connection closed without an answer")
-            << QByteArray(R"({"close": true})") << HttpErrorKind::Connection << 3000;
+            << QByteArray(R"({"close": true})") << HttpErrorKind::Connection;
     }
     void errorClasses()
     {
         QFETCH(QByteArray, script);
         QFETCH(net::HttpErrorKind, kind);
-        QFETCH(int, maxMs);
         ordered_json s = ordered_json::parse(script.constData());
         s["path"] = "/php-rest-api/api/fault.php";
         standin.script(s);
@@ -239,7 +237,8 @@ private Q_SLOTS:
                                  {{QStringLiteral("a"), QStringLiteral("1")}}, {}, quick(1000));
         QVERIFY2(r.error == kind,
                  qPrintable(QStringLiteral("%1 %2: %3").arg(int(r.error)).arg(r.status).arg(r.message)));
-        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        // Every case ends at the inactivity limit or sooner.
+        QVERIFY2(timer.elapsed() < testsupport::endedBy(1000), qPrintable(QString::number(timer.elapsed())));
         // The stand-in saw the call whatever became of it.
         QCOMPARE(standin.journalFor(QStringLiteral("/php-rest-api/api/fault.php")).size(), size_t(1));
     }
@@ -654,7 +653,7 @@ private Q_SLOTS:
             QCOMPARE(r.body.size(), bodyBytes);
         } else {
             QVERIFY2(r.error == HttpErrorKind::Timeout, qPrintable(r.message));
-            QVERIFY2(spent >= 1900 && spent < 3500, qPrintable(QString::number(spent)));
+            QVERIFY2(spent >= 1900 && spent < testsupport::endedBy(2000), qPrintable(QString::number(spent)));
         }
     }
 
@@ -778,7 +777,9 @@ private Q_SLOTS:
             {}, options);
         raise.join();
         QCOMPARE(r.error, HttpErrorKind::Aborted);
-        QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+        // The answer would take a minute.
+        QVERIFY2(timer.elapsed() < 500 + testsupport::kStopWithinMs,
+                 qPrintable(QString::number(timer.elapsed())));
     }
 
     // Answers read in memory stop at 64 MiB unless the call allows more;
@@ -877,14 +878,15 @@ private Q_SLOTS:
         // Silence on a kept connection still runs into the inactivity limit,
         // not only into the (here absent) limit on the whole call.
         standin.script(
-            ordered_json{{"path", "/silent"}, {"delay_ms", 4000}, {"status", 200}, {"body", "{}"}});
+            ordered_json{{"path", "/silent"}, {"delay_ms", 20000}, {"status", 200}, {"body", "{}"}});
         net::RequestOptions silent = kept;
         silent.totalTimeoutMs = 0;
         QElapsedTimer timer;
         timer.start();
         r = HttpClient::get(standin.url(QStringLiteral("/silent")), {}, {}, silent);
         QCOMPARE(r.error, HttpErrorKind::Timeout);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < testsupport::endedBy(kept.inactivityTimeoutMs),
+                 qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(port(QStringLiteral("/silent")), first);
 
         // A kept connection that ends without an answer fails the call, as a

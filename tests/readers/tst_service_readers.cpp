@@ -4,6 +4,7 @@
 // answer their caller and never show anything: linked with the core alone,
 // they cannot reach the prompter.
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
@@ -305,7 +306,7 @@ private Q_SLOTS:
         if (fault == "time-out") {
             m_window.timeout = 1;
             m_standin->script(ordered_json{{"path", endpointPath(r.endpoint).toStdString()},
-                                           {"delay_ms", 3500},
+                                           {"delay_ms", 20000},
                                            {"body", R"({"itemCount": 1, "body": [{}]})"}});
             description = QStringLiteral("Read timed out: no data for 1000 milliseconds");
             sent = true;
@@ -329,7 +330,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const ServiceRead got = callReader(name, m_window);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // By the one-second time-out at the latest.
+        QVERIFY2(clock.elapsed() < testsupport::endedBy(1000), qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!got.success);
         QCOMPARE(got.data, r.eventRead ? ordered_json::object() : ordered_json::array());
         const QString prefix = QString::fromUtf8(r.prefix);
@@ -499,11 +501,11 @@ private Q_SLOTS:
 
     void probeTimesOut()
     {
-        m_standin->script(ordered_json{{"path", "/"}, {"delay_ms", 8000}, {"body", "late"}});
+        m_standin->script(ordered_json{{"path", "/"}, {"delay_ms", 30000}, {"body", "late"}});
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!HomeItem::f_checkInternetConnexion(m_window));
-        QVERIFY2(clock.elapsed() >= 4500 && clock.elapsed() < 7000,
+        QVERIFY2(clock.elapsed() >= 4500 && clock.elapsed() < testsupport::endedBy(5000),
                  qPrintable(QString::number(clock.elapsed())));
     }
 

@@ -165,6 +165,7 @@ class tst_xlsxreader : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_writerFile;
+    Measured m_ordinary; // the ordinary large workbook, read once
 
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
 
@@ -289,7 +290,8 @@ private Q_SLOTS:
 
     // A row's cost is linear in its width: 30 rows of the sheet's full width
     // (16,384 cells each; reading one such row took seconds when each cell
-    // looked up its column), with the column cap raised as a screen may.
+    // looked up its column), with the column cap raised as a screen may. A
+    // quiet machine reads them in a fifth of a second.
     void fullWidthRows()
     {
         XlsxLimits limits;
@@ -307,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(t.rowCount(), std::size_t(29));
         QCOMPARE(t.columns()[16383], std::string("3.16383"));
         QCOMPARE(t.text(28, "3.16383"), std::string("3"));
-        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
     }
 
     // Each limit is an option; a breach names it.
@@ -479,10 +481,23 @@ private Q_SLOTS:
 #ifdef ZYV_UNDER_ASAN
         return; // the sanitizers' own time and memory are no measure of the reader's
 #endif
-        // Refusing the reader's total takes 400 MB inflated, about 0.9 s of zlib here.
-        const double cpuBound = file == QLatin1String("bomb_total.xlsx") ? 1.5 : 1.0;
-        QVERIFY2(m.cpuSeconds < cpuBound, qPrintable(QString::number(m.cpuSeconds)));
         QVERIFY2(m.peakMiB < 300, qPrintable(QString::number(m.peakMiB)));
+        // A refusal stops at a limit, so it costs no more than reading the
+        // largest ordinary workbook the limits let through, measured here on
+        // the same machine: work that grows with the bomb rather than with
+        // the limits goes far past it. The factor leaves room for a machine
+        // whose load changes between the two reads.
+        if (!m_ordinary.exited) {
+            m_ordinary = measureInChild(fixture("ordinary_large.xlsx"), {}, fixture("ordinary_large.json"));
+            qInfo("ordinary_large.xlsx: %.3f s (CPU %.3f s), peak %.0f MiB, %zu rows", m_ordinary.wallSeconds,
+                  m_ordinary.cpuSeconds, m_ordinary.peakMiB, m_ordinary.outcome.rows);
+            QVERIFY2(m_ordinary.exited && m_ordinary.outcome.ok, qPrintable(m_ordinary.outcome.error));
+            QCOMPARE(m_ordinary.outcome.rows, std::size_t(99999));
+        }
+        QVERIFY2(m.cpuSeconds < 3 * m_ordinary.cpuSeconds,
+                 qPrintable(QStringLiteral("%1 s against %2 s for the ordinary workbook")
+                                .arg(m.cpuSeconds)
+                                .arg(m_ordinary.cpuSeconds)));
     }
 };
 

@@ -282,6 +282,13 @@ def hostile(folder):
     # 165 MB of filled cells from 165 KB: refused at the cell limit, long before the end.
     one_sheet("bomb_filled", Part(DECL + f"<worksheet {NS}><sheetData>", ("<row>" + "<c><v>1</v></c>" * 200 + "</row>") * 300,
                                   171, tail))
+    # The measure the refusals are held to: an ordinary workbook the reader
+    # takes, as large once inflated as the part limit lets a bomb grow
+    # (99,999 rows of 16 texts, 1.6 million cells, 128 MB).
+    cells = "".join(f'<c t="inlineStr"><is><t>Texte ordinaire {i:02d}, colonne de référence</t></is></c>'
+                    for i in range(16))
+    one_sheet("ordinary_large", Part(DECL + f"<worksheet {NS}><sheetData>{'<row>' + cells + '</row>'}",
+                                     "<row>" + cells + "</row>", 99999, tail))
     missing = package([("Feuil1", sheet(""))])
     del missing["xl/worksheets/sheet1.xml"]
     w("missing_sheet_part", missing)

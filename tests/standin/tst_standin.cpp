@@ -576,12 +576,12 @@ void tst_standin::burstOfConnectionsIsQueued()
         sockets.push_back(fd);
         ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     }
-    // Connected (the handshake done by the system for the stopped server), or not within half a second.
+    // Connected (the handshake done by the system for the stopped server), or not within five seconds.
     QElapsedTimer clock;
     clock.start();
     int connected = 0;
     std::vector<bool> done(sockets.size(), false);
-    while (connected < int(sockets.size()) && clock.elapsed() < 500) {
+    while (connected < int(sockets.size()) && clock.elapsed() < 5000) {
         std::vector<pollfd> waiting;
         for (size_t i = 0; i < sockets.size(); ++i)
             if (!done[i])

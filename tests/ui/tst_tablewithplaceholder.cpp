@@ -241,36 +241,52 @@ void TestTableWithPlaceholder::sortingKeepsTheSearch()
                                  QStringLiteral("delta")}));
 }
 
+// Filling and searching a large table cost about what filling it with no
+// search does, measured here on the same machine: a search that looked at
+// the whole table for each new cell, or for each letter typed into it, costs
+// thousands of times more.
 void TestTableWithPlaceholder::tenThousandRowsStayFast()
 {
-    TableWithPlaceholder table;
-    table.resize(800, 600);
-    table.show();
     const int rows = 10000;
     const int columns = 10;
     const QIcon icon = pictureIcon(Qt::blue);
-    table.setColumnCount(columns);
-
-    // Filled the way the table filler does it, under a search that matches
-    // one row: one change of the row count, then the cells, with the
-    // table's own signals blocked.
-    table.filter_rows(QStringLiteral("needle"));
-    QElapsedTimer timer;
-    timer.start();
-    table.blockSignals(true);
-    table.setRowCount(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns - 1; ++c)
-            table.setItem(r, c, new QTableWidgetItem(QStringLiteral("cell %1 %2").arg(r).arg(c)));
-        table.setItem(r, columns - 1, TableWithPlaceholder::makePictureItem(icon));
+    // Filled the way the table filler does it: one change of the row count,
+    // then the cells, with the table's own signals blocked.
+    const auto fill = [&](TableWithPlaceholder &table) {
+        QElapsedTimer timer;
+        timer.start();
+        table.blockSignals(true);
+        table.setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns - 1; ++c)
+                table.setItem(r, c, new QTableWidgetItem(QStringLiteral("cell %1 %2").arg(r).arg(c)));
+            table.setItem(r, columns - 1, TableWithPlaceholder::makePictureItem(icon));
+        }
+        table.item(rows - 1, 3)->setText(QStringLiteral("the needle"));
+        table.blockSignals(false);
+        return timer.elapsed();
+    };
+    qint64 plainMs = 0;
+    {
+        TableWithPlaceholder plain;
+        plain.resize(800, 600);
+        plain.show();
+        plain.setColumnCount(columns);
+        plainMs = fill(plain);
     }
-    table.item(rows - 1, 3)->setText(QStringLiteral("the needle"));
-    table.blockSignals(false);
-    const qint64 fillMs = timer.elapsed();
+
+    // Under a search that matches one row.
+    TableWithPlaceholder table;
+    table.resize(800, 600);
+    table.show();
+    table.setColumnCount(columns);
+    table.filter_rows(QStringLiteral("needle"));
+    const qint64 fillMs = fill(table);
     QCOMPARE(visibleRows(table), QList<int>{rows - 1});
+    QElapsedTimer timer;
 
     // Typing a search letter by letter, then clearing it.
-    timer.restart();
+    timer.start();
     const QString typed = QStringLiteral("cell 99");
     for (int i = 1; i <= typed.size(); ++i)
         table.filter_rows(typed.left(i));
@@ -278,9 +294,12 @@ void TestTableWithPlaceholder::tenThousandRowsStayFast()
     const qint64 searchMs = timer.elapsed();
     QCOMPARE(visibleRows(table).size(), rows);
 
-    qInfo("fill under a search: %lld ms, %d searches: %lld ms", fillMs, int(typed.size()) + 1, searchMs);
-    QVERIFY2(fillMs < 3000, "filling under a search is too slow");
-    QVERIFY2(searchMs < 2000, "searching 10,000 rows is too slow");
+    qInfo("fill: %lld ms, under a search: %lld ms, %d searches: %lld ms", plainMs, fillMs,
+          int(typed.size()) + 1, searchMs);
+    const QByteArray figures =
+        QStringLiteral("%1 ms, %2 ms without a search").arg(fillMs).arg(plainMs).toUtf8();
+    QVERIFY2(fillMs < 10 * plainMs + 1000, figures.constData());
+    QVERIFY2(searchMs < 10 * plainMs + 1000, qPrintable(QString::number(searchMs)));
 }
 
 void TestTableWithPlaceholder::screenshots()

@@ -5,6 +5,7 @@
 #include "modules/auth/check_app_update.h"
 #include "modules/context/AppContext.h"
 
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -266,18 +267,31 @@ private Q_SLOTS:
         QVERIFY(!checker.update_timer->isActive());
     }
 
+    // The times are read off the clock rather than assumed from waits: a
+    // loaded machine makes a wait or a tick late, never a tick early (a
+    // coarse timer's 5 % apart).
     void restartDelaysTheNextTick()
     {
         CheckAppUpdate checker(&pool, api(), 46, kApp);
         Recorder rec;
         rec.attach(&checker);
-        checker.check_interval_ms = 1500;
+        checker.check_interval_ms = 5000;
+        QElapsedTimer clock;
+        qint64 tickedAt = -1;
+        connect(checker.update_timer, &QTimer::timeout, &checker, [&] {
+            if (tickedAt < 0)
+                tickedAt = clock.elapsed();
+        });
+        clock.start();
         checker.start_update_timer();
-        QTest::qWait(1000);
-        checker.start_update_timer(); // next tick 1500 ms from here, not 500
-        QTest::qWait(1100);
-        QCOMPARE(standin.journalFor(kEndpoint).size(), size_t(0));
-        QTRY_COMPARE_WITH_TIMEOUT(rec.signalNames.size(), 1, 3000);
+        QTest::qWait(2000);
+        const qint64 restartedAt = clock.elapsed();
+        checker.start_update_timer(); // next tick 5000 ms from here, not 3000
+        QTRY_COMPARE_WITH_TIMEOUT(rec.signalNames.size(), 1, 20000);
+        QVERIFY2(
+            tickedAt >= restartedAt + 4750,
+            qPrintable(QStringLiteral("restarted at %1 ms, ticked at %2 ms").arg(restartedAt).arg(tickedAt)));
+        QCOMPARE(standin.journalFor(kEndpoint).size(), size_t(1));
         checker.stop_timer();
     }
 

@@ -4,6 +4,7 @@
 #include "common/QrDecode.h"
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
+#include "common/TimeBounds.h"
 #include "common/testsupport.h"
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
@@ -757,7 +758,8 @@ private Q_SLOTS:
                       : badge::f_upload_qrcode(m_w, kAdmin, m_prompter, nullptr, flag);
         m_w.timeout = 1;
         raise.join();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // The answer would take 30 s.
+        QVERIFY2(clock.elapsed() < testsupport::kStopWithinMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.failure, QStringLiteral("transfer stopped by the caller"));
         QCOMPARE(run.sent, 1);
         QCOMPARE(m_prompter.cursorUp, QList<bool>{false});
