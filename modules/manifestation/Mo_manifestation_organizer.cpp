@@ -47,6 +47,7 @@ QString makeWorkFolder(const QString &root, const QDateTime &start)
 }
 
 // resume.pdf -> resume_1.pdf; abstract -> abstract_1; .profile -> .profile_1.
+// The stem is cut so that the name still fits the file system's limit.
 QString numberedName(const QString &name, qint64 n)
 {
     int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -55,9 +56,16 @@ QString numberedName(const QString &name, qint64 n)
         ++lead;
     if (dot < lead)
         dot = -1;
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString ext = dot < 0 ? QString() : name.mid(dot);
-    return QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(ext);
+    QString stem = dot < 0 ? name : name.left(dot);
+    QString ext = dot < 0 ? QString() : name.mid(dot);
+    const QString mark = QStringLiteral("_%1").arg(n);
+    int room = platform::kMaxNameBytes - mark.toUtf8().size() - ext.toUtf8().size();
+    if (room < 1) { // no room left beside the extension: the number ends the name
+        stem = name;
+        ext.clear();
+        room = platform::kMaxNameBytes - mark.toUtf8().size();
+    }
+    return platform::cutToUtf8Bytes(stem, room) + mark + ext;
 }
 
 // Folder state of one run: the spelling first used for each path and the

@@ -14,7 +14,6 @@ namespace
 {
 
 constexpr int kMaxFolderName = 80;
-constexpr int kMaxNameBytes = 255;
 
 bool isHexDigit(char c)
 {
@@ -63,15 +62,12 @@ QString chopTrailing(QString name)
     return name;
 }
 
-// The first `count` code points, then fewer while over the byte limit.
+// The first kMaxFolderName code points, then fewer while over the byte limit.
 QString cutName(const QString &name)
 {
     const QVector<uint> points = name.toUcs4();
-    int n = std::min(points.size(), kMaxFolderName);
-    QString out = QString::fromUcs4(points.constData(), n);
-    while (n > 0 && out.toUtf8().size() > kMaxNameBytes)
-        out = QString::fromUcs4(points.constData(), --n);
-    return out;
+    const int n = std::min(points.size(), kMaxFolderName);
+    return platform::cutToUtf8Bytes(QString::fromUcs4(points.constData(), n), platform::kMaxNameBytes);
 }
 
 QString cleanLevel(const QString &text)
@@ -135,7 +131,8 @@ QString localDocumentName(const QString &docResume, NameIssue *issue)
             return fail(NameIssue::DotSegment);
     }
     const QString name = segments.last();
-    if (!EventPaths::checkFolderName(name) || name.toUtf8().size() > kMaxNameBytes || isShellFile(name))
+    if (!EventPaths::checkFolderName(name) || name.toUtf8().size() > platform::kMaxNameBytes ||
+        isShellFile(name))
         return fail(NameIssue::Refused);
     if (issue)
         *issue = NameIssue::None;

@@ -58,7 +58,8 @@ QString nameKey(const QString &name)
         else
             folded.append(QChar(c));
     };
-    for (const uint c : points) {
+    for (uint c : points) {
+        c = QChar::toUpper(c);
         const auto it = std::lower_bound(std::begin(kFullFolds), std::end(kFullFolds), c,
                                          [](const Fold &f, uint v) { return f.from < v; });
         if (it != std::end(kFullFolds) && it->from == c) {
@@ -70,6 +71,23 @@ QString nameKey(const QString &name)
         }
     }
     return folded.normalized(QString::NormalizationForm_D);
+}
+
+QString cutToUtf8Bytes(const QString &text, int maxBytes)
+{
+    int bytes = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const uint c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        // A lone surrogate is written as a replacement character: 3 bytes.
+        const int size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
 }
 
 QSet<QString> &TakenNames::keysIn(const QString &folder)

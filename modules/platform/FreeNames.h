@@ -19,10 +19,21 @@
 namespace platform
 {
 
-// Canonical decomposition, full Unicode case folding, decomposition again:
-// "Straße", "STRASSE" and "strasse" share a key, and so do an accent written
-// as one character and as a letter with a combining mark.
+// Canonical decomposition, simple upper-casing, full Unicode case folding,
+// decomposition again. Two names equal under case folding share a key
+// ("Straße", "STRASSE" and "strasse"), and so do two names equal under the
+// simple upper-casing a disk compares with ("Işık" and "IŞIK": ı and I are
+// one letter there), as do an accent written as one character and as a
+// letter with a combining mark. A few names that only a mix of the two
+// rules brings together share one too: they merely get a number.
 QString nameKey(const QString &name);
+
+// The most UTF-8 bytes a file system takes in one name.
+constexpr int kMaxNameBytes = 255;
+
+// The longest start of `text` that holds in `maxBytes` UTF-8 bytes, cut
+// between two characters, never inside one.
+QString cutToUtf8Bytes(const QString &text, int maxBytes);
 
 class TakenNames
 {

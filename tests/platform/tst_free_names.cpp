@@ -71,6 +71,14 @@ private Q_SLOTS:
         QTest::newRow("combining accent") << "Santé" << QStringLiteral("Sant") + kDecomposedE << true;
         QTest::newRow("dotted capital I")
             << QStringLiteral("\u0130stanbul") << QStringLiteral("i\u0307stanbul") << true;
+        // Dotless ı upper-cases to I, as a disk that compares through
+        // upper case sees it, though it folds to itself.
+        QTest::newRow("dotless i") << "Işık"
+                                   << "IŞIK" << true;
+        QTest::newRow("dotless and dotted small i") << "ılık"
+                                                    << "ilik" << true;
+        QTest::newRow("cedilla kept") << "Işık"
+                                      << "Isik" << false;
         QTest::newRow("outside the basic plane")
             << QStringLiteral("\U00010400") << QStringLiteral("\U00010428") << true;
         QTest::newRow("accent kept") << "Santé"
@@ -133,12 +141,34 @@ private Q_SLOTS:
         QTest::newRow("organiser: same document twice")
             << "organiser" << QStringList() << QStringList{"x|a.pdf", "X|a.pdf"}
             << QStringList{"x/a.pdf", "x/a_1.pdf"};
+        QTest::newRow("organiser: dotless i folders")
+            << "organiser" << QStringList() << QStringList{"Işık|a.pdf", "IŞIK|b.pdf"}
+            << QStringList{"Işık/a.pdf", "Işık/b.pdf"};
+        // A document name of 255 bytes twice: the numbered copy's stem is
+        // cut, between two characters, so that it fits in 255 bytes too.
+        const QString e = QString(QChar(0x00E9)), smile = QStringLiteral("\U0001F600");
+        const struct {
+            const char *tag;
+            QString name, numbered;
+        } long255[] = {{"organiser: 255 bytes twice, two-byte letters", "ab" + e.repeated(124) + "c.pdf",
+                        "ab" + e.repeated(123) + "_1.pdf"},
+                       {"organiser: 255 bytes twice, four-byte emoji", "ab" + smile.repeated(62) + "c.pdf",
+                        "ab" + smile.repeated(61) + "_1.pdf"}};
+        for (const auto &[tag, name, numbered] : long255) {
+            QCOMPARE(name.toUtf8().size(), 255);
+            QStringList copies{"x/" + name, "x/" + numbered};
+            copies.sort();
+            QTest::newRow(tag) << "organiser" << QStringList() << QStringList{"x|" + name, "x|" + name}
+                               << copies;
+        }
         // Downloaded documents keep their names: a second document under
         // the same name is refused (empty), the same one again is not.
         QTest::newRow("documents") << "documents" << QStringList()
-                                   << QStringList{"cv.pdf", "a/CV.PDF", "straße.pdf", "b/STRASSE.pdf",
-                                                  "cv.pdf", "ﬁn.pdf",   "FIN.pdf"}
-                                   << QStringList{"cv.pdf", "", "straße.pdf", "", "cv.pdf", "ﬁn.pdf", ""};
+                                   << QStringList{"cv.pdf",        "a/CV.PDF", "straße.pdf",
+                                                  "b/STRASSE.pdf", "cv.pdf",   "ﬁn.pdf",
+                                                  "FIN.pdf",       "ışık.pdf", "c/IŞIK.pdf"}
+                                   << QStringList{"cv.pdf", "", "straße.pdf", "", "cv.pdf",
+                                                  "ﬁn.pdf", "", "ışık.pdf",   ""};
     }
     void pickers()
     {
