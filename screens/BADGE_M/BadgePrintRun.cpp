@@ -253,6 +253,31 @@ private:
     Side plan(bool front, const char *sheetStem, const char *joinedStem) const;
     void submit(Side &side);
     void follow(Side &side);
+
+    // The steps of a run, in their order.
+    void setUp();
+    // Starts every download, reads the templates meanwhile and obtains the
+    // event images at the sizes they are drawn. Empty, or what failed.
+    QString obtainPictures();
+    struct EventDownloads {
+        QFuture<Fetched> header, header2, footer, footer2;
+    };
+    EventDownloads requestDownloads();
+    void obtainEventImages(const EventDownloads &events);
+    void fitEventImages();
+    // What goes on while the fronts are followed: the front stock being
+    // made, the back template being read and the backs submitted.
+    struct Started {
+        QFuture<void> frontStock, backsIn;
+    };
+    Started start(Side &fronts, Side &backs);
+    QFuture<void> submitBacks(Side &backs, bool stock);
+    // Draws both sides and joins their lots; what failed, in order.
+    QStringList produce(Side &fronts, Side &backs, RunResult *result, QElapsedTimer *phase);
+    void fillStats(RunStats *stats) const;
+    // The outcome and its message.
+    void conclude(const Side &fronts, const Side &backs, const QStringList &failures,
+                  RunResult *result) const;
     // Waits for the side's joins; removes the sheets that were joined, on
     // `pool` if given (several at once). Empty or what failed.
     QString finish(const Side &side, QStringList *joined, QThreadPool *pool = nullptr) const;
@@ -722,21 +747,52 @@ RunResult Run::execute()
         result.message = error;
         return result;
     }
+    result.folder = folder;
+    setUp();
+    QElapsedTimer phase;
+    phase.start();
+    error = obtainPictures();
+    if (!error.isEmpty()) {
+        result.message = error;
+        return result;
+    }
+    result.stats.eventImagesMs = phase.restart();
+
+    // Fronts, then backs; each side's lots are joined, a few at a time, as
+    // soon as their sheets are saved, while the next sheets are drawn.
+    Side fronts = plan(true, frontSheetStem, frontJoinedStem);
+    Side backs = plan(false, backSheetStem, backJoinedStem);
+    result.stats.frontSheets = int(fronts.jobs.size());
+    result.stats.backSheets = int(backs.jobs.size());
+    m_total = int(fronts.jobs.size() + backs.jobs.size());
+    if (in.progress)
+        in.progress(0, m_total);
+    const QStringList failures = produce(fronts, backs, &result, &phase);
+    drawPool.waitForDone();
+    downloads.dropQueued(); // every sheet is done: what a stopped run left is not fetched
+    result.stats.joinWaitMs = phase.elapsed();
+    fillStats(&result.stats);
+    result.stats.totalMs = total.elapsed();
+    releaseFreedMemory();
+    conclude(fronts, backs, failures, &result);
+    return result;
+}
+
+void Run::setUp()
+{
     // A drawing thread holds a band and its sheet's pictures, not a sheet:
     // every core draws, and the run's memory stays flat whatever its size.
     drawPool.setMaxThreadCount(in.drawThreads > 0 ? in.drawThreads : QThread::idealThreadCount());
     joinPool.setMaxThreadCount(4);
-    result.folder = folder;
     context.event = in.event;
     context.freeBadge = in.freeBadge;
     context.freeText = in.freeText;
     context.makerPhone = in.settings.c_MakerPhone;
     context.makerWebsite = in.settings.c_MakerWebsite;
+}
 
-    // Every download starts now, fronts' photos first; the sheets wait for
-    // their own pictures only.
-    QElapsedTimer phase;
-    phase.start();
+QString Run::obtainPictures()
+{
     // The templates are read meanwhile. A four-per-page template weighs some
     // 140 MB: the back's is read once every front is under way, so that the
     // two are held together only while the last fronts are drawn.
@@ -745,33 +801,53 @@ RunResult Run::execute()
     QFuture<QString> backTemplate =
         in.nbreParPage == 4 ? QtConcurrent::run(&drawPool, [] { return QString(); })
                             : QtConcurrent::run(&drawPool, [this] { return readTemplate(0, &backSheet); });
-    const int timeout = in.timeout;
+    obtainEventImages(requestDownloads());
+    fitEventImages();
+    const QString templateError = frontTemplate.result() + backTemplate.result();
+    if (!templateError.isEmpty())
+        downloads.dropQueued();
+    return templateError;
+}
+
+Run::EventDownloads Run::requestDownloads()
+{
+    // All downloads share one small pool: the event images go first, then
+    // the fronts' photos; the sheets wait for their own pictures only.
     const EventImageSources &src = in.imageSources;
-    // All downloads share one small pool: the event images go first.
-    QFuture<Fetched> header = downloads.request(src.header.address);
-    QFuture<Fetched> header2 = downloads.request(src.header2.address);
-    QFuture<Fetched> footer = downloads.request(src.footer.address);
-    QFuture<Fetched> footer2 = downloads.request(src.footer2.address);
-    const QString code = fieldText(in.event, "event");
+    EventDownloads events{downloads.request(src.header.address), downloads.request(src.header2.address),
+                          downloads.request(src.footer.address), downloads.request(src.footer2.address)};
     if (!in.freeBadge) {
+        const QString code = fieldText(in.event, "event");
         for (int position : in.PrintTrancheList)
             photos.push_back(downloads.request(photoAddress(in.settings, rowAt(position))));
         for (int position : in.PrintTrancheList)
             qrImages.push_back(downloads.request(qrImageAddress(in.settings, code, rowAt(position))));
     }
-    auto eventImage = [](const ImageSource &source, const Fetched &f) {
+    return events;
+}
+
+void Run::obtainEventImages(const EventDownloads &events)
+{
+    const EventImageSources &src = in.imageSources;
+    auto eventImage = [](const ImageSource &source, const QFuture<Fetched> &future) {
+        const Fetched f = future.result();
         return imaging::eventImageOrLocalFile(source, f.ok, f.body);
     };
-    context.images.header = eventImage(src.header, header.result());
-    context.images.header2 = eventImage(src.header2, header2.result());
-    context.images.footer = eventImage(src.footer, footer.result());
-    context.images.footer2 = eventImage(src.footer2, footer2.result());
+    context.images.header = eventImage(src.header, events.header);
+    context.images.header2 = eventImage(src.header2, events.header2);
+    context.images.footer = eventImage(src.footer, events.footer);
+    context.images.footer2 = eventImage(src.footer2, events.footer2);
     // The logo goes in the event block, drawn only without a header image.
     const QString logo = fieldText(in.event, "eventlogo");
     if (context.images.header.isNull() && !logo.isEmpty()) {
+        const QString code = fieldText(in.event, "event");
         const QString address = imaging::serviceFileAddress(in.settings.apiPath("eventitem"), {code, logo});
-        context.images.logo = imaging::fetchEventImage(address, timeout, format->logoSize());
+        context.images.logo = imaging::fetchEventImage(address, in.timeout, format->logoSize());
     }
+}
+
+void Run::fitEventImages()
+{
     // The event images at the sizes the format draws them: stretched once per
     // run, each on a thread of its own, and shared by every drawing thread
     // (the drawers then paste them as they are).
@@ -793,78 +869,74 @@ RunResult Run::execute()
         }));
     for (QFuture<void> &f : fitted)
         f.waitForFinished();
-    const QString templateError = frontTemplate.result() + backTemplate.result();
-    if (!templateError.isEmpty()) {
-        downloads.dropQueued();
-        result.message = templateError;
-        return result;
-    }
-    result.stats.eventImagesMs = phase.restart();
+}
 
-    // Fronts, then backs; each side's lots are joined, a few at a time, as
-    // soon as their sheets are saved, while the next sheets are drawn.
-    Side fronts = plan(true, frontSheetStem, frontJoinedStem);
-    Side backs = plan(false, backSheetStem, backJoinedStem);
-    result.stats.frontSheets = int(fronts.jobs.size());
-    result.stats.backSheets = int(backs.jobs.size());
-    m_total = int(fronts.jobs.size() + backs.jobs.size());
-    if (in.progress)
-        in.progress(0, m_total);
+Run::Started Run::start(Side &fronts, Side &backs)
+{
     // The backs go in behind the fronts, so the threads that finish the last
-    // fronts go on with the first backs. A back template not read yet (four
-    // per page) is read by the first thread free once every front is under
-    // way, and its backs go in then: it is never read while the front
-    // template is needed by more than the last sheets, nor read by a run
-    // that stopped.
-    // Each side's stock is made first, by one thread, while the others
-    // draw their first sheets in full.
+    // fronts go on with the first backs. Each side's stock is made first, by
+    // one thread, while the others draw their first sheets in full.
     const auto fullSheets = [this](const Side &side) {
         return std::count_if(side.jobs.begin(), side.jobs.end(),
                              [this](const SheetJob &j) { return full(j); });
     };
     const bool frontStock = in.sheetStock && fullSheets(fronts) >= kSheetsForAStock;
     const bool backStock = in.sheetStock && fullSheets(backs) >= kSheetsForAStock;
-    QFuture<void> frontStockMade;
+    Started started;
     if (frontStock)
-        frontStockMade = QtConcurrent::run(&drawPool, [this] { makeStock(true); });
+        started.frontStock = QtConcurrent::run(&drawPool, [this] { makeStock(true); });
     submit(fronts);
-    QFuture<void> backsIn;
-    if (backSheet.isNull()) {
-        backsIn = QtConcurrent::run(&drawPool, [this, &backs, backStock] {
-            if (stopRequested())
-                return;
-            QImage sheet;
-            QString templateError;
-            // Read while the other threads draw the last fronts: on this
-            // thread alone.
-            if (!loadTemplate(0, &sheet, &templateError, false)) {
-                backs.drawError = templateError;
-                return;
-            }
-            backSheet = drawable(sheet);
-            if (backStock)
-                QtConcurrent::run(&drawPool, [this] { makeStock(false); });
-            submit(backs);
-        });
-    } else {
-        if (backStock)
+    started.backsIn = submitBacks(backs, backStock);
+    return started;
+}
+
+QFuture<void> Run::submitBacks(Side &backs, bool stock)
+{
+    if (!backSheet.isNull()) {
+        if (stock)
             QtConcurrent::run(&drawPool, [this] { makeStock(false); });
         submit(backs);
+        return QFuture<void>();
     }
+    // A back template not read yet (four per page) is read by the first
+    // thread free once every front is under way, and its backs go in then:
+    // it is never read while the front template is needed by more than the
+    // last sheets, nor read by a run that stopped.
+    return QtConcurrent::run(&drawPool, [this, &backs, stock] {
+        if (stopRequested())
+            return;
+        QImage sheet;
+        QString templateError;
+        // Read while the other threads draw the last fronts: on this
+        // thread alone.
+        if (!loadTemplate(0, &sheet, &templateError, false)) {
+            backs.drawError = templateError;
+            return;
+        }
+        backSheet = drawable(sheet);
+        if (stock)
+            QtConcurrent::run(&drawPool, [this] { makeStock(false); });
+        submit(backs);
+    });
+}
+
+QStringList Run::produce(Side &fronts, Side &backs, RunResult *result, QElapsedTimer *phase)
+{
+    Started started = start(fronts, backs);
     follow(fronts);
-    result.stats.frontsMs = phase.restart();
+    result->stats.frontsMs = phase->restart();
     // The fronts' last joins, and the removal of their sheets, go on while
     // the backs are drawn.
     QStringList frontFiles;
     tailPool.setMaxThreadCount(1);
     QFuture<QString> frontsDone =
         QtConcurrent::run(&tailPool, [this, &fronts, &frontFiles] { return finish(fronts, &frontFiles); });
-    frontStockMade.waitForFinished();
+    started.frontStock.waitForFinished();
     frontSheet = QImage();
-    backsIn.waitForFinished();
+    started.backsIn.waitForFinished();
     if (fronts.drawError.isEmpty() && backs.drawError.isEmpty() && !backs.drawn.empty())
         follow(backs);
-    result.stats.backsMs = phase.restart();
+    result->stats.backsMs = phase->restart();
 
     QStringList failures;
     if (!fronts.drawError.isEmpty())
@@ -872,34 +944,38 @@ RunResult Run::execute()
     if (!backs.drawError.isEmpty())
         failures << backs.drawError;
     const QString frontJoin = frontsDone.result();
-    result.frontFiles = frontFiles;
-    const QString backJoin = finish(backs, &result.backFiles, &drawPool);
+    result->frontFiles = frontFiles;
+    const QString backJoin = finish(backs, &result->backFiles, &drawPool);
     for (const QString &f : {frontJoin, backJoin})
         if (!f.isEmpty())
             failures << f;
-    drawPool.waitForDone();
-    downloads.dropQueued(); // every sheet is done: what a stopped run left is not fetched
-    result.stats.joinWaitMs = phase.elapsed();
-    result.stats.downloads = downloads.count();
-    result.stats.downloadMs = downloads.spentMs();
-    result.stats.picturesMs = m_picturesUs / 1000;
-    result.stats.drawMs = m_drawUs / 1000;
-    result.stats.saveMs = m_saveUs / 1000;
-    result.stats.sheetsOnStock = m_onStock;
-    result.stats.totalMs = total.elapsed();
-    releaseFreedMemory();
+    return failures;
+}
+
+void Run::fillStats(RunStats *stats) const
+{
+    stats->downloads = downloads.count();
+    stats->downloadMs = downloads.spentMs();
+    stats->picturesMs = m_picturesUs / 1000;
+    stats->drawMs = m_drawUs / 1000;
+    stats->saveMs = m_saveUs / 1000;
+    stats->sheetsOnStock = m_onStock;
+}
+
+void Run::conclude(const Side &fronts, const Side &backs, const QStringList &failures,
+                   RunResult *result) const
+{
     const bool complete =
         fronts.joins.size() == fronts.lotSources.size() && backs.joins.size() == backs.lotSources.size();
-    result.ok = failures.isEmpty() && complete;
-    if (result.ok) {
-        result.message = QString::fromUtf8(text::printed);
+    result->ok = failures.isEmpty() && complete;
+    if (result->ok) {
+        result->message = QString::fromUtf8(text::printed);
     } else if (failures.isEmpty()) {
-        result.cancelled = true;
-        result.message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
+        result->cancelled = true;
+        result->message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
     } else {
-        result.message = failures.join(QStringLiteral("\n\n"));
+        result->message = failures.join(QStringLiteral("\n\n"));
     }
-    return result;
 }
 
 } // namespace
