@@ -278,6 +278,11 @@ private:
     // The outcome and its message.
     void conclude(const Side &fronts, const Side &backs, const QStringList &failures,
                   RunResult *result) const;
+    // The sheets this run saved that no joined lot holds (a stopped run's).
+    QStringList looseSheets(const Side &side) const;
+    // A stopped run removes its loose sheets and keeps its lots, which its
+    // message names; sheets of earlier runs are none of its own.
+    QString cancelled(const Side &fronts, const Side &backs, const RunResult &result) const;
     // Waits for the side's joins; removes the sheets that were joined, on
     // `pool` if given (several at once). Empty or what failed.
     QString finish(const Side &side, QStringList *joined, QThreadPool *pool = nullptr) const;
@@ -962,6 +967,39 @@ void Run::fillStats(RunStats *stats) const
     stats->sheetsOnStock = m_onStock;
 }
 
+QStringList Run::looseSheets(const Side &side) const
+{
+    QStringList out;
+    for (size_t k = side.joins.size(); k < side.lotSources.size(); ++k) {
+        const size_t first = k * size_t(kSheetsPerJoinedFile);
+        const size_t end = std::min(first + size_t(side.lotSources[k].size()), side.drawn.size());
+        for (size_t i = first; i < end; ++i)
+            if (side.drawn[i].result().ok)
+                out << side.jobs[i].path;
+    }
+    return out;
+}
+
+QString Run::cancelled(const Side &fronts, const Side &backs, const RunResult &result) const
+{
+    QString kept;
+    for (const QString &sheet : looseSheets(fronts) + looseSheets(backs))
+        if (QFile::exists(sheet) && !QFile::remove(sheet) && kept.isEmpty())
+            kept = sheet;
+    QString message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
+    const QStringList lots = result.frontFiles + result.backFiles;
+    if (!lots.isEmpty()) {
+        QStringList names;
+        for (const QString &lot : lots)
+            names << QFileInfo(lot).fileName();
+        message += QStringLiteral("\n\nFichiers assemblés :\n") + names.join(QLatin1Char('\n'));
+    }
+    if (!kept.isEmpty())
+        message +=
+            QStringLiteral("\n\nImpossible de supprimer la feuille %1.").arg(QDir::toNativeSeparators(kept));
+    return message;
+}
+
 void Run::conclude(const Side &fronts, const Side &backs, const QStringList &failures,
                    RunResult *result) const
 {
@@ -972,7 +1010,7 @@ void Run::conclude(const Side &fronts, const Side &backs, const QStringList &fai
         result->message = QString::fromUtf8(text::printed);
     } else if (failures.isEmpty()) {
         result->cancelled = true;
-        result->message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
+        result->message = cancelled(fronts, backs, *result);
     } else {
         result->message = failures.join(QStringLiteral("\n\n"));
     }

@@ -146,8 +146,9 @@ void TestBadgePrintAction::progressThenCancel_data()
 }
 
 // 600 free badges: 60 front sheets in lots of 25, then 60 backs. The run is
-// stopped once some 30 sheets are saved: the first lot of fronts is joined,
-// the sheets saved since stay as they are, nothing else is joined nor drawn.
+// stopped once some 30 sheets are saved: the first lot of fronts is joined
+// and named in the message, the sheets saved since are removed, nothing else
+// is joined nor drawn.
 void TestBadgePrintAction::progressThenCancel()
 {
     QFETCH(bool, closeBox);
@@ -205,32 +206,19 @@ void TestBadgePrintAction::progressThenCancel()
 
     QVERIFY(!r.ok);
     QVERIFY(r.cancelled);
-    const QString message =
-        QStringLiteral("Impression annulée\n") + QDir::toNativeSeparators(fx.badgeFolder());
+    const QString message = QStringLiteral("Impression annulée\n") +
+                            QDir::toNativeSeparators(fx.badgeFolder()) +
+                            QStringLiteral("\n\nFichiers assemblés :\n badge-recto-1.pdf");
     QCOMPARE(QDir::cleanPath(r.folder), QDir::cleanPath(fx.badgeFolder()));
     QCOMPARE(prompter.kinds(), QStringList{"about"});
     QCOMPARE(QDir::cleanPath(prompter.last().text), QDir::cleanPath(message));
     QCOMPARE(prompter.last().title, title);
 
-    // The joined lot with its 25 pages; the sheets saved after it, in
-    // order, one file each; no back at all.
-    const QStringList files = pdfs(fx.badgeFolder());
-    QVERIFY2(files.contains(" badge-recto-1.pdf"), qPrintable(files.join('|')));
+    // The joined lot with its 25 pages, alone: no sheet, no back.
+    QCOMPARE(pdfs(fx.badgeFolder()), QStringList{" badge-recto-1.pdf"});
     QCOMPARE(r.frontFiles.size(), 1);
     QVERIFY(r.backFiles.isEmpty());
     QCOMPARE(probe::pages(QDir(fx.badgeFolder()).filePath(" badge-recto-1.pdf")), 25);
-    const QStringList sheets = files.filter(QStringLiteral(" badge-r-"));
-    QVERIFY2(sheets.size() >= 5 && sheets.size() < 25, qPrintable(files.join('|')));
-    QStringList expected{" badge-recto-1.pdf"};
-    QStringList numbered;
-    for (int n = 26; n < 26 + sheets.size(); ++n)
-        numbered << QStringLiteral(" badge-r-%1.pdf").arg(n);
-    numbered.sort();
-    expected = numbered + expected;
-    expected.sort();
-    QCOMPARE(files, expected);
-    for (const QString &sheet : sheets)
-        QCOMPARE(probe::pages(QDir(fx.badgeFolder()).filePath(sheet)), 1);
 }
 
 QTEST_MAIN(TestBadgePrintAction)

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace badge;
@@ -66,6 +67,8 @@ private slots:
     void pictureFaults_data();
     void pictureFaults();
     void stoppedRunLeavesTheQueuedDownloads();
+    void cancelledRunKeepsOnlyItsLots_data();
+    void cancelledRunKeepsOnlyItsLots();
     void failedJoinKeepsTheSheets();
     void inputsFromWindow();
     void sheetsReadBack_data();
@@ -355,6 +358,81 @@ void TestBadgeRun::stoppedRunLeavesTheQueuedDownloads()
     for (const auto &call : fx.standin().journal())
         qr += QString::fromStdString(call["path"].get<std::string>()).startsWith("/ressources/qrimage/");
     QVERIFY2(qr < 40, qPrintable(QString::number(qr)));
+}
+
+void TestBadgeRun::cancelledRunKeepsOnlyItsLots_data()
+{
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("badges");
+    QTest::addColumn<QString>("lot");     // the lot whose joining lets the run be stopped
+    QTest::addColumn<int>("afterSheets"); // ... once this many sheets are saved
+    QTest::newRow("ten per page, during the fronts") << 10 << 600 << " badge-recto-1.pdf" << 28;
+    QTest::newRow("four per page, during the fronts") << 4 << 120 << " badge-recto-1.pdf" << 27;
+    QTest::newRow("ten per page, during the backs") << 10 << 600 << " badge-verso-1.pdf" << 60 + 28;
+}
+
+// A run stopped once a lot is joined and some sheets beyond it are saved:
+// the folder keeps the joined lots, which the message names, and the sheets
+// of earlier runs; the sheets of this run that no lot holds are gone.
+void TestBadgeRun::cancelledRunKeepsOnlyItsLots()
+{
+    QFETCH(int, perPage);
+    QFETCH(int, badges);
+    QFETCH(QString, lot);
+    QFETCH(int, afterSheets);
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 0;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    QVERIFY(QDir().mkpath(fx.badgeFolder()));
+    const QDir folder(fx.badgeFolder());
+    const QStringList earlier{" badge-r-1.pdf", " badge-v-1.pdf"};
+    for (const QString &name : earlier) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("an earlier run's sheet");
+    }
+    RunInputs in = fx.inputs();
+    in.freeBadge = true;
+    in.freeText = QStringLiteral("Invité");
+    in.nbreParPage = perPage;
+    for (int i = 0; i < badges; ++i)
+        in.PrintTrancheList.push_back(i);
+    in.drawThreads = 2;
+    auto flag = std::make_shared<net::CancelFlag>();
+    in.cancel = flag;
+    const QString lotPath = folder.filePath(lot);
+    // The sheets are saved in order, a few at a time: once this many are, the
+    // lot's are, and its joining comes (waited for here, against a hang).
+    in.progress = [flag, lotPath, afterSheets](int done, int) {
+        if (done < afterSheets)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(lotPath) && waited.elapsed() < 60000)
+            QThread::msleep(5);
+        flag->cancel();
+    };
+    const RunResult r = runPrint(in);
+    QVERIFY2(r.cancelled && !r.ok, qPrintable(r.message));
+
+    const QStringList lots = r.frontFiles + r.backFiles;
+    QVERIFY(!lots.isEmpty());
+    QStringList lotNames;
+    for (const QString &path : lots) {
+        lotNames << QFileInfo(path).fileName();
+        QVERIFY2(probe::pages(path) >= 1, qPrintable(path));
+    }
+    QStringList expected = earlier + lotNames;
+    expected.sort();
+    QCOMPARE(pdfs(folder.path()), expected);
+    for (const QString &name : earlier) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an earlier run's sheet"));
+    }
+    QCOMPARE(r.message, QStringLiteral("Impression annulée\n") + QDir::toNativeSeparators(r.folder) +
+                            QStringLiteral("\n\nFichiers assemblés :\n") + lotNames.join('\n'));
 }
 
 void TestBadgeRun::failedJoinKeepsTheSheets()

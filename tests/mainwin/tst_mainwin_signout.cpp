@@ -210,14 +210,16 @@ private Q_SLOTS:
         for (int i = callsBefore; i < prompter->calls.size(); ++i)
             QVERIFY2(!prompter->calls[i].text.contains("Impression"), qPrintable(prompter->calls[i].text));
 
-        // Some sheets, far from the 120 of the whole run; every file a whole PDF.
+        // Stopped far from the 120 sheets of the whole run: no sheet left
+        // loose, no back joined; a lot of fronts joined before the stop is a
+        // whole PDF.
         const QStringList files = filesUnder(home->filePath("profile"));
         QStringList pdfs;
         for (const QString &file : files)
             if (file.contains("/BADGE/"))
                 pdfs << file;
-        QVERIFY2(!pdfs.isEmpty() && pdfs.size() < 60, qPrintable(QString::number(pdfs.size())));
         for (const QString &file : pdfs) {
+            QVERIFY2(QFileInfo(file).fileName().startsWith(" badge-recto-"), qPrintable(file));
             QVERIFY2(file.endsWith(".pdf"), qPrintable(file));
             QVERIFY2(testsupport::readFile(file).right(32).contains("%%EOF"), qPrintable(file));
         }
