@@ -1,8 +1,8 @@
 #include "modules/pdf/PdfCanvas.h"
 
-#include "modules/pdf/FontFallback.h"
 #include "modules/pdf/PdfFile.h"
 #include "modules/pdf/PdfTextLayer.h"
+#include "modules/platform/FontFallback.h"
 #include "modules/platform/Folders.h"
 
 #include <QDir>
@@ -28,61 +28,15 @@ namespace
 // rounding never shows.
 constexpr qreal kDpi = 720.0;
 constexpr qreal kDotsPerMm = kDpi / 25.4;
-// Widths are read once per character at this em size, unhinted, so that
-// they are the font's design advances.
-constexpr qreal kMetricsPx = 1000.0;
+using fonts::kMetricsPx;
 // Lengths are sums of advances; a fit that is exact on paper must not fail on
 // the last bit of a double.
 constexpr qreal kEpsilon = 1e-9;
 
-int codePointLength(const QString &s, int i)
-{
-    return (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ? 2 : 1;
-}
-
-uint codePointAt(const QString &s, int i)
-{
-    if (codePointLength(s, i) == 2)
-        return QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
-    return s.at(i).unicode();
-}
-
-// The family under which Qt knows a font file. The application font database
-// is process-wide, so each file is registered once. The caller holds
-// platform::fontLoadMutex().
-QString registeredFamily(const QString &path, QString *error)
-{
-    static QHash<QString, QString> families;
-    auto it = families.constFind(path);
-    if (it != families.constEnd())
-        return *it;
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (names.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Police illisible : %1").arg(path);
-        return QString();
-    }
-    families.insert(path, names.first());
-    return names.first();
-}
+using fonts::codePointAt;
+using fonts::codePointLength;
 
 } // namespace
-
-struct PdfCanvas::Font {
-    QString path;
-    QRawFont metrics;
-    QFont qfont;
-    bool bold = false;
-    // Colour glyphs only (no outlines): the PDF writer draws nothing of
-    // them, so they are painted as a picture.
-    bool picture = false;
-    // Filled on demand, per character: the advance of the glyph drawn for
-    // it, this font's own or its fallback's, and that fallback (null when
-    // the font has the glyph or no installed font has it).
-    QHash<uint, qreal> widthPerEm;
-    QHash<uint, std::shared_ptr<Font>> fallback;
-};
 
 PdfCanvas::PdfCanvas(Orientation orientation, QPageSize::PageSizeId format)
     : m_format(format), m_orientation(orientation)
@@ -97,47 +51,6 @@ PdfCanvas::PdfCanvas(Orientation orientation, QPageSize::PageSizeId format)
 
 PdfCanvas::~PdfCanvas() = default;
 
-std::shared_ptr<PdfCanvas::Font> PdfCanvas::threadFont(const QString &path, QString *error)
-{
-    // A font engine belongs to the thread that made it: each thread keeps its
-    // own fonts, loaded on first use and kept for every later document, so a
-    // thread that writes many documents reads and parses each file once.
-    thread_local QHash<QString, std::shared_ptr<Font>> fonts;
-    auto it = fonts.constFind(path);
-    if (it != fonts.constEnd())
-        return *it;
-    auto font = std::make_shared<Font>();
-    font->path = path;
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    QMutexLocker lock(&platform::fontLoadMutex());
-    if (!bytes.isEmpty())
-        font->metrics.loadFromData(bytes, kMetricsPx, QFont::PreferNoHinting);
-    if (!font->metrics.isValid()) {
-        if (error)
-            *error = QStringLiteral("Police illisible : %1").arg(path);
-        return nullptr;
-    }
-    const QString qtFamily = registeredFamily(path, error);
-    lock.unlock();
-    if (qtFamily.isEmpty())
-        return nullptr;
-    font->qfont = QFont(qtFamily);
-    font->qfont.setStyleName(font->metrics.styleName());
-    font->qfont.setWeight(font->metrics.weight());
-    font->qfont.setStyle(font->metrics.style());
-    // Text is placed from our own measures: no kerning, no hinting, no
-    // substitution from other fonts.
-    font->qfont.setKerning(false);
-    font->qfont.setHintingPreference(QFont::PreferNoHinting);
-    font->qfont.setStyleStrategy(QFont::NoFontMerging);
-    font->bold = font->metrics.weight() >= QFont::DemiBold;
-    font->picture = font->metrics.fontTable("glyf").isEmpty() && font->metrics.fontTable("CFF ").isEmpty() &&
-                    !(font->metrics.fontTable("CBDT").isEmpty() && font->metrics.fontTable("sbix").isEmpty());
-    fonts.insert(path, font);
-    return font;
-}
-
 bool PdfCanvas::addFont(const QString &family, const QString &style, const QString &fileName, QString *error)
 {
     QString path;
@@ -146,7 +59,7 @@ bool PdfCanvas::addFont(const QString &family, const QString &style, const QStri
             *error = QStringLiteral("Police introuvable sur cet ordinateur : %1").arg(fileName);
         return false;
     }
-    std::shared_ptr<Font> font = threadFont(path, error);
+    std::shared_ptr<Font> font = fonts::threadFace(path, error);
     if (!font)
         return false;
     m_fonts.insert(family.toLower() + style.toUpper(), font);
@@ -178,34 +91,6 @@ qreal PdfCanvas::fontSize() const
     return m_sizePt * 25.4 / 72.0;
 }
 
-const PdfCanvas::Font &PdfCanvas::glyphFont(const Font &font, uint ucs4)
-{
-    if (pdf::isInvisibleFormat(ucs4) || font.metrics.supportsCharacter(ucs4))
-        return font;
-    auto &cache = const_cast<Font &>(font).fallback;
-    auto it = cache.constFind(ucs4);
-    if (it == cache.constEnd()) {
-        // Glyph by glyph, the first installed font that has it: the
-        // picture of an emoji, a symbol, a font of the character's script.
-        thread_local QSet<QString> unreadable; // never read again by this thread
-        std::shared_ptr<Font> chosen;
-        for (const QString &name : pdf::fallbackFontFiles(ucs4, font.bold)) {
-            const QString path = platform::findFallbackFontFile(name);
-            if (path.isEmpty() || path == font.path || unreadable.contains(path))
-                continue;
-            std::shared_ptr<Font> candidate = threadFont(path, nullptr);
-            if (!candidate)
-                unreadable.insert(path);
-            if (candidate && candidate->metrics.supportsCharacter(ucs4)) {
-                chosen = std::move(candidate);
-                break;
-            }
-        }
-        it = cache.insert(ucs4, chosen);
-    }
-    return *it ? **it : font; // no font has it: the font's own empty box
-}
-
 qreal PdfCanvas::emWidth(const Font &font, uint ucs4)
 {
     auto &cache = const_cast<Font &>(font).widthPerEm;
@@ -213,8 +98,8 @@ qreal PdfCanvas::emWidth(const Font &font, uint ucs4)
     if (it != cache.constEnd())
         return *it;
     qreal advance = 0;
-    if (!pdf::isInvisibleFormat(ucs4) && !pdf::extendsEmoji(ucs4)) {
-        const Font &glyphs = glyphFont(font, ucs4);
+    if (!fonts::isInvisibleFormat(ucs4) && !fonts::extendsEmoji(ucs4)) {
+        const Font &glyphs = fonts::glyphFace(font, ucs4);
         const QVector<quint32> indexes = glyphs.metrics.glyphIndexesForString(QString::fromUcs4(&ucs4, 1));
         for (const QPointF &a : glyphs.metrics.advancesForGlyphIndexes(indexes))
             advance += a.x();
@@ -227,100 +112,9 @@ qreal PdfCanvas::emAdvance(const Font &font, const QString &text, int i)
 {
     const uint c = codePointAt(text, i);
     // An emoji joined to the one before is drawn as one picture with it.
-    if (i > 0 && text.at(i - 1).unicode() == 0x200D && glyphFont(font, c).picture)
+    if (i > 0 && text.at(i - 1).unicode() == 0x200D && fonts::glyphFace(font, c).picture)
         return 0;
     return emWidth(font, c);
-}
-
-QVector<PdfCanvas::Run> PdfCanvas::runs(const Font &font, const QString &text)
-{
-    const auto neutral = [](uint c) {
-        const QChar::Script script = QChar::script(c);
-        return script == QChar::Script_Common || script == QChar::Script_Inherited;
-    };
-    QVector<Run> out;
-    for (int i = 0; i < text.size(); i += codePointLength(text, i)) {
-        const uint c = codePointAt(text, i);
-        const Font *glyphs = &glyphFont(font, c);
-        if (!out.isEmpty()) {
-            Run &last = out.last();
-            // Joiners, selectors, skin tones and marks stay with the glyph
-            // they belong to, when its font can take them.
-            const bool attached =
-                pdf::isInvisibleFormat(c) || pdf::extendsEmoji(c) ||
-                (QChar::category(c) <= QChar::Mark_Enclosing && last.font->metrics.supportsCharacter(c));
-            if (attached || last.font == glyphs) {
-                last.length = i + codePointLength(text, i) - last.from;
-                continue;
-            }
-            // Blanks, digits and signs between two stretches of one script
-            // font stay in its run, so that a right-to-left name is ordered
-            // and spaced as a whole.
-            if (last.font != &font && !last.font->picture && neutral(c)) {
-                int j = i;
-                while (j < text.size() && neutral(codePointAt(text, j)) &&
-                       last.font->metrics.supportsCharacter(codePointAt(text, j)))
-                    j += codePointLength(text, j);
-                if (j > i && j < text.size() && &glyphFont(font, codePointAt(text, j)) == last.font) {
-                    last.length = j - last.from;
-                    i = j - codePointLength(text, j - 1);
-                    continue;
-                }
-            }
-        }
-        out.append({glyphs, i, codePointLength(text, i)});
-    }
-    return out;
-}
-
-qreal PdfCanvas::shapedEmWidth(const Font &font, const QString &text)
-{
-    QFont f = font.qfont;
-    f.setPixelSize(int(kMetricsPx));
-    return QFontMetricsF(f).horizontalAdvance(text) / kMetricsPx;
-}
-
-QVector<int> PdfCanvas::visualOrder(const QString &text, const QVector<Run> &runs)
-{
-    // Each run's direction is that of its first strong character; blanks
-    // and numbers between two right-to-left runs go with them. As a
-    // left-to-right line lays them out, each stretch of right-to-left runs
-    // is then reversed (inside a run, the text engine orders the glyphs).
-    enum Direction { Left, Right, Neutral };
-    QVector<Direction> dirs;
-    for (const Run &run : runs) {
-        Direction d = Neutral;
-        for (int i = run.from; i < run.from + run.length && d == Neutral; i += codePointLength(text, i)) {
-            const QChar::Direction bidi = QChar::direction(codePointAt(text, i));
-            if (bidi == QChar::DirL)
-                d = Left;
-            else if (bidi == QChar::DirR || bidi == QChar::DirAL)
-                d = Right;
-        }
-        dirs << d;
-    }
-    for (int i = 0; i < dirs.size(); ++i) {
-        if (dirs[i] != Neutral)
-            continue;
-        int before = i - 1, after = i + 1;
-        while (before >= 0 && dirs[before] == Neutral)
-            --before;
-        while (after < dirs.size() && dirs[after] == Neutral)
-            ++after;
-        if (before >= 0 && after < dirs.size() && dirs[before] == Right && dirs[after] == Right)
-            dirs[i] = Right;
-    }
-    QVector<int> order;
-    for (int i = 0; i < runs.size(); ++i)
-        order << i;
-    for (int i = 0; i < order.size();) {
-        int end = i;
-        while (end < order.size() && dirs[end] == Right)
-            ++end;
-        std::reverse(order.begin() + i, order.begin() + end);
-        i = end > i ? end : i + 1;
-    }
-    return order;
 }
 
 qreal PdfCanvas::textWidth(const QString &text) const
@@ -375,15 +169,10 @@ void PdfCanvas::addPage()
     if (m_closed)
         return;
     const QString family = m_family, style = m_style;
-    const qreal size = m_sizePt, width = m_lineWidth;
-    const QColor draw = m_drawColor, fillC = m_fillColor, text = m_textColor;
+    const qreal size = m_sizePt;
     auto restore = [&] {
         if (!family.isEmpty())
             setFont(family, style, size);
-        m_lineWidth = width;
-        m_drawColor = draw;
-        m_fillColor = fillC;
-        m_textColor = text;
     };
     if (!m_pages.isEmpty()) {
         m_inFooter = true;
@@ -663,7 +452,66 @@ void PdfCanvas::drawPicture(QPainter &p, const Font &font, const QString &text, 
         image);
 }
 
-bool PdfCanvas::output(const QString &path, QString *error)
+// The text layer the writer makes names each glyph by one character: the
+// lowest code point that the font maps to it. A glyph that stands for
+// several characters (a radical and its ideograph, a compatibility
+// ideograph) is then misnamed wherever it stands for another, and glyphs
+// of characters past U+FFFF get no name at all. Such glyphs lose the
+// writer's name and each use of them is named by what was written.
+struct PdfCanvas::TextLayer {
+    bool astral = false;
+    QSet<uint> misnamed; // names the writer gives a glyph that stands for another character too
+    QVector<pdf::HiddenText> hidden;
+
+    bool needed() const { return astral || !misnamed.isEmpty(); }
+};
+
+namespace
+{
+
+// Of a font, each character whose glyph also stands for a lower code point,
+// with that code point: the writer's name for it. Blanks are left out (the
+// writer names the blank after the tab, which shows the same).
+const QHash<uint, uint> &writerNames(const fonts::Face &face)
+{
+    thread_local QHash<const fonts::Face *, QHash<uint, uint>> scanned; // faces live as long as the thread
+    auto it = scanned.constFind(&face);
+    if (it != scanned.constEnd())
+        return *it;
+    QVector<QChar> chars;
+    chars.reserve(0x10000 - 0x800);
+    for (uint u = 0; u < 0x10000; ++u)
+        if (u < 0xD800 || u > 0xDFFF)
+            chars.append(QChar(ushort(u)));
+    QVector<quint32> glyphs(chars.size());
+    int count = glyphs.size();
+    face.metrics.glyphIndexesForChars(chars.constData(), chars.size(), glyphs.data(), &count);
+    QHash<quint32, uint> lowest;
+    QHash<uint, uint> names;
+    for (int i = 0; i < count && i < chars.size(); ++i) {
+        if (glyphs[i] == 0 || chars[i].isSpace())
+            continue;
+        const uint u = chars[i].unicode();
+        const auto first = lowest.constFind(glyphs[i]);
+        if (first == lowest.constEnd())
+            lowest.insert(glyphs[i], u);
+        else if (!QChar(ushort(*first)).isSpace())
+            names.insert(u, *first);
+    }
+    return *scanned.insert(&face, names);
+}
+
+// The writer's name for the glyph drawn for a character of the BMP.
+uint writerName(const fonts::Face &face, uint ucs4)
+{
+    if (ucs4 < 0x80)
+        return ucs4;
+    return writerNames(fonts::glyphFace(face, ucs4)).value(ucs4, ucs4);
+}
+
+} // namespace
+
+bool PdfCanvas::close(QString *error)
 {
     if (!m_closed) {
         if (m_pages.isEmpty())
@@ -678,7 +526,147 @@ bool PdfCanvas::output(const QString &path, QString *error)
             *error = m_error;
         return false;
     }
+    return true;
+}
 
+PdfCanvas::TextLayer PdfCanvas::plannedTextLayer() const
+{
+    TextLayer layer;
+    for (const QVector<Op> &page : m_pages) {
+        for (const Op &op : page) {
+            if (op.kind != Op::Text)
+                continue;
+            for (int i = 0; i < op.text.size(); ++i) {
+                const QChar c = op.text.at(i);
+                if (c.isHighSurrogate()) {
+                    layer.astral = true;
+                } else if (c.unicode() >= 0x80 && !c.isSurrogate()) {
+                    const uint name = writerName(*op.font, c.unicode());
+                    if (name != c.unicode())
+                        layer.misnamed.insert(name);
+                }
+            }
+        }
+    }
+    return layer;
+}
+
+void PdfCanvas::keepText(TextLayer &layer, int page, const Font &font, const QString &text, int from, int length,
+                         QPointF at, qreal sizeMm, qreal wordSpacing)
+{
+    qreal dx = 0;
+    for (int c = from; c < from + length; c += codePointLength(text, c)) {
+        const qreal advance = emAdvance(font, text, c) * sizeMm;
+        const bool astral = codePointLength(text, c) == 2;
+        if (astral || (!layer.misnamed.isEmpty() && layer.misnamed.contains(writerName(font, text.at(c).unicode()))))
+            layer.hidden.append({page, text.mid(c, codePointLength(text, c)), QPointF(at.x() + dx, at.y()), advance,
+                                 sizeMm});
+        dx += advance;
+        if (text.at(c) == QLatin1Char(' '))
+            dx += wordSpacing;
+    }
+}
+
+void PdfCanvas::paintText(QPainter &p, const Op &op, int page, TextLayer &layer) const
+{
+    const qreal k = kDotsPerMm;
+    QString text = op.text;
+    if (!m_alias.isEmpty())
+        text.replace(m_alias, QString::number(m_pages.size()));
+    const qreal size = op.sizePt * 25.4 / 72.0; // mm
+    const QVector<Run> parts = fonts::runs(*op.font, text);
+    if (parts.size() == 1 && parts[0].face == op.font.get()) {
+        // The usual case: the font has every glyph.
+        QFont f = op.font->qfont;
+        f.setPointSizeF(op.sizePt);
+        f.setWordSpacing(op.wordSpacing * k);
+        p.setFont(f);
+        p.setPen(op.pen);
+        p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
+        if (layer.needed())
+            keepText(layer, page, *op.font, text, 0, text.size(), op.at, size, op.wordSpacing);
+        return;
+    }
+    qreal x = op.at.x();
+    for (const int r : fonts::visualOrder(text, parts)) {
+        const Run &run = parts[r];
+        const QString part = text.mid(run.from, run.length);
+        // The font's own run is placed by the measures the layout used;
+        // another font's run by its shaped width, which joined letters and
+        // emoji sequences make narrower.
+        qreal width = 0;
+        if (run.face == op.font.get()) {
+            for (int i = run.from; i < run.from + run.length; i += codePointLength(text, i))
+                width += emAdvance(*op.font, text, i) * size;
+        } else {
+            width = fonts::shapedEmWidth(*run.face, part) * size;
+        }
+        width += op.wordSpacing * part.count(QLatin1Char(' '));
+        if (run.face->picture) {
+            layer.hidden.append({page, part, QPointF(x, op.at.y()), width, size});
+            drawPicture(p, *run.face, part, QPointF(x, op.at.y()), size, k);
+        } else {
+            keepText(layer, page, *op.font, text, run.from, run.length, QPointF(x, op.at.y()), size,
+                     op.wordSpacing);
+            // A joiner or skin tone the font lacks would show as a box.
+            QString drawn;
+            for (int i = 0; i < part.size(); i += codePointLength(part, i)) {
+                const uint c = codePointAt(part, i);
+                if ((fonts::isInvisibleFormat(c) || fonts::extendsEmoji(c)) &&
+                    !run.face->metrics.supportsCharacter(c))
+                    continue;
+                drawn += part.mid(i, codePointLength(part, i));
+            }
+            QFont f = run.face->qfont;
+            f.setPointSizeF(op.sizePt);
+            f.setWordSpacing(op.wordSpacing * k);
+            p.setFont(f);
+            p.setPen(op.pen);
+            p.drawText(QPointF(x * k, op.at.y() * k), drawn);
+        }
+        x += width;
+    }
+}
+
+void PdfCanvas::paintShape(QPainter &p, const Op &op)
+{
+    const qreal k = kDotsPerMm;
+    switch (op.kind) {
+    case Op::Rect:
+    case Op::Line:
+        if (op.pen.isValid())
+            p.setPen(QPen(op.pen, op.lineWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        else
+            p.setPen(Qt::NoPen);
+        if (op.kind == Op::Line) {
+            p.drawLine(QLineF(op.box.topLeft() * k, op.box.bottomRight() * k));
+        } else {
+            p.setBrush(op.brush.isValid() ? QBrush(op.brush) : QBrush(Qt::NoBrush));
+            p.drawRect(QRectF(op.box.topLeft() * k, op.box.size() * k));
+        }
+        break;
+    case Op::Image:
+        p.drawImage(QRectF(op.box.topLeft() * k, op.box.size() * k), op.image);
+        break;
+    case Op::Text:
+        break;
+    }
+}
+
+void PdfCanvas::paintPage(QPainter &p, int page, TextLayer &layer) const
+{
+    for (const Op &op : m_pages[page]) {
+        if (op.kind == Op::Text)
+            paintText(p, op, page, layer);
+        else
+            paintShape(p, op);
+    }
+}
+
+bool PdfCanvas::output(const QString &path, QString *error)
+{
+    if (!close(error))
+        return false;
     auto setUp = [this](QPdfWriter &writer) {
         writer.setPageSize(QPageSize(m_format));
         writer.setPageOrientation(m_orientation == Orientation::Landscape ? QPageLayout::Landscape
@@ -686,116 +674,17 @@ bool PdfCanvas::output(const QString &path, QString *error)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(int(kDpi));
     };
-    // Characters past U+FFFF get no Unicode value from the writer: they go
-    // into the text layer in a second pass.
-    QVector<pdf::HiddenText> hidden;
-    bool astral = false;
-    for (const QVector<Op> &page : m_pages)
-        for (const Op &op : page)
-            if (op.kind == Op::Text)
-                for (const QChar c : op.text)
-                    astral = astral || c.isHighSurrogate();
-
-    auto paint = [this, &hidden](QPainter &p, QPdfWriter &writer) {
-        const QString pageCount = QString::number(m_pages.size());
-        const qreal k = kDotsPerMm;
-        auto scaled = [k](const QRectF &r) {
-            return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
-        };
+    TextLayer layer = plannedTextLayer();
+    auto paint = [this, &layer](QPainter &p, QPdfWriter &writer) {
         for (int i = 0; i < m_pages.size(); ++i) {
             if (i > 0)
                 writer.newPage();
-            for (const Op &op : m_pages[i]) {
-                switch (op.kind) {
-                case Op::Text: {
-                    QString text = op.text;
-                    if (!m_alias.isEmpty())
-                        text.replace(m_alias, pageCount);
-                    const QVector<Run> parts = runs(*op.font, text);
-                    if (parts.size() == 1 && parts[0].font == op.font.get()) {
-                        // The usual case: the font has every glyph.
-                        QFont f = op.font->qfont;
-                        f.setPointSizeF(op.sizePt);
-                        f.setWordSpacing(op.wordSpacing * k);
-                        p.setFont(f);
-                        p.setPen(op.pen);
-                        p.drawText(QPointF(op.at.x() * k, op.at.y() * k), text);
-                        break;
-                    }
-                    const qreal size = op.sizePt * 25.4 / 72.0; // mm
-                    qreal x = op.at.x();
-                    for (const int r : visualOrder(text, parts)) {
-                        const Run &run = parts[r];
-                        const QString part = text.mid(run.from, run.length);
-                        // The font's own run is placed by the measures the layout
-                        // used; another font's run by its shaped width, which
-                        // joined letters and emoji sequences make narrower.
-                        qreal width = 0;
-                        if (run.font == op.font.get()) {
-                            for (int i = run.from; i < run.from + run.length; i += codePointLength(text, i))
-                                width += emAdvance(*op.font, text, i) * size;
-                        } else {
-                            width = shapedEmWidth(*run.font, part) * size;
-                        }
-                        width += op.wordSpacing * part.count(QLatin1Char(' '));
-                        if (run.font->picture) {
-                            hidden.append({i, part, QPointF(x, op.at.y()), width, size});
-                        } else {
-                            qreal dx = 0;
-                            for (int c = run.from; c < run.from + run.length; c += codePointLength(text, c)) {
-                                const qreal advance = emAdvance(*op.font, text, c) * size;
-                                if (codePointLength(text, c) == 2)
-                                    hidden.append(
-                                        {i, text.mid(c, 2), QPointF(x + dx, op.at.y()), advance, size});
-                                dx += advance;
-                            }
-                        }
-                        if (run.font->picture) {
-                            drawPicture(p, *run.font, part, QPointF(x, op.at.y()), size, k);
-                        } else {
-                            // A joiner or skin tone the font lacks would show as a box.
-                            QString drawn;
-                            for (int i = 0; i < part.size(); i += codePointLength(part, i)) {
-                                const uint c = codePointAt(part, i);
-                                if ((pdf::isInvisibleFormat(c) || pdf::extendsEmoji(c)) &&
-                                    !run.font->metrics.supportsCharacter(c))
-                                    continue;
-                                drawn += part.mid(i, codePointLength(part, i));
-                            }
-                            QFont f = run.font->qfont;
-                            f.setPointSizeF(op.sizePt);
-                            f.setWordSpacing(op.wordSpacing * k);
-                            p.setFont(f);
-                            p.setPen(op.pen);
-                            p.drawText(QPointF(x * k, op.at.y() * k), drawn);
-                        }
-                        x += width;
-                    }
-                    break;
-                }
-                case Op::Rect:
-                case Op::Line: {
-                    if (op.pen.isValid())
-                        p.setPen(QPen(op.pen, op.lineWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-                    else
-                        p.setPen(Qt::NoPen);
-                    if (op.kind == Op::Line) {
-                        p.drawLine(QLineF(op.box.topLeft() * k, op.box.bottomRight() * k));
-                    } else {
-                        p.setBrush(op.brush.isValid() ? QBrush(op.brush) : QBrush(Qt::NoBrush));
-                        p.drawRect(scaled(op.box));
-                    }
-                    break;
-                }
-                case Op::Image:
-                    p.drawImage(scaled(op.box), op.image);
-                    break;
-                }
-            }
+            paintPage(p, i, layer);
         }
     };
-    if (!astral)
+    if (!layer.needed())
         return writePdfFile(path, setUp, paint, error);
+    // The writer's file first, its text layer mended in a second pass.
     QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("zyv-pdf-XXXXXX")));
     const QString drawn = staging.filePath(QStringLiteral("drawn.pdf"));
     if (!staging.isValid()) {
@@ -804,5 +693,6 @@ bool PdfCanvas::output(const QString &path, QString *error)
                 QStringLiteral("Impossible de créer un dossier temporaire : %1").arg(staging.errorString());
         return false;
     }
-    return writePdfFile(drawn, setUp, paint, error) && pdf::addHiddenText(drawn, path, hidden, error);
+    return writePdfFile(drawn, setUp, paint, error) &&
+           pdf::addHiddenText(drawn, path, layer.hidden, layer.misnamed, error);
 }

@@ -23,6 +23,11 @@
 #include <memory>
 
 class QPainter;
+namespace fonts
+{
+struct Face;
+struct Run;
+} // namespace fonts
 
 class PdfCanvas
 {
@@ -64,11 +69,6 @@ public:
     void setXY(qreal x, qreal y);
     void ln(qreal h = -1); // to the left margin, down by h (or the last cell's height)
 
-    void setDrawColor(const QColor &c) { m_drawColor = c; }
-    void setFillColor(const QColor &c) { m_fillColor = c; }
-    void setTextColor(const QColor &c) { m_textColor = c; }
-    void setLineWidth(qreal mm) { m_lineWidth = mm; }
-
     // Pages. The alias is replaced by the page count in every text at output.
     void addPage();
     int pageNo() const { return m_pages.size(); }
@@ -105,8 +105,8 @@ protected:
     virtual void footer() {}
 
 private:
-    struct Font;
-    static std::shared_ptr<Font> threadFont(const QString &path, QString *error);
+    using Font = fonts::Face;
+    using Run = fonts::Run;
     // One recorded drawing operation, in mm.
     struct Op {
         enum Kind { Text, Rect, Line, Image } kind = Text;
@@ -123,24 +123,25 @@ private:
         qreal wordSpacing = 0;
     };
 
-    // A stretch of text drawn with one font.
-    struct Run {
-        const Font *font;
-        int from, length;
-    };
-
     Font *currentFont() const;
-    // The font whose glyph stands for the character: the font itself, or the
-    // first installed font that has it (caches kept on `font`, per thread).
-    static const Font &glyphFont(const Font &font, uint ucs4);
     static qreal emWidth(const Font &font, uint ucs4); // advance per em
     // The same for the character at i, in its text.
     static qreal emAdvance(const Font &font, const QString &text, int i);
-    static QVector<Run> runs(const Font &font, const QString &text);
-    static qreal shapedEmWidth(const Font &font, const QString &text); // per em, as the text engine shapes it
-    static QVector<int> visualOrder(const QString &text, const QVector<Run> &runs);
     static void drawPicture(QPainter &p, const Font &font, const QString &text, const QPointF &baseline,
                             qreal sizeMm, qreal dotsPerMm);
+
+    // Output: closing the document, then painting its pages while the text
+    // that the writer's text layer would miss or misname is gathered.
+    struct TextLayer;
+    bool close(QString *error);
+    TextLayer plannedTextLayer() const;
+    void paintPage(QPainter &p, int page, TextLayer &layer) const;
+    void paintText(QPainter &p, const Op &op, int page, TextLayer &layer) const;
+    static void paintShape(QPainter &p, const Op &op);
+    // Characters from..from+length of the text, laid from `at` with the
+    // font's measures, that go into the text layer.
+    static void keepText(TextLayer &layer, int page, const Font &font, const QString &text, int from,
+                         int length, QPointF at, qreal sizeMm, qreal wordSpacing);
     QVector<Line> layout(qreal w, const QString &text, QChar align) const;
     void breakPageIfNeeded(qreal h);
     void drawCell(qreal w, qreal h, const QString &text, const QString &border, int ln, QChar align,
@@ -160,8 +161,8 @@ private:
     QHash<QString, std::shared_ptr<Font>> m_fonts; // key: lower-case family + style letters
     QString m_family, m_style, m_fontKey;
     qreal m_sizePt = 12;
-    QColor m_drawColor = Qt::black, m_fillColor = Qt::black, m_textColor = Qt::black;
-    qreal m_lineWidth = 0.2;
+    const QColor m_drawColor = Qt::black, m_fillColor = Qt::black, m_textColor = Qt::black;
+    const qreal m_lineWidth = 0.2;
     QString m_alias = QStringLiteral("{nb}");
 
     QVector<QVector<Op>> m_pages;

@@ -8,10 +8,13 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -51,22 +54,155 @@ std::string utf16Hex(const QString &text)
     return out + ">";
 }
 
-// A font of empty glyphs whose codes stand for the given texts: each glyph
-// is as wide as its text is drawn (in thousandths of the size it is set at).
-QPDFObjectHandle hiddenFont(QPDF &pdf, const QVector<const HiddenText *> &texts)
+// A font's names for its codes: pairs of hexadecimal strings, the code
+// and the UTF-16 units of its text, as a ToUnicode map writes them.
+using Names = std::vector<std::pair<std::string, std::string>>;
+
+std::string toUnicodeMap(const std::string &codeSpace, const Names &names)
 {
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                       "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
-    for (int from = 0; from < texts.size(); from += 100) {
-        const int n = std::min<int>(100, texts.size() - from);
+                       "1 begincodespacerange\n" +
+                       codeSpace + "\nendcodespacerange\n";
+    for (std::size_t from = 0; from < names.size(); from += 100) {
+        const std::size_t n = std::min<std::size_t>(100, names.size() - from);
         cmap += std::to_string(n) + " beginbfchar\n";
-        for (int i = from; i < from + n; ++i)
-            cmap += hexByte(i + 1) + " " + utf16Hex(texts[i]->text) + "\n";
+        for (std::size_t i = from; i < from + n; ++i)
+            cmap += "<" + names[i].first + "> <" + names[i].second + ">\n";
         cmap += "endbfchar\n";
     }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// Reads a ToUnicode map: its code space (the two bounds, as written) and its
+// names. False when it holds something else than hexadecimal codes.
+bool readToUnicodeMap(const std::string &cmap, std::string *codeSpace, Names *names)
+{
+    std::vector<std::string> tokens; // "<hex>" as "hex", "[", "]", words
+    for (std::size_t i = 0; i < cmap.size();) {
+        const char c = cmap[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '<') {
+            const std::size_t end = cmap.find('>', i);
+            if (end == std::string::npos)
+                return false;
+            std::string hex;
+            for (std::size_t k = i + 1; k < end; ++k)
+                if (!std::isspace(static_cast<unsigned char>(cmap[k])))
+                    hex += char(std::toupper(static_cast<unsigned char>(cmap[k])));
+            tokens.push_back("<" + hex);
+            i = end + 1;
+        } else if (c == '[' || c == ']') {
+            tokens.emplace_back(1, c);
+            ++i;
+        } else {
+            std::size_t end = i;
+            while (end < cmap.size() && !std::isspace(static_cast<unsigned char>(cmap[end])) &&
+                   std::string("<>[]").find(cmap[end]) == std::string::npos)
+                ++end;
+            tokens.push_back(cmap.substr(i, std::max<std::size_t>(end, i + 1) - i));
+            i = std::max<std::size_t>(end, i + 1);
+        }
+    }
+    auto hex = [&](std::size_t k) { return k < tokens.size() && tokens[k].size() > 0 && tokens[k][0] == '<'; };
+    auto value = [&](std::size_t k) {
+        return tokens[k].size() > 9 ? ~0ul : std::stoul("0" + tokens[k].substr(1), nullptr, 16);
+    };
+    auto width = [](unsigned long v, std::size_t digits) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%0*lX", int(digits), v);
+        return std::string(buf);
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k] == "begincodespacerange") {
+            if (!hex(k + 1) || !hex(k + 2))
+                return false;
+            *codeSpace = "<" + tokens[k + 1].substr(1) + "> <" + tokens[k + 2].substr(1) + ">";
+            k += 2;
+        } else if (tokens[k] == "beginbfchar") {
+            for (++k; k < tokens.size() && tokens[k] != "endbfchar"; k += 2) {
+                if (!hex(k) || !hex(k + 1))
+                    return false;
+                names->emplace_back(tokens[k].substr(1), tokens[k + 1].substr(1));
+            }
+        } else if (tokens[k] == "beginbfrange") {
+            for (++k; k < tokens.size() && tokens[k] != "endbfrange";) {
+                if (!hex(k) || !hex(k + 1))
+                    return false;
+                const std::size_t digits = tokens[k].size() - 1;
+                const unsigned long lo = value(k), hi = value(k + 1);
+                if (hi < lo || hi - lo > 0xFFFF)
+                    return false;
+                k += 2;
+                if (k < tokens.size() && tokens[k] == "[") {
+                    unsigned long code = lo;
+                    for (++k; k < tokens.size() && tokens[k] != "]"; ++k, ++code) {
+                        if (!hex(k))
+                            return false;
+                        names->emplace_back(width(code, digits), tokens[k].substr(1));
+                    }
+                    ++k;
+                } else if (hex(k)) {
+                    // The last UTF-16 unit counts up with the code.
+                    const std::string first = tokens[k].substr(1);
+                    if (first.size() < 4)
+                        return false;
+                    const std::string head = first.substr(0, first.size() - 4);
+                    const unsigned long unit = std::stoul(first.substr(first.size() - 4), nullptr, 16);
+                    for (unsigned long code = lo; code <= hi; ++code)
+                        names->emplace_back(width(code, digits), head + width(unit + code - lo, 4));
+                    ++k;
+                } else {
+                    return false;
+                }
+            }
+        }
+    }
+    return !codeSpace->empty();
+}
+
+// Drops the names that are one of `unnamed` from every font's ToUnicode map.
+void dropNames(QPDF &pdf, const QSet<uint> &unnamed)
+{
+    if (unnamed.isEmpty())
+        return;
+    for (QPDFObjectHandle &object : pdf.getAllObjects()) {
+        if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
+            continue;
+        QPDFObjectHandle map = object.getKey("/ToUnicode");
+        if (!map.isStream())
+            continue;
+        const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+        const std::string text(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        std::string codeSpace;
+        Names names;
+        if (!readToUnicodeMap(text, &codeSpace, &names))
+            continue;
+        const std::size_t before = names.size();
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&](const std::pair<std::string, std::string> &name) {
+                                       return name.second.size() == 4 &&
+                                              unnamed.contains(uint(std::stoul(name.second, nullptr, 16)));
+                                   }),
+                    names.end());
+        if (names.size() != before)
+            map.replaceStreamData(toUnicodeMap(codeSpace, names), QPDFObjectHandle::newNull(),
+                                  QPDFObjectHandle::newNull());
+    }
+}
+
+// A font of empty glyphs whose codes stand for the given texts: each glyph
+// is as wide as its text is drawn (in thousandths of the size it is set at).
+QPDFObjectHandle hiddenFont(QPDF &pdf, const QVector<const HiddenText *> &texts)
+{
+    Names names;
+    for (int i = 0; i < texts.size(); ++i) {
+        const std::string code = hexByte(i + 1), text = utf16Hex(texts[i]->text);
+        names.emplace_back(code.substr(1, code.size() - 2), text.substr(1, text.size() - 2));
+    }
+    const std::string cmap = toUnicodeMap("<00> <FF>", names);
 
     std::string widths, differences;
     for (const HiddenText *t : texts) {
@@ -88,7 +224,8 @@ QPDFObjectHandle hiddenFont(QPDF &pdf, const QVector<const HiddenText *> &texts)
 
 } // namespace
 
-bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenText> &texts, QString *error)
+bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenText> &texts,
+                   const QSet<uint> &unnamed, QString *error)
 {
     auto fail = [error](const QString &message) {
         if (error)
@@ -108,6 +245,7 @@ bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenT
         const QByteArray name = QFile::encodeName(from);
 #endif
         pdf.processFile(name.constData());
+        dropNames(pdf, unnamed);
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         for (auto it = byPage.constBegin(); it != byPage.constEnd(); ++it) {
             if (it.key() < 0 || std::size_t(it.key()) >= pages.size())

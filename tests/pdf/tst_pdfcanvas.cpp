@@ -53,7 +53,7 @@ class tst_pdfcanvas : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_fonts.isValid() && m_out.isValid());
+        QVERIFY(m_fonts.isValid() && m_out.isValid()); m_out.setAutoRemove(false); qWarning() << m_out.path();
         probe::installTestFonts(m_fonts);
     }
 
@@ -351,6 +351,44 @@ private Q_SLOTS:
         QVERIFY(probe::run("pdfimages", {"-list", file})
                     .contains(QRegularExpression("\\n\\s*2\\s+\\d+\\s+image\\s")));
         QVERIFY(probe::run("pdffonts", {file}).contains("DejaVuSans"));
+    }
+
+    // Names whose glyph also stands for another character (an ideograph and
+    // its radical, a compatibility ideograph), and names past U+FFFF, come
+    // back from the text layer as they were written, each on its own line,
+    // the lookalikes even on one page together.
+    void namesComeBackAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("ideographs") << QStringList{QStringLiteral("王小"), QStringLiteral("李明 (Paris)"),
+                                                   QStringLiteral("東京 山田太郎")};
+        QTest::newRow("compatibility ideographs")
+            << QStringList{QStringLiteral("\uF900\uF901 Chen"), QStringLiteral("\u8C48\u66F4")};
+        QTest::newRow("radicals and their ideographs together")
+            << QStringList{QStringLiteral("\u2F29\u2F08 radicaux"), QStringLiteral("小人 Zhang"),
+                           QStringLiteral("\u2F29小\u2F29")};
+        QTest::newRow("past U+FFFF") << QStringList{QStringLiteral("𠀋 吉田"), QStringLiteral("Léa 😀 小")};
+        QTest::newRow("Latin with lookalikes") << QStringList{QStringLiteral("Ωmega \u2126 µ \u03BC K\u212A")};
+    }
+    void namesComeBackAsWritten()
+    {
+        QFETCH(QStringList, names);
+        Report pdf;
+        QVERIFY(addArial(pdf));
+        pdf.addPage();
+        pdf.setFont("Arial", "", 12);
+        for (const QString &name : names)
+            pdf.cell(0, 10, name, "", 1);
+        const QString file = m_out.filePath(QStringLiteral("names-%1.pdf").arg(QTest::currentDataTag()));
+        QString error;
+        QVERIFY2(pdf.output(file, &error), qPrintable(error));
+        QCOMPARE(probe::pages(file), 1);
+        QStringList lines;
+        for (const QString &line : probe::text(file, 1).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty() && !line.contains(QLatin1String("EN-TÊTE")) &&
+                !line.contains(QLatin1String("Page 1/1")) && line.trimmed() != QLatin1String("\f"))
+                lines << line.simplified();
+        QCOMPARE(lines.join(QLatin1String(" | ")), names.join(QLatin1String(" | ")));
     }
 
     // Lists written at once on several threads, each thread also writing
