@@ -7,6 +7,28 @@
 namespace attestation
 {
 
+namespace
+{
+
+// A text with glyphs of other fonts: each candidate line measured as drawn.
+QStringList linesAsDrawn(const QStringList &words, const RasterFont &font, qreal max_width)
+{
+    QStringList lines;
+    QString line = words.first();
+    for (int i = 1; i < words.size(); ++i) {
+        const QString longer = line + QLatin1Char(' ') + words[i];
+        if (font.textLength(longer).value_or(0) > max_width) {
+            lines << line;
+            line = words[i];
+        } else {
+            line = longer;
+        }
+    }
+    return lines << line;
+}
+
+} // namespace
+
 QStringList compute_lines(const QString &text, const RasterFont &font, qreal max_width)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -18,8 +40,10 @@ QStringList compute_lines(const QString &text, const RasterFont &font, qreal max
     // up once: a candidate line is a run of them, and its width is two prefix
     // sums apart instead of a new measure of the whole line for every word
     // (which made long texts cost the text's length times a line's).
-    const QRawFont &raw = font.rawFont();
     const QString joined = words.join(QLatin1Char(' '));
+    if (!font.drawsAlone(joined))
+        return linesAsDrawn(words, font, max_width);
+    const QRawFont &raw = font.rawFont();
     const int n = words.size();
     // Where each word starts and ends, in characters of `joined` and in glyphs.
     std::vector<int> charFrom(static_cast<size_t>(n)), glyphFrom(charFrom), glyphTo(charFrom);

@@ -1,9 +1,11 @@
 #include "modules/imaging/RasterFont.h"
 
 #include "modules/platform/Folders.h"
+#include "modules/platform/FontFallback.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -54,6 +56,16 @@ QRawFont openedOnThisThread(const QString &path, int pixelSize)
     return raw;
 }
 
+// Right-to-left letters, even of the font's own, are ordered and shaped by
+// the text engine, as another font's glyphs are.
+bool rightToLeft(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return true;
+    return false;
+}
+
 } // namespace
 
 RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *error)
@@ -71,7 +83,8 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
     font.m_path = path;
     font.m_pixelSize = pixelSize;
     font.m_raw = openedOnThisThread(path, pixelSize);
-    if (!font.m_raw.isValid()) {
+    font.m_face = fonts::threadFace(path, nullptr);
+    if (!font.m_raw.isValid() || !font.m_face) {
         if (error)
             *error = QStringLiteral("Police illisible : %1").arg(path);
         return RasterFont();
@@ -84,13 +97,60 @@ RasterFont RasterFont::withSize(int pixelSize, QString *error) const
     return open(m_path, pixelSize, error);
 }
 
-std::optional<qreal> RasterFont::textLength(const QString &text) const
+qreal RasterFont::ownLength(const QString &text) const
 {
-    if (text.contains(QLatin1Char('\n')))
-        return std::nullopt;
     const QVector<quint32> glyphs = m_raw.glyphIndexesForString(text);
     qreal width = 0;
     for (const QPointF &advance : m_raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances))
         width += advance.x();
+    return width;
+}
+
+bool RasterFont::drawsAlone(const QString &text) const
+{
+    if (!m_face)
+        return true;
+    const QVector<fonts::Run> runs = fonts::runs(*m_face, text);
+    if (runs.size() > 1 || (runs.size() == 1 && runs[0].face != m_face.get()))
+        return false;
+    return !rightToLeft(text);
+}
+
+QVector<RasterFont::Piece> RasterFont::pieces(const QString &text, qreal *width) const
+{
+    QVector<Piece> out;
+    if (drawsAlone(text)) {
+        out.append({text, 0, std::nullopt});
+        if (width)
+            *width = ownLength(text);
+        return out;
+    }
+    const QVector<fonts::Run> runs = fonts::runs(*m_face, text);
+    qreal x = 0;
+    for (const int r : fonts::visualOrder(text, runs)) {
+        const fonts::Run &run = runs[r];
+        Piece piece{text.mid(run.from, run.length), x, std::nullopt};
+        if (run.face == m_face.get() && !rightToLeft(piece.text)) {
+            x += ownLength(piece.text);
+        } else {
+            piece.text = fonts::drawnText(*run.face, piece.text);
+            QFont f = run.face->qfont;
+            f.setPixelSize(m_pixelSize);
+            x += QFontMetricsF(f).horizontalAdvance(piece.text);
+            piece.shaped = f;
+        }
+        out.append(piece);
+    }
+    if (width)
+        *width = x;
+    return out;
+}
+
+std::optional<qreal> RasterFont::textLength(const QString &text) const
+{
+    if (text.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    qreal width = 0;
+    pieces(text, &width);
     return width;
 }

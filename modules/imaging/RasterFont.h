@@ -4,10 +4,21 @@
 // A font belongs to the thread that opened it: open one per drawing thread
 // (the file itself is read once per process; a file at a size is opened
 // once per thread, and opened again it is the same font, glyphs drawn).
+// A character the font lacks is drawn with the first installed font that has
+// it (a symbol, emoji or script font), by the rule the PDF lists follow, and
+// measured as drawn.
+#include <QFont>
 #include <QRawFont>
 #include <QString>
+#include <QVector>
 
+#include <memory>
 #include <optional>
+
+namespace fonts
+{
+struct Face;
+}
 
 class RasterFont
 {
@@ -27,9 +38,26 @@ public:
     qreal descent() const { return m_raw.descent(); }
     qreal capHeight() const { return m_raw.capHeight(); }
 
-    // Advance width of a one-line text in pixels; none for a text that holds
-    // a line break, which has no single width.
+    // Advance width of a one-line text in pixels, as drawn; none for a text
+    // that holds a line break, which has no single width.
     std::optional<qreal> textLength(const QString &text) const;
+
+    // A stretch of a one-line text and where it starts, in pixels from the
+    // text's left end. A stretch of this font's own left-to-right glyphs is
+    // drawn glyph by glyph (shaped null); any other is shaped and drawn with
+    // `shaped`, at this font's pixel size.
+    struct Piece {
+        QString text;
+        qreal x = 0;
+        std::optional<QFont> shaped;
+    };
+    // The text's pieces, left to right, and its width. The usual case, a text
+    // this font draws alone, is one piece of its own at 0.
+    QVector<Piece> pieces(const QString &text, qreal *width = nullptr) const;
+    // Whether this font has every glyph of the text, so that it is one piece.
+    bool drawsAlone(const QString &text) const;
+    // Advance width of a stretch of this font's own glyphs.
+    qreal ownLength(const QString &text) const;
 
     const QRawFont &rawFont() const { return m_raw; }
 
@@ -37,4 +65,5 @@ private:
     QString m_path;
     int m_pixelSize = 0;
     QRawFont m_raw;
+    std::shared_ptr<fonts::Face> m_face; // of this thread, for the glyphs the font lacks
 };

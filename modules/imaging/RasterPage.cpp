@@ -290,13 +290,23 @@ void RasterPage::text(qreal x, qreal y, const QString &text, const RasterFont &f
         call.text = text;
         call.font = font;
         call.color = color;
-        call.masked = font.pixelSize() > kMaskedTextPixels && color.alpha() == 255;
+        // Masks hold coverage only: a text with glyphs of other fonts (colour
+        // pictures among them) is drawn on each band.
+        call.masked = font.pixelSize() > kMaskedTextPixels && color.alpha() == 255 && font.drawsAlone(text);
         m_recording->add(std::move(call));
         return;
     }
     QPainter &p = painter();
     p.setPen(color);
-    p.drawGlyphRun(QPointF(x, y + font.ascent()), glyphRun(text, font));
+    const QPointF origin(x, y + font.ascent());
+    for (const RasterFont::Piece &piece : font.pieces(text)) {
+        if (!piece.shaped) {
+            p.drawGlyphRun(origin + QPointF(piece.x, 0), glyphRun(piece.text, font));
+        } else {
+            p.setFont(*piece.shaped);
+            p.drawText(origin + QPointF(piece.x, 0), piece.text);
+        }
+    }
 }
 
 void RasterPage::layMask(const QImage &coverage, QPoint at, const QColor &color)

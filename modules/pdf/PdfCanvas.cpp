@@ -2,8 +2,8 @@
 
 #include "modules/pdf/PdfFile.h"
 #include "modules/pdf/PdfTextLayer.h"
-#include "modules/platform/FontFallback.h"
 #include "modules/platform/Folders.h"
+#include "modules/platform/FontFallback.h"
 
 #include <QDir>
 #include <QFile>
@@ -551,16 +551,17 @@ PdfCanvas::TextLayer PdfCanvas::plannedTextLayer() const
     return layer;
 }
 
-void PdfCanvas::keepText(TextLayer &layer, int page, const Font &font, const QString &text, int from, int length,
-                         QPointF at, qreal sizeMm, qreal wordSpacing)
+void PdfCanvas::keepText(TextLayer &layer, int page, const Font &font, const QString &text, int from,
+                         int length, QPointF at, qreal sizeMm, qreal wordSpacing)
 {
     qreal dx = 0;
     for (int c = from; c < from + length; c += codePointLength(text, c)) {
         const qreal advance = emAdvance(font, text, c) * sizeMm;
         const bool astral = codePointLength(text, c) == 2;
-        if (astral || (!layer.misnamed.isEmpty() && layer.misnamed.contains(writerName(font, text.at(c).unicode()))))
-            layer.hidden.append({page, text.mid(c, codePointLength(text, c)), QPointF(at.x() + dx, at.y()), advance,
-                                 sizeMm});
+        if (astral ||
+            (!layer.misnamed.isEmpty() && layer.misnamed.contains(writerName(font, text.at(c).unicode()))))
+            layer.hidden.append(
+                {page, text.mid(c, codePointLength(text, c)), QPointF(at.x() + dx, at.y()), advance, sizeMm});
         dx += advance;
         if (text.at(c) == QLatin1Char(' '))
             dx += wordSpacing;
@@ -608,15 +609,7 @@ void PdfCanvas::paintText(QPainter &p, const Op &op, int page, TextLayer &layer)
         } else {
             keepText(layer, page, *op.font, text, run.from, run.length, QPointF(x, op.at.y()), size,
                      op.wordSpacing);
-            // A joiner or skin tone the font lacks would show as a box.
-            QString drawn;
-            for (int i = 0; i < part.size(); i += codePointLength(part, i)) {
-                const uint c = codePointAt(part, i);
-                if ((fonts::isInvisibleFormat(c) || fonts::extendsEmoji(c)) &&
-                    !run.face->metrics.supportsCharacter(c))
-                    continue;
-                drawn += part.mid(i, codePointLength(part, i));
-            }
+            const QString drawn = fonts::drawnText(*run.face, part);
             QFont f = run.face->qfont;
             f.setPointSizeF(op.sizePt);
             f.setWordSpacing(op.wordSpacing * k);

@@ -106,7 +106,9 @@ bool readToUnicodeMap(const std::string &cmap, std::string *codeSpace, Names *na
             i = std::max<std::size_t>(end, i + 1);
         }
     }
-    auto hex = [&](std::size_t k) { return k < tokens.size() && tokens[k].size() > 0 && tokens[k][0] == '<'; };
+    auto hex = [&](std::size_t k) {
+        return k < tokens.size() && tokens[k].size() > 0 && tokens[k][0] == '<';
+    };
     auto value = [&](std::size_t k) {
         return tokens[k].size() > 9 ? ~0ul : std::stoul("0" + tokens[k].substr(1), nullptr, 16);
     };

@@ -325,6 +325,18 @@ QVector<int> visualOrder(const QString &text, const QVector<Run> &runs)
     return order;
 }
 
+QString drawnText(const Face &face, const QString &run)
+{
+    QString drawn;
+    for (int i = 0; i < run.size(); i += codePointLength(run, i)) {
+        const uint c = codePointAt(run, i);
+        if ((isInvisibleFormat(c) || extendsEmoji(c)) && !face.metrics.supportsCharacter(c))
+            continue;
+        drawn += run.mid(i, codePointLength(run, i));
+    }
+    return drawn;
+}
+
 qreal shapedEmWidth(const Face &face, const QString &text)
 {
     QFont f = face.qfont;

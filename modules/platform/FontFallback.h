@@ -76,6 +76,9 @@ QVector<Run> runs(const Face &face, const QString &text);
 // The runs in the order a left-to-right line lays them out, right-to-left
 // stretches reversed (inside a run, the text engine orders the glyphs).
 QVector<int> visualOrder(const QString &text, const QVector<Run> &runs);
+// The characters of a run that its face draws: joiners and skin tones the
+// face lacks are left out (they would show as boxes).
+QString drawnText(const Face &face, const QString &run);
 // Advance per em of a text as the text engine shapes it with the face
 // (joined letters and emoji sequences are narrower than their characters).
 qreal shapedEmWidth(const Face &face, const QString &text);

@@ -85,6 +85,8 @@ private slots:
     void textRules();
     void frontHeaderAndPhoto();
     void frontEventBlockWithoutHeader();
+    void frontNamesInEveryScript_data();
+    void frontNamesInEveryScript();
     void freeFront();
     void backQrAndDefault();
     void backFree();
@@ -259,6 +261,46 @@ void TestBadgeDraw::frontEventBlockWithoutHeader()
     QVERIFY(count(img, QRect(x, y + 10, 660, 28), Qt::black) > 30);                // event name
     // A null phone draws as empty text: the line starts with the separator.
     QCOMPARE(count(img, QRect(x + 140, y + 90, 4, 20), Qt::black), 0);
+}
+
+// Two names of as many characters in one script: drawn with the glyphs of
+// their characters they differ; drawn as missing-glyph boxes they would not.
+void TestBadgeDraw::frontNamesInEveryScript_data()
+{
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("stars") << QStringLiteral("STAR★") << QStringLiteral("STAR☆");
+    QTest::newRow("emoji") << QStringLiteral("SMILE😀") << QStringLiteral("SMILE👍");
+    QTest::newRow("chinese") << QStringLiteral("王小明") << QStringLiteral("张大伟");
+    QTest::newRow("arabic") << QStringLiteral("محمد") << QStringLiteral("مريم");
+    QTest::newRow("devanagari") << QStringLiteral("राम") << QStringLiteral("काम");
+}
+
+void TestBadgeDraw::frontNamesInEveryScript()
+{
+    QFETCH(QString, one);
+    QFETCH(QString, other);
+    Front10P front;
+    QString error;
+    QVERIFY2(front.open(&error), qPrintable(error));
+    const DrawContext c = context(false);
+    auto drawn = [&](const QString &name) {
+        Json row = participant();
+        row["lastname"] = name.toStdString();
+        row["country"] = name.toStdString();
+        Face face;
+        face.row = &row;
+        face.picture = solid(kPhoto, 220, 230);
+        RasterPage page(whiteSheet(10));
+        const QPoint o = frontSlot(10, 0);
+        if (!front.draw(page, o, face, c, &error))
+            return QImage();
+        return page.image().copy(o.x() + 240, o.y() + 215, 420, 40);
+    };
+    const QImage a = drawn(one), b = drawn(other);
+    QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(error));
+    QVERIFY(a != b);
+    QVERIFY(count(a, a.rect(), Qt::white) < a.width() * a.height());
 }
 
 void TestBadgeDraw::freeFront()

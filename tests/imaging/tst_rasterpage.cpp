@@ -6,6 +6,8 @@
 #include "modules/imaging/RasterPage.h"
 #include "modules/imaging/TextRules.h"
 
+#include <QGlyphRun>
+#include <QPainter>
 #include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
@@ -36,6 +38,35 @@ QRect inkBox(const QImage &img)
             if (inked(img.pixel(x, y)))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Bounding box of the pixels that are not white.
+QRect drawnBox(const QImage &img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The part of a page that is not white, cut out.
+QImage drawnPart(const QImage &img)
+{
+    const QRect box = drawnBox(img);
+    return box.isEmpty() ? QImage() : img.copy(box);
+}
+
+bool coloured(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qMax(qMax(qRed(p), qGreen(p)), qBlue(p)) - qMin(qMin(qRed(p), qGreen(p)), qBlue(p)) > 80)
+                return true;
+        }
+    return false;
 }
 
 // A badge-like drawing touching every operation, for the thread test.
@@ -251,6 +282,98 @@ private Q_SLOTS:
         red.text(20, 20, "I", RasterFont::open("arialbd.ttf", 120), QColor(255, 0, 0));
         const QImage r = red.image();
         QCOMPARE(r.pixel(20 + 20, 20 + qRound(font.ascent() * 1.2) - 30), qRgb(255, 0, 0));
+    }
+
+    // Names in other scripts than the font's: each character is drawn with a
+    // glyph of its own, never the font's missing-glyph box, emoji in colour,
+    // and the text's measure is the width actually drawn.
+    void everyScriptDrawnWithItsGlyphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inColour");
+        QTest::newRow("stars") << QStringLiteral("STAR★ ÉTOILE ☆") << false;
+        QTest::newRow("emoji") << QStringLiteral("SMILE😀 Emoji 👍🏽") << true;
+        QTest::newRow("chinese") << QStringLiteral("王小明 北京 中国") << false;
+        QTest::newRow("past U+FFFF") << QStringLiteral("𠀋吉") << false;
+        QTest::newRow("arabic") << QStringLiteral("محمد علي 12") << false;
+        QTest::newRow("hebrew") << QStringLiteral("דוד כהן") << false;
+        QTest::newRow("devanagari") << QStringLiteral("राम शर्मा") << false;
+        QTest::newRow("mixed") << QStringLiteral("Léa 李 ★ مريم") << false;
+    }
+    void everyScriptDrawnWithItsGlyphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inColour);
+        const RasterFont font = RasterFont::open("arial.ttf", 60);
+        QVERIFY(font.isValid());
+        // The font's missing-glyph box, as the page would draw it.
+        QImage box = whitePage(200, 200);
+        {
+            QGlyphRun run;
+            run.setRawFont(font.rawFont());
+            run.setGlyphIndexes({0});
+            run.setPositions({QPointF(0, 0)});
+            QPainter p(&box);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            p.drawGlyphRun(QPointF(20, 20 + font.ascent()), run);
+        }
+        box = drawnPart(box);
+        QVERIFY(!box.isNull());
+        for (int i = 0; i < text.size(); i += text.at(i).isHighSurrogate() ? 2 : 1) {
+            const QString c = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+            if (c == QLatin1String(" "))
+                continue;
+            RasterPage page(whitePage(200, 200));
+            page.text(20, 20, c, font, Qt::black);
+            const QImage drawn = drawnPart(page.image());
+            QVERIFY2(!drawn.isNull(), qPrintable(c));
+            QVERIFY2(drawn != box, qPrintable(c + QStringLiteral(" is the missing-glyph box")));
+        }
+        RasterPage page(whitePage(1400, 200));
+        page.text(20, 20, text, font, Qt::black);
+        const QImage img = page.image();
+        QCOMPARE(coloured(img), inColour);
+        const QRect ink = drawnBox(img);
+        const qreal width = *font.textLength(text);
+        QVERIFY2(
+            ink.right() <= 20 + width + 3 && ink.right() >= 20 + width - 20,
+            qPrintable(
+                QStringLiteral("%1 drawn to %2, measured %3").arg(text).arg(ink.right()).arg(20 + width)));
+    }
+
+    // A text the font draws alone is drawn glyph by glyph at the font's
+    // kerned advances, as pages have always been drawn.
+    void textOfTheFontAloneDrawnAsBefore()
+    {
+        for (const char *file : {"arial.ttf", "arialbd.ttf"}) {
+            for (int size : {25, 120}) {
+                const RasterFont font = RasterFont::open(QString::fromLatin1(file), size);
+                const QString text = QStringLiteral("AVATAR Kouassi Émile Œ “42” ﬁn");
+                RasterPage page(whitePage(2400, 300));
+                page.text(10.25, 20.5, text, font, QColor(102, 0, 102));
+                QImage expected = whitePage(2400, 300);
+                {
+                    const QRawFont &raw = font.rawFont();
+                    const QVector<quint32> glyphs = raw.glyphIndexesForString(text);
+                    QVector<QPointF> positions;
+                    qreal pen = 0;
+                    for (const QPointF &a : raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances)) {
+                        positions << QPointF(pen, 0);
+                        pen += a.x();
+                    }
+                    QGlyphRun run;
+                    run.setRawFont(raw);
+                    run.setGlyphIndexes(glyphs);
+                    run.setPositions(positions);
+                    QPainter p(&expected);
+                    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                     QPainter::SmoothPixmapTransform);
+                    p.setPen(QColor(102, 0, 102));
+                    p.drawGlyphRun(QPointF(10.25, 20.5 + font.ascent()), run);
+                }
+                QVERIFY2(page.image() == expected, file);
+            }
+        }
     }
 
     void opaquePaste()

@@ -53,7 +53,9 @@ class tst_pdfcanvas : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_fonts.isValid() && m_out.isValid()); m_out.setAutoRemove(false); qWarning() << m_out.path();
+        QVERIFY(m_fonts.isValid() && m_out.isValid());
+        m_out.setAutoRemove(false);
+        qWarning() << m_out.path();
         probe::installTestFonts(m_fonts);
     }
 
@@ -368,7 +370,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("\u2F29\u2F08 radicaux"), QStringLiteral("小人 Zhang"),
                            QStringLiteral("\u2F29小\u2F29")};
         QTest::newRow("past U+FFFF") << QStringList{QStringLiteral("𠀋 吉田"), QStringLiteral("Léa 😀 小")};
-        QTest::newRow("Latin with lookalikes") << QStringList{QStringLiteral("Ωmega \u2126 µ \u03BC K\u212A")};
+        QTest::newRow("Latin with lookalikes")
+            << QStringList{QStringLiteral("Ωmega \u2126 µ \u03BC K\u212A")};
     }
     void namesComeBackAsWritten()
     {
