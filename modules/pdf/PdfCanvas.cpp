@@ -455,13 +455,14 @@ void PdfCanvas::drawPicture(QPainter &p, const Font &font, const QString &text, 
 // The text layer the writer makes names each glyph by one character: the
 // lowest code point that the font maps to it. A glyph that stands for
 // several characters (a radical and its ideograph, a compatibility
-// ideograph) is then misnamed wherever it stands for another, and glyphs
-// of characters past U+FFFF get no name at all. Such glyphs lose the
-// writer's name and each use of them is named by what was written.
+// ideograph) is then misnamed wherever it stands for another: each use of
+// such a glyph is given the character it was drawn for. Glyphs of
+// characters past U+FFFF get no name at all: their text is laid over them.
 struct PdfCanvas::TextLayer {
     bool astral = false;
-    QSet<uint> misnamed; // names the writer gives a glyph that stands for another character too
+    QSet<uint> misnamed; // names the writer gives glyphs that stand for other characters too
     QVector<pdf::HiddenText> hidden;
+    QVector<QVector<pdf::GlyphText>> uses; // per page, of the glyphs named one of `misnamed`
 
     bool needed() const { return astral || !misnamed.isEmpty(); }
 };
@@ -501,10 +502,12 @@ const QHash<uint, uint> &writerNames(const fonts::Face &face)
     return *scanned.insert(&face, names);
 }
 
-// The writer's name for the glyph drawn for a character of the BMP.
+// The writer's name for the glyph drawn for a character of the BMP. Below
+// U+0100 the name is the character (a font read only for Latin text is
+// never scanned).
 uint writerName(const fonts::Face &face, uint ucs4)
 {
-    if (ucs4 < 0x80)
+    if (ucs4 < 0x100)
         return ucs4;
     return writerNames(fonts::glyphFace(face, ucs4)).value(ucs4, ucs4);
 }
@@ -540,7 +543,7 @@ PdfCanvas::TextLayer PdfCanvas::plannedTextLayer() const
                 const QChar c = op.text.at(i);
                 if (c.isHighSurrogate()) {
                     layer.astral = true;
-                } else if (c.unicode() >= 0x80 && !c.isSurrogate()) {
+                } else if (c.unicode() >= 0x100 && !c.isSurrogate()) {
                     const uint name = writerName(*op.font, c.unicode());
                     if (name != c.unicode())
                         layer.misnamed.insert(name);
@@ -557,11 +560,16 @@ void PdfCanvas::keepText(TextLayer &layer, int page, const Font &font, const QSt
     qreal dx = 0;
     for (int c = from; c < from + length; c += codePointLength(text, c)) {
         const qreal advance = emAdvance(font, text, c) * sizeMm;
-        const bool astral = codePointLength(text, c) == 2;
-        if (astral ||
-            (!layer.misnamed.isEmpty() && layer.misnamed.contains(writerName(font, text.at(c).unicode()))))
-            layer.hidden.append(
-                {page, text.mid(c, codePointLength(text, c)), QPointF(at.x() + dx, at.y()), advance, sizeMm});
+        if (codePointLength(text, c) == 2) {
+            layer.hidden.append({page, text.mid(c, 2), QPointF(at.x() + dx, at.y()), advance, sizeMm});
+        } else if (!layer.misnamed.isEmpty()) {
+            const uint name = writerName(font, text.at(c).unicode());
+            if (layer.misnamed.contains(name)) {
+                if (layer.uses.size() <= page)
+                    layer.uses.resize(page + 1);
+                layer.uses[page].append({name, text.mid(c, 1)});
+            }
+        }
         dx += advance;
         if (text.at(c) == QLatin1Char(' '))
             dx += wordSpacing;
@@ -687,5 +695,5 @@ bool PdfCanvas::output(const QString &path, QString *error)
         return false;
     }
     return writePdfFile(drawn, setUp, paint, error) &&
-           pdf::addHiddenText(drawn, path, layer.hidden, layer.misnamed, error);
+           pdf::mendTextLayer(drawn, path, layer.hidden, layer.misnamed, layer.uses, error);
 }

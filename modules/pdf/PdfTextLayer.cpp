@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <list>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -165,35 +167,138 @@ bool readToUnicodeMap(const std::string &cmap, std::string *codeSpace, Names *na
     return !codeSpace->empty();
 }
 
-// Drops the names that are one of `unnamed` from every font's ToUnicode map.
-void dropNames(QPDF &pdf, const QSet<uint> &unnamed)
+// The names a font's ToUnicode map gives its codes, those of one UTF-16
+// unit only.
+std::map<unsigned long, uint> fontNames(QPDFObjectHandle font)
 {
-    if (unnamed.isEmpty())
-        return;
-    for (QPDFObjectHandle &object : pdf.getAllObjects()) {
-        if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
-            continue;
-        QPDFObjectHandle map = object.getKey("/ToUnicode");
-        if (!map.isStream())
-            continue;
-        const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
-        const std::string text(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
-        std::string codeSpace;
-        Names names;
-        if (!readToUnicodeMap(text, &codeSpace, &names))
-            continue;
-        const std::size_t before = names.size();
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [&](const std::pair<std::string, std::string> &name) {
-                                       return name.second.size() == 4 &&
-                                              unnamed.contains(uint(std::stoul(name.second, nullptr, 16)));
-                                   }),
-                    names.end());
-        if (names.size() != before)
-            map.replaceStreamData(toUnicodeMap(codeSpace, names), QPDFObjectHandle::newNull(),
-                                  QPDFObjectHandle::newNull());
-    }
+    std::map<unsigned long, uint> out;
+    QPDFObjectHandle map = font.isDictionary() ? font.getKey("/ToUnicode") : QPDFObjectHandle::newNull();
+    if (!map.isStream())
+        return out;
+    const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+    std::string codeSpace;
+    Names names;
+    if (!readToUnicodeMap(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()),
+                          &codeSpace, &names))
+        return out;
+    for (const auto &name : names)
+        if (name.first.size() <= 8 && name.second.size() == 4)
+            out[std::stoul(name.first, nullptr, 16)] = uint(std::stoul(name.second, nullptr, 16));
+    return out;
 }
+
+// Wraps each shown glyph that its font misnames in a marked-content span
+// whose /ActualText is the text it stood for, the next one of that name in
+// the page's uses. The writer shows glyphs by two-byte codes of Type0 fonts.
+class ActualTextFilter : public QPDFObjectHandle::TokenFilter
+{
+public:
+    ActualTextFilter(QPDFObjectHandle fonts, const QSet<uint> &misnamed, const QVector<GlyphText> &uses)
+        : m_fonts(fonts), m_misnamed(misnamed), m_uses(uses.begin(), uses.end())
+    {
+    }
+
+    void handleToken(QPDFTokenizer::Token const &token) override
+    {
+        if (token.getType() != QPDFTokenizer::tt_word) {
+            m_operands.push_back(token);
+            return;
+        }
+        if (token.getValue() == "Tf") {
+            for (const auto &operand : m_operands)
+                if (operand.getType() == QPDFTokenizer::tt_name)
+                    m_names = namesOf(operand.getValue());
+        } else if (token.getValue() == "Tj" && m_names && showMended()) {
+            m_operands.clear();
+            return;
+        }
+        flush();
+        writeToken(token);
+    }
+
+    void handleEOF() override { flush(); }
+
+private:
+    const std::map<unsigned long, uint> *namesOf(const std::string &resource)
+    {
+        if (!m_fonts.isDictionary() || !m_fonts.hasKey(resource))
+            return nullptr;
+        QPDFObjectHandle font = m_fonts.getKey(resource);
+        if (!font.getKey("/Subtype").isNameAndEquals("/Type0"))
+            return nullptr;
+        auto it = m_cache.find(font.getObjGen());
+        if (it == m_cache.end())
+            it = m_cache.emplace(font.getObjGen(), fontNames(font)).first;
+        return &it->second;
+    }
+
+    // The text a glyph of that name stood for, taken from the uses; empty
+    // when none is left.
+    QString take(uint name)
+    {
+        for (auto it = m_uses.begin(); it != m_uses.end(); ++it) {
+            if (it->name == name) {
+                const QString text = it->text;
+                m_uses.erase(it);
+                return text;
+            }
+        }
+        return QString();
+    }
+
+    // Shows the string of the pending Tj glyph by glyph, each misnamed one
+    // in its span; false (nothing written) when none of them is misnamed.
+    bool showMended()
+    {
+        const QPDFTokenizer::Token *shown = nullptr;
+        for (const auto &operand : m_operands)
+            if (operand.getType() == QPDFTokenizer::tt_string)
+                shown = &operand;
+        if (!shown || shown->getValue().size() % 2 != 0)
+            return false;
+        const std::string &bytes = shown->getValue();
+        std::vector<std::pair<std::string, QString>> glyphs; // code in hex, its text if misnamed
+        bool mended = false;
+        for (std::size_t i = 0; i < bytes.size(); i += 2) {
+            const unsigned long code = (unsigned long)(static_cast<unsigned char>(bytes[i])) << 8 |
+                                       static_cast<unsigned char>(bytes[i + 1]);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04lX", code);
+            QString text;
+            const auto name = m_names->find(code);
+            if (name != m_names->end() && m_misnamed.contains(name->second))
+                text = take(name->second);
+            mended = mended || !text.isEmpty();
+            glyphs.emplace_back(hex, text);
+        }
+        if (!mended)
+            return false;
+        std::string out;
+        for (const auto &glyph : glyphs) {
+            if (glyph.second.isEmpty())
+                out += "<" + glyph.first + "> Tj\n";
+            else
+                out += "/Span <</ActualText <FEFF" + utf16Hex(glyph.second).substr(1) + ">> BDC <" +
+                       glyph.first + "> Tj EMC\n";
+        }
+        write(out);
+        return true;
+    }
+
+    void flush()
+    {
+        for (const auto &operand : m_operands)
+            writeToken(operand);
+        m_operands.clear();
+    }
+
+    QPDFObjectHandle m_fonts;
+    const QSet<uint> &m_misnamed;
+    std::list<GlyphText> m_uses;
+    std::vector<QPDFTokenizer::Token> m_operands;
+    const std::map<unsigned long, uint> *m_names = nullptr;
+    std::map<QPDFObjGen, std::map<unsigned long, uint>> m_cache;
+};
 
 // A font of empty glyphs whose codes stand for the given texts: each glyph
 // is as wide as its text is drawn (in thousandths of the size it is set at).
@@ -226,8 +331,8 @@ QPDFObjectHandle hiddenFont(QPDF &pdf, const QVector<const HiddenText *> &texts)
 
 } // namespace
 
-bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenText> &texts,
-                   const QSet<uint> &unnamed, QString *error)
+bool mendTextLayer(const QString &from, const QString &to, const QVector<HiddenText> &texts,
+                   const QSet<uint> &misnamed, const QVector<QVector<GlyphText>> &uses, QString *error)
 {
     auto fail = [error](const QString &message) {
         if (error)
@@ -247,8 +352,15 @@ bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenT
         const QByteArray name = QFile::encodeName(from);
 #endif
         pdf.processFile(name.constData());
-        dropNames(pdf, unnamed);
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        for (std::size_t i = 0; i < pages.size() && int(i) < uses.size(); ++i) {
+            if (uses[int(i)].isEmpty())
+                continue;
+            QPDFObjectHandle resources = pages[i].getAttribute("/Resources", false);
+            pages[i].addContentTokenFilter(std::make_shared<ActualTextFilter>(
+                resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull(), misnamed,
+                uses[int(i)]));
+        }
         for (auto it = byPage.constBegin(); it != byPage.constEnd(); ++it) {
             if (it.key() < 0 || std::size_t(it.key()) >= pages.size())
                 continue;

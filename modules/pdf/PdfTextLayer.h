@@ -1,10 +1,12 @@
 #pragma once
-// Text the PDF writer leaves out of a file's text layer, or names wrongly:
-// characters past U+FFFF (emoji, historic and mathematical letters) are
-// drawn but get no Unicode value, and a glyph that stands for several
-// characters is named by one of them wherever it is used. They are added as
-// invisible text over their glyphs, so that search, copy and text extraction
-// find what was written.
+// Text the PDF writer leaves out of a file's text layer, or names wrongly,
+// so that search, copy and text extraction find what was written:
+// - characters past U+FFFF (emoji, historic and mathematical letters) are
+//   drawn but get no Unicode value: they are added as invisible text over
+//   their glyphs;
+// - a glyph that stands for several characters (an ideograph and its
+//   radical) is named by one of them wherever it is used: each use of it is
+//   given the text it stood for there (marked content with /ActualText).
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -21,11 +23,19 @@ struct HiddenText {
     qreal size = 0;   // font size, mm
 };
 
-// Rewrites the PDF at `from` with the texts added into `to` (whole or not at
-// all; `to` may be `from`). The fonts' own names for their glyphs that are
-// among `unnamed` (one UTF-16 unit each) are dropped first: the texts stand
-// for those glyphs. False with a neutral error text on failure.
-bool addHiddenText(const QString &from, const QString &to, const QVector<HiddenText> &texts,
-                   const QSet<uint> &unnamed, QString *error = nullptr);
+// A use of a glyph whose font names it `name` (one UTF-16 unit), standing
+// for `text`.
+struct GlyphText {
+    uint name = 0;
+    QString text;
+};
+
+// Rewrites the PDF at `from` into `to` (whole or not at all; `to` may be
+// `from`), with the texts added and, page by page, the uses of glyphs named
+// one of `misnamed` given their own text: `uses[page]` in the order they are
+// drawn. False with a neutral error text on failure.
+bool mendTextLayer(const QString &from, const QString &to, const QVector<HiddenText> &texts,
+                   const QSet<uint> &misnamed, const QVector<QVector<GlyphText>> &uses,
+                   QString *error = nullptr);
 
 } // namespace pdf

@@ -54,8 +54,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fonts.isValid() && m_out.isValid());
-        m_out.setAutoRemove(false);
-        qWarning() << m_out.path();
         probe::installTestFonts(m_fonts);
     }
 
@@ -386,12 +384,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(pdf.output(file, &error), qPrintable(error));
         QCOMPARE(probe::pages(file), 1);
-        QStringList lines;
-        for (const QString &line : probe::text(file, 1).split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty() && !line.contains(QLatin1String("EN-TÊTE")) &&
-                !line.contains(QLatin1String("Page 1/1")) && line.trimmed() != QLatin1String("\f"))
-                lines << line.simplified();
-        QCOMPARE(lines.join(QLatin1String(" | ")), names.join(QLatin1String(" | ")));
+        // As laid out on the page, and in reading order.
+        for (const QString &text : {probe::text(file, 1), probe::run("pdftotext", {file, "-"})}) {
+            QStringList lines;
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty() && !line.contains(QStringLiteral("EN-TÊTE")) &&
+                    !line.contains(QLatin1String("Page 1/1")) && line.trimmed() != QLatin1String("\f"))
+                    lines << line.simplified();
+            QCOMPARE(lines.join(QLatin1String(" | ")), names.join(QLatin1String(" | ")));
+        }
     }
 
     // Lists written at once on several threads, each thread also writing
