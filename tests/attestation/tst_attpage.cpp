@@ -505,6 +505,42 @@ private slots:
         QCOMPARE(s.templateImage.size(), QSize(300, 300));
     }
 
+    // Names in other scripts than the page's fonts: two names of as many
+    // characters differ on the page (missing-glyph boxes would not), and each
+    // is centred by the width its glyphs are drawn with.
+    void namesInEveryScript_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("chinese") << QStringLiteral("王小明") << QStringLiteral("张大伟");
+        QTest::newRow("emoji and star") << QStringLiteral("SMILE😀 ★") << QStringLiteral("SMILE👍 ☆");
+        QTest::newRow("arabic") << QStringLiteral("محمد") << QStringLiteral("مريم");
+    }
+    void namesInEveryScript()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        const PageSetup s = setup(1);
+        auto named = [&](const QString &name) {
+            Person p = person("1203");
+            p.name = name;
+            p.texte2 = name;
+            return draw(s, p).image.copy(0, kYUp, 2400, kYDown - kYUp);
+        };
+        const QImage a = named(one), b = named(other);
+        QVERIFY(!a.isNull() && !b.isNull());
+        QRect differs;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    differs |= QRect(x, y, 1, 1);
+        QVERIFY(differs.isValid());
+        for (const QImage &page : {a, b}) {
+            const QRect line = extent(page, QRect(0, differs.top(), 2400, differs.height()), isDark);
+            QVERIFY2(qAbs(line.center().x() - 1200) <= 12, qPrintable(QString::number(line.center().x())));
+        }
+    }
+
     void checksBeforeTheFirstPage_data()
     {
         QTest::addColumn<int>("field");
