@@ -83,8 +83,7 @@ RasterFont RasterFont::open(const QString &fileName, int pixelSize, QString *err
     font.m_path = path;
     font.m_pixelSize = pixelSize;
     font.m_raw = openedOnThisThread(path, pixelSize);
-    font.m_face = fonts::threadFace(path, nullptr);
-    if (!font.m_raw.isValid() || !font.m_face) {
+    if (!font.m_raw.isValid()) {
         if (error)
             *error = QStringLiteral("Police illisible : %1").arg(path);
         return RasterFont();
@@ -108,18 +107,22 @@ qreal RasterFont::ownLength(const QString &text) const
 
 bool RasterFont::drawsAlone(const QString &text) const
 {
-    if (!m_face)
-        return true;
-    const QVector<fonts::Run> runs = fonts::runs(*m_face, text);
-    if (runs.size() > 1 || (runs.size() == 1 && runs[0].face != m_face.get()))
-        return false;
+    for (int i = 0; i < text.size(); i += fonts::codePointLength(text, i)) {
+        const uint c = fonts::codePointAt(text, i);
+        if (!fonts::isInvisibleFormat(c) && !m_raw.supportsCharacter(c))
+            return false;
+    }
     return !rightToLeft(text);
 }
 
 QVector<RasterFont::Piece> RasterFont::pieces(const QString &text, qreal *width) const
 {
     QVector<Piece> out;
-    if (drawsAlone(text)) {
+    const bool alone = drawsAlone(text);
+    // The font's face for the rule, read when a text first needs it.
+    if (!alone && !m_face)
+        m_face = fonts::threadFace(m_path, nullptr);
+    if (alone || !m_face) { // without its face, the font draws its own boxes
         out.append({text, 0, std::nullopt});
         if (width)
             *width = ownLength(text);

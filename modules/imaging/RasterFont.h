@@ -65,5 +65,6 @@ private:
     QString m_path;
     int m_pixelSize = 0;
     QRawFont m_raw;
-    std::shared_ptr<fonts::Face> m_face; // of this thread, for the glyphs the font lacks
+    // Of this thread, for the glyphs the font lacks: read on first need.
+    mutable std::shared_ptr<fonts::Face> m_face;
 };
