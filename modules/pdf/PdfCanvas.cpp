@@ -6,20 +6,12 @@
 #include "modules/platform/FontFallback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFont>
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QImageReader>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRawFont>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 namespace
 {
