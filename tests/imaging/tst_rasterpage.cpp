@@ -123,6 +123,9 @@ void drawEverything(RasterPage &page)
     page.text(380.5, 450.25, QStringLiteral("42"), big, QColor(0, 0, 160));
     page.ellipse(QRectF(QPointF(100, 610), QPointF(600, 780)), QColor(100, 0, 100));
     page.text(250, 630, QStringLiteral("7"), big, Qt::white);
+    // Glyphs of other fonts, large and small: a picture, an ideograph, a star.
+    page.text(120, 170, QStringLiteral("王小明 ★ 😀 محمد"), small, Qt::black);
+    page.text(20, 470, QStringLiteral("王😀"), big, QColor(0, 90, 0));
     page.rectangle(QRectF(10, 5, 680, 880), Qt::black, 3);
     page.pasteOver(logo, 200, 700);
     page.pasteOver(logo, 620, 840, 90, 90); // partly off the page
