@@ -12,6 +12,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 
+# Without a session's runtime folder (a bare console, a container), the
+# program, the bus and the keyring get a private one for this run: created
+# mode 0700 as the toolkit wants it, removed at the end.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zyv-runtime.XXXXXX")"
+  export XDG_RUNTIME_DIR ZYV_PRIVATE_RUNTIME="$XDG_RUNTIME_DIR"
+  trap 'rm -rf "$ZYV_PRIVATE_RUNTIME"' EXIT
+fi
+
 # The credential store needs a Secret Service; on a bare machine, start a
 # private D-Bus session with an unlocked keyring for the demo.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${ZYV_IN_PRIVATE_DBUS:-}" ]; then
@@ -30,7 +39,7 @@ DEMO_DIR="$ZYV_BUILD/demo"
 mkdir -p "$DEMO_DIR/appdata" "$DEMO_DIR/home/Desktop"
 "$ZYV_BUILD/bin/standin" --port "$PORT" --data "$ZYV_ROOT/tools/standin/demo" &
 STANDIN_PID=$!
-trap 'kill $STANDIN_PID 2>/dev/null || true' EXIT
+trap 'kill $STANDIN_PID 2>/dev/null || true; [ -z "${ZYV_PRIVATE_RUNTIME:-}" ] || rm -rf "$ZYV_PRIVATE_RUNTIME"' EXIT
 for _ in $(seq 50); do
   curl -s -o /dev/null "http://127.0.0.1:$PORT/__journal" && break
   sleep 0.1

@@ -55,13 +55,18 @@ zyv_fetch_icon_font() {
 }
 
 # Builds the targets given, or everything (tests and benchmarks too) when
-# none is given.
+# none is given. ZYV_JOBS caps the parallel jobs (default: one per core).
 zyv_build() {
+  local jobs="${ZYV_JOBS:-$(nproc)}"
+  if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "ZYV_JOBS doit être un nombre entier positif (reçu : « $jobs »)." >&2
+    return 1
+  fi
   cmake -S "$ZYV_ROOT" -B "$ZYV_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   if (($#)); then
-    cmake --build "$ZYV_BUILD" -j"$(nproc)" --target "$@"
+    cmake --build "$ZYV_BUILD" -j"$jobs" --target "$@"
   else
-    cmake --build "$ZYV_BUILD" -j"$(nproc)"
+    cmake --build "$ZYV_BUILD" -j"$jobs"
   fi
 }
 
