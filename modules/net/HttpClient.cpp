@@ -87,6 +87,29 @@ bool isSuccess(long status)
     return status >= 200 && status <= 299;
 }
 
+// The disposition line of a form-data file part, its name and file name
+// quoted with a quote, CR and LF written %22, %0D and %0A, every other byte
+// as it is: the form curl gives them itself.
+QByteArray fileDisposition(const QByteArray &name, const QByteArray &fileName)
+{
+    const auto quoted = [](const QByteArray &text) {
+        QByteArray out;
+        for (const char c : text) {
+            if (c == '"')
+                out += "%22";
+            else if (c == '\r')
+                out += "%0D";
+            else if (c == '\n')
+                out += "%0A";
+            else
+                out += c;
+        }
+        return out;
+    };
+    return "Content-Disposition: form-data; name=\"" + quoted(name) + "\"; filename=\"" + quoted(fileName) +
+           '"';
+}
+
 } // namespace
 
 // Hands out a cache's handles to the calls.
@@ -254,7 +277,6 @@ public:
             const QByteArray fileName =
                 (f.fileName.isEmpty() ? QFileInfo(f.path).fileName() : f.fileName).toUtf8();
             curl_mimepart *part = curl_mime_addpart(mime_);
-            curl_mime_name(part, name.constData());
             if (f.bytes) {
                 curl_mime_data(part, f.bytes->constData(), static_cast<size_t>(f.bytes->size()));
             } else {
@@ -273,9 +295,20 @@ public:
                                   &Transfer::seekPart, nullptr, source.get());
                 sources_.push_back(std::move(source));
             }
-            curl_mime_filename(part, fileName.constData());
-            if (!f.contentType.isEmpty())
+            if (!f.contentType.isEmpty()) {
+                curl_mime_name(part, name.constData());
+                curl_mime_filename(part, fileName.constData());
                 curl_mime_type(part, f.contentType.toUtf8().constData());
+            } else {
+                // Given a file name, curl adds a type guessed from it; the
+                // part is to have none, so its disposition is written here.
+                curl_slist *headers = curl_slist_append(nullptr, fileDisposition(name, fileName).constData());
+                if (!headers || curl_mime_headers(part, headers, 1) != CURLE_OK) {
+                    curl_slist_free_all(headers);
+                    return fail(HttpErrorKind::Other,
+                                QStringLiteral("cannot describe the part %1").arg(f.name));
+                }
+            }
         }
         curl_easy_setopt(curl_, CURLOPT_MIMEPOST, mime_);
         return true;

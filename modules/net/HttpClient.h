@@ -111,7 +111,7 @@ struct FilePart {
     QString name;        // field name
     QString path;        // file read from disk; unused when bytes holds a value
     QString fileName;    // name announced for it; the path's file name when empty (required with bytes)
-    QString contentType; // optional
+    QString contentType; // the part's Content-Type; the part has none when it is empty
     std::optional<QByteArray> bytes = std::nullopt;
     qint64 size = -1; // bytes of the file to send; -1: its size when the post starts
 

@@ -565,11 +565,16 @@ private Q_SLOTS:
         const ordered_json post = onlyPost();
         QVERIFY(StandinProcess::header(post, "Content-Type").startsWith("multipart/form-data"));
         QStringList parts;
-        for (const auto &p : post["parts"])
+        for (const auto &p : post["parts"]) {
             parts << QString::fromStdString(
                 p["name"].get<std::string>() + "|" + p["filename"].get<std::string>() + "|" +
                 (p["filename"].get<std::string>().empty() ? std::string()
                                                           : std::to_string(p["size"].get<long long>())));
+            // No part has a content type of its own.
+            const auto headers = StandinProcess::pairs(p["headers"]);
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(headers[0].first, QStringLiteral("Content-Disposition"));
+        }
         QStringList expected = {"event||",    "titre||",  "message||", "customer||", "image||",
                                 "document||", "userid||", "dateadd||", "isdeleted||"};
         if (document)

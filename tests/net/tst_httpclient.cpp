@@ -159,6 +159,69 @@ private Q_SLOTS:
                  (Pairs{{QStringLiteral("zeta"), kTricky}, {QStringLiteral("alpha"), kBlanks}}));
     }
 
+    // A file part carries the content type it is given, and none when it is
+    // given none (never one guessed from its file name); its name and file
+    // name are quoted whatever they hold.
+    void multipartPartHeaders_data()
+    {
+        QTest::addColumn<bool>("inMemory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<Pairs>("headers"); // the part's own, as they arrive
+        const auto disposition = [](const char *text) {
+            return qMakePair(QStringLiteral("Content-Disposition"), QString::fromUtf8(text));
+        };
+        QTest::newRow("image from disk, no type")
+            << false << "qrimage"
+            << "EV-Cust-1.png" << QString()
+            << Pairs{disposition(R"(form-data; name="qrimage"; filename="EV-Cust-1.png")")};
+        QTest::newRow("document in memory, no type")
+            << true << "document"
+            << "programme été.pdf" << QString()
+            << Pairs{disposition(R"(form-data; name="document"; filename="programme été.pdf")")};
+        QTest::newRow("a type of its own")
+            << true << "certificatfile"
+            << "attestation.png"
+            << "image/png"
+            << Pairs{disposition(R"(form-data; name="certificatfile"; filename="attestation.png")"),
+                     {QStringLiteral("Content-Type"), QStringLiteral("image/png")}};
+        QTest::newRow("quote, CR and LF in the names, no type")
+            << false << "do\"c"
+            << "a\"b\r\nContent-Type: text/html\\%.pdf" << QString()
+            << Pairs{disposition(
+                   R"(form-data; name="do%22c"; filename="a%22b%0D%0AContent-Type: text/html\%.pdf")")};
+    }
+    void multipartPartHeaders()
+    {
+        QFETCH(bool, inMemory);
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QFETCH(QString, contentType);
+        QFETCH(Pairs, headers);
+        QTemporaryDir dir;
+        const QString onDisk = dir.filePath(QStringLiteral("fichier.bin"));
+        QFile file(onDisk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes(700));
+        file.close();
+        const net::FilePart part = inMemory
+                                       ? net::FilePart::fromBytes(name, bytes(700), fileName, contentType)
+                                       : net::FilePart{name, onDisk, fileName, contentType};
+        const QString path = QStringLiteral("/php-rest-api/api/upload.php");
+        standin.script(ordered_json{{"path", path.toStdString()}, {"body", "{\"action\":true}"}});
+        const net::HttpResult r = HttpClient::postMultipart(
+            standin.url(path), {{QStringLiteral("event"), QStringLiteral("EV")}}, {part}, {}, quick());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const ordered_json parts = standin.journalFor(path)[0]["parts"];
+        QCOMPARE(parts.size(), size_t(2));
+        QCOMPARE(
+            StandinProcess::pairs(parts[0]["headers"]),
+            (Pairs{{QStringLiteral("Content-Disposition"), QStringLiteral(R"(form-data; name="event")")}}));
+        QCOMPARE(StandinProcess::pairs(parts[1]["headers"]), headers);
+        QCOMPARE(parts[1]["size"].get<size_t>(), size_t(700));
+    }
+
     // Parts given in memory go out like file parts, NUL bytes and all, beside
     // parts read from disk; an empty one is still a part.
     void multipartPartsFromMemory()

@@ -59,11 +59,13 @@ QStringList partNames(const ordered_json &entry)
     return out;
 }
 
-// The file part of a request: its (name, file name, size).
+// The file part of a request: its (name, file name, size) and the names of
+// its own header lines.
 struct FileSent {
     QString field;
     QString fileName;
     qint64 size = -1;
+    QStringList headers;
 };
 
 FileSent filePart(const ordered_json &entry)
@@ -74,6 +76,8 @@ FileSent filePart(const ordered_json &entry)
             out.field = QString::fromStdString(p["name"].get<std::string>());
             out.fileName = QString::fromStdString(p["filename"].get<std::string>());
             out.size = p["size"].get<qint64>();
+            for (const auto &h : StandinProcess::pairs(p["headers"]))
+                out.headers << h.first;
         }
     return out;
 }
@@ -290,6 +294,7 @@ private Q_SLOTS:
             QCOMPARE(file.field, QStringLiteral("qrimage"));
             QVERIFY2(bytes.contains(file.fileName), qPrintable(file.fileName));
             QCOMPARE(file.size, qint64(bytes[file.fileName].size()));
+            QCOMPARE(file.headers, QStringList{"Content-Disposition"}); // no content type of its own
             QCOMPARE(StandinProcess::header(post, "Authorization"), QStringLiteral("Bearer tok-root"));
             QVERIFY(!hasHeader(post, "X-App-Token"));
             QVERIFY(
@@ -633,6 +638,7 @@ private Q_SLOTS:
             QCOMPARE(file.field, e.field);
             QCOMPARE(file.fileName, e.file);
             QCOMPARE(file.size, qint64(bytes[e.file].size()));
+            QCOMPARE(file.headers, QStringList{"Content-Disposition"}); // no content type of its own
             QCOMPARE(StandinProcess::header(post, "Authorization"), QStringLiteral("Bearer tok-root"));
         }
 

@@ -276,7 +276,13 @@ struct Core::Impl {
             std::vector<Part> list;
             parseMultipart(body, boundary, list);
             for (const auto &p : list) {
-                parts.push_back({{"name", p.name}, {"filename", p.filename}, {"size", p.content.size()}});
+                ordered_json headers = ordered_json::array();
+                for (const auto &h : p.headers)
+                    headers.push_back(ordered_json::array({h.first, h.second}));
+                parts.push_back({{"name", p.name},
+                                 {"filename", p.filename},
+                                 {"size", p.content.size()},
+                                 {"headers", headers}});
                 if (!p.hasFilename)
                     form.emplace_back(p.name, p.content);
             }

@@ -141,6 +141,11 @@ bool parseMultipart(const std::string &body, const std::string &boundary, std::v
                 lineEnd = headers.size();
             std::string line = headers.substr(lineStart, lineEnd - lineStart);
             size_t colon = line.find(':');
+            if (colon != std::string::npos) {
+                const size_t value = line.find_first_not_of(' ', colon + 1);
+                part.headers.emplace_back(line.substr(0, colon),
+                                          value == std::string::npos ? std::string() : line.substr(value));
+            }
             if (colon != std::string::npos && lower(line.substr(0, colon)) == "content-disposition") {
                 std::string value = line.substr(colon + 1);
                 headerParameter(value, "name", part.name);

@@ -20,6 +20,7 @@ struct Part {
     std::string name;
     std::string filename; // empty for a text part
     bool hasFilename = false;
+    Pairs headers; // the part's own header lines as they came, in order
     std::string content;
 };
 
