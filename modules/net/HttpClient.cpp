@@ -228,9 +228,16 @@ public:
         }
         if (totalMs > 0)
             curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, totalMs);
-        if (inactivityMs_ > 0 || cancel_ || answerMs_ > 0) {
-            // curl's low-speed limit averages over several seconds; silence is
-            // watched here instead, from the moment the connection is made.
+        lowSpeedBytes_ = options.lowSpeedBytesPerSecond;
+        if (lowSpeedBytes_ == RequestOptions::kUnset)
+            lowSpeedBytes_ = kind == CallKind::Download ? RequestOptions::kLowSpeedBytesPerSecond : 0;
+        lowSpeedMs_ = options.lowSpeedWindowMs == RequestOptions::kUnset ? options.inactivityTimeoutMs
+                                                                         : options.lowSpeedWindowMs;
+        if (lowSpeedBytes_ <= 0 || lowSpeedMs_ <= 0)
+            lowSpeedBytes_ = lowSpeedMs_ = 0;
+        if (inactivityMs_ > 0 || cancel_ || answerMs_ > 0 || lowSpeedMs_ > 0) {
+            // Silence and speed are watched here, from the moment the
+            // connection is made, each with its own message.
             curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
             curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
@@ -356,6 +363,11 @@ public:
         } else if (silent_) {
             fail(HttpErrorKind::Timeout,
                  QStringLiteral("Read timed out: no data for %1 milliseconds").arg(inactivityMs_));
+        } else if (slow_) {
+            fail(HttpErrorKind::Timeout, QStringLiteral("Read timed out: fewer than %1 bytes a second for %2 "
+                                                        "milliseconds")
+                                             .arg(lowSpeedBytes_)
+                                             .arg(lowSpeedMs_));
         } else if (late_) {
             fail(HttpErrorKind::Timeout,
                  QStringLiteral("Read timed out: no whole answer within %1 milliseconds of sending the body")
@@ -456,20 +468,50 @@ private:
         }
         if (t->answerLate(ultotal, ulnow))
             return 1;
-        if (t->inactivityMs_ <= 0)
-            return 0;
         curl_off_t connected = 0;
         curl_easy_getinfo(t->curl_, CURLINFO_CONNECT_TIME_T, &connected);
-        if ((connected <= 0 && !t->ready_) || dlnow + ulnow != t->lastBytes_ || !t->lastActivity_.isValid()) {
-            t->lastBytes_ = dlnow + ulnow;
-            t->touch();
-            return 0;
+        const bool started = connected > 0 || t->ready_;
+        const curl_off_t moved = dlnow + ulnow;
+        return t->tooQuiet(started, moved) || t->tooSlow(started, moved) ? 1 : 0;
+    }
+
+    // No byte for the inactivity limit.
+    bool tooQuiet(bool started, curl_off_t moved)
+    {
+        if (inactivityMs_ <= 0)
+            return false;
+        if (!started || moved != lastBytes_ || !lastActivity_.isValid()) {
+            lastBytes_ = moved;
+            touch();
+            return false;
         }
-        if (t->lastActivity_.elapsed() >= t->inactivityMs_) {
-            t->silent_ = true;
-            return 1;
+        silent_ = lastActivity_.elapsed() >= inactivityMs_;
+        return silent_;
+    }
+
+    // Fewer bytes than the low-speed rule asks for over its last stretch;
+    // the first stretch starts with the answer or the first byte sent, so
+    // that the wait for the server is the inactivity limit's alone.
+    bool tooSlow(bool started, curl_off_t moved)
+    {
+        if (lowSpeedMs_ <= 0 || !started || (moved == 0 && !answered_))
+            return false;
+        if (!stretch_.isValid()) {
+            stretch_.start();
+            stretchBytes_ = moved;
+            return false;
         }
-        return 0;
+        const qint64 elapsed = stretch_.elapsed();
+        if (elapsed < lowSpeedMs_)
+            return false;
+        if (static_cast<qint64>(moved - stretchBytes_) * 1000 <
+            static_cast<qint64>(lowSpeedBytes_) * elapsed) {
+            slow_ = true;
+            return true;
+        }
+        stretch_.start();
+        stretchBytes_ = moved;
+        return false;
     }
 
 #if LIBCURL_VERSION_NUM >= 0x075000
@@ -669,6 +711,11 @@ private:
     bool answered_ = false; // the last request sent got an answer
     bool notAnswered_ = false;
     bool silent_ = false;
+    int lowSpeedBytes_ = 0; // a second, over lowSpeedMs_; 0: no rule
+    int lowSpeedMs_ = 0;
+    QElapsedTimer stretch_; // the stretch the rule measures
+    curl_off_t stretchBytes_ = 0;
+    bool slow_ = false;
 
     bool downloading_ = false;
     QString downloadPath_;

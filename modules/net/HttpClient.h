@@ -55,9 +55,9 @@ using HeaderList = std::vector<Pair>; // request headers, in order
 
 enum class HttpErrorKind {
     None,
-    Timeout,     // connecting, or no data for the inactivity limit, or the total limit
-    Connection,  // name not resolved, refused, secure channel failed, connection dropped
-    HttpStatus,  // a 400-599 status, after failOnStatus()
+    Timeout,    // connecting, no data for the inactivity limit, too slow (low-speed rule), or the total limit
+    Connection, // name not resolved, refused, secure channel failed, connection dropped
+    HttpStatus, // a 400-599 status, after failOnStatus()
     InvalidJson, // the answer is not JSON, after readJson()
     TooLarge,    // the body went past RequestOptions::maxBodyBytes
     File,        // a local file could not be read or written
@@ -80,6 +80,15 @@ struct RequestOptions {
     // body is sent, since a large file on a slow link may take long to go;
     // none for downloads, which may receive for long.
     int totalTimeoutMs = kUnset;
+    // Low-speed rule, on top of the inactivity limit: once connected, the
+    // call fails as Timeout when fewer than lowSpeedBytesPerSecond a second
+    // arrive (or go) on average over a stretch of lowSpeedWindowMs, so that
+    // a body that trickles in without ever falling silent ends. Unset:
+    // kLowSpeedBytesPerSecond for downloads, none for the other calls (their
+    // total limit bounds them); the window, the inactivity limit. 0 for none.
+    int lowSpeedBytesPerSecond = kUnset;
+    int lowSpeedWindowMs = kUnset;
+    static constexpr int kLowSpeedBytesPerSecond = 100;
     bool followRedirects = false;
     int maxRedirects = 10; // when followed
     // Largest answer body; 0 for no cap. Unset: kDefaultMaxBodyBytes for

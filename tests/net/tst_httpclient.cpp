@@ -622,8 +622,9 @@ private Q_SLOTS:
         QTest::newRow("compressed and chunked")
             << QByteArray(R"({"gzip": true, "chunked": true})") << 300000 << false;
         QTest::newRow("redirect followed when asked") << QByteArray(R"({"redirect": true})") << 1000 << true;
-        // No deadline for a download: about three seconds, for an inactivity limit of half a second.
-        QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 150})") << 20 << false;
+        // No deadline for a download: about three seconds, for an inactivity limit of half a second
+        // (the low-speed rule, which this trickle would trip, is lowSpeedRule's).
+        QTest::newRow("slow body") << QByteArray(R"({"slow_body_ms": 150, "rule_off": true})") << 20 << false;
     }
     void downloadCompleteBodies()
     {
@@ -635,7 +636,9 @@ private Q_SLOTS:
         const QByteArray content = bytes(size);
         ordered_json s = ordered_json::parse(script.constData());
         const bool redirect = s.value("redirect", false);
+        const bool ruleOff = s.value("rule_off", false);
         s.erase("redirect");
+        s.erase("rule_off");
         s["path"] = "/dl";
         s["status"] = 200;
         s["body"] = content.toStdString();
@@ -660,6 +663,8 @@ private Q_SLOTS:
         };
         net::RequestOptions options = quick(500);
         options.followRedirects = follow;
+        if (ruleOff)
+            options.lowSpeedBytesPerSecond = 0;
         const net::HttpResult r =
             HttpClient::download(standin.url(QStringLiteral("/dl")), {}, target, dl, options);
         QVERIFY2(r.ok(), qPrintable(r.message));
@@ -672,6 +677,71 @@ private Q_SLOTS:
         // Compressed bodies are asked for.
         QVERIFY(
             StandinProcess::header(standin.journal()[0], QStringLiteral("Accept-Encoding")).contains("gzip"));
+    }
+
+    // A body that trickles in without ever falling silent ends under the
+    // low-speed rule: downloads have it unless told otherwise, other calls
+    // when asked. A slow body that keeps coming still arrives whole.
+    void lowSpeedRule_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("pauseMs"); // before each byte
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<int>("bytesPerSecond"); // -1: unset
+        QTest::addColumn<int>("windowMs");       // -1: unset
+        QTest::addColumn<bool>("ok");
+        // An inactivity limit of one second throughout; 5 bytes a second trickle.
+        QTest::newRow("download trickling, the rule by default")
+            << "download" << 200 << 40 << -1 << -1 << false;
+        QTest::newRow("download trickling, rule off") << "download" << 200 << 10 << 0 << -1 << true;
+        // Some three stretches of the rule at a few hundred bytes a second.
+        QTest::newRow("download slow but live") << "download" << 1 << 3000 << 20 << 1000 << true;
+        QTest::newRow("get trickling, rule asked for") << "get" << 200 << 40 << 20 << 1000 << false;
+    }
+    void lowSpeedRule()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, pauseMs);
+        QFETCH(int, bodyBytes);
+        QFETCH(int, bytesPerSecond);
+        QFETCH(int, windowMs);
+        QFETCH(bool, ok);
+        const QByteArray content = bytes(bodyBytes);
+        standin.script(ordered_json{{"path", "/trickle"},
+                                    {"status", 200},
+                                    {"content_type", "application/octet-stream"},
+                                    {"body", content.toStdString()},
+                                    {"slow_body_ms", pauseMs}});
+        net::RequestOptions options = quick(1000);
+        if (bytesPerSecond >= 0)
+            options.lowSpeedBytesPerSecond = bytesPerSecond;
+        if (windowMs >= 0)
+            options.lowSpeedWindowMs = windowMs;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("doc.pdf"));
+        QElapsedTimer clock;
+        clock.start();
+        const net::HttpResult r =
+            call == "download"
+                ? HttpClient::download(standin.url(QStringLiteral("/trickle")), {}, target, {}, options)
+                : HttpClient::get(standin.url(QStringLiteral("/trickle")), {}, {}, options);
+        qInfo("%s after %lld ms: %s", qPrintable(call), clock.elapsed(), qPrintable(r.message));
+        if (ok) {
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            if (call == "download") {
+                QFile saved(target);
+                QVERIFY(saved.open(QIODevice::ReadOnly));
+                QVERIFY(saved.readAll() == content);
+            }
+            return;
+        }
+        QCOMPARE(r.error, HttpErrorKind::Timeout);
+        QVERIFY2(
+            r.message.startsWith(
+                QStringLiteral("Read timed out: fewer than %1 bytes a second")
+                    .arg(bytesPerSecond < 0 ? net::RequestOptions::kLowSpeedBytesPerSecond : bytesPerSecond)),
+            qPrintable(r.message));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // An answer read in memory must be whole within four times the inactivity
