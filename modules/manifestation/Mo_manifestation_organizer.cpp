@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <optional>
 #include <stdexcept>
@@ -278,9 +279,13 @@ bool ManifestationOrganizer::copyDocument(const QString &source, const QString &
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+        return fail(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(destination)));
+    // A short name of its own, whatever the length of the final one.
+    QTemporaryFile out(QFileInfo(destination).dir().filePath(QStringLiteral(".copy-XXXXXX")));
+    if (!out.open())
         return fail(out.errorString());
+    const QString temporary = out.fileName(); // a file on disk, named
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
@@ -292,16 +297,20 @@ bool ManifestationOrganizer::copyDocument(const QString &source, const QString &
     bool ok = in.error() == QFileDevice::NoError && out.error() == QFileDevice::NoError && out.flush();
     ok = ok && out.setFileTime(info.lastModified(), QFileDevice::FileModificationTime) &&
          out.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-    const QString why = out.errorString();
+    QString why = out.errorString();
     out.close();
     // The owner, group and other bits only: the "user" ones tell what the
     // running user may do, and would give write access back for root.
     const QFileDevice::Permissions bits = info.permissions() & QFileDevice::Permissions(0x7077);
-    ok = ok && out.setPermissions(bits);
-    if (!ok) {
-        out.remove();
-        return fail(why);
+    ok = ok && QFile::setPermissions(temporary, bits);
+    // Never over a file that came meanwhile: the rename refuses an existing name.
+    if (ok && !QFile::rename(temporary, destination)) {
+        ok = false;
+        why = QStringLiteral("cannot rename to %1").arg(QDir::toNativeSeparators(destination));
     }
+    if (!ok)
+        return fail(why); // the temporary file goes with `out`
+    out.setAutoRemove(false);
     return true;
 }
 
@@ -319,6 +328,8 @@ ManifestationOrganizer::Json ManifestationOrganizer::organize(const Json &submis
     for (int done = 0; done < total; ++done) {
         if (progress && done)
             progress(done, total);
+        if (net::isCancelled(cancel))
+            return run.result();
         try {
             run.add(list[static_cast<std::size_t>(done)], static_cast<std::size_t>(done));
         } catch (const std::exception &) {

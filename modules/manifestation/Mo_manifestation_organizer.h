@@ -2,6 +2,8 @@
 // Sorts copies of the submissions' documents into a dated tree of folders
 // named after chosen columns. Reads only the documents folder, writes only
 // inside its own work folder.
+#include "modules/net/CancelFlag.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,9 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Called after each submission with the count handled and the total.
     std::function<void(int done, int total)> progress;
+    // Raised: the run stops before the next submission and returns what it
+    // did; the submissions not reached are not counted.
+    net::CancelToken cancel;
 
     // {"action": true, "message": "N fichiers organisés, M erreurs",
     //  "body": {work_folder, success, error, missing_files, folders}}; each
@@ -29,6 +34,9 @@ public:
                   const QStringList &arrangements) const;
 
     // Copies a regular file (never a link) to a path where nothing exists
-    // yet, with its times and permission bits. False with *error otherwise.
+    // yet, with its times and permission bits, through a temporary file in
+    // the same folder that takes the final name only once whole: a copy that
+    // fails, or a program killed during it, leaves nothing under that name.
+    // False with *error otherwise.
     static bool copyDocument(const QString &source, const QString &destination, QString *error = nullptr);
 };

@@ -7,9 +7,12 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace submission_records;
@@ -64,6 +67,24 @@ struct Folders {
     }
     QString work() const { return QStringLiteral("Manifestation_2025-03-14_09-05-07"); }
 };
+
+// The child of copyIsWholeOrAbsent: copies argv[3] to argv[4] with files
+// capped at 3 MiB; "kill" leaves the cap's signal to end the program at the
+// first write past it, "fail" makes that write fail instead.
+int copyChild(char *argv[])
+{
+    if (qstrcmp(argv[2], "fail") == 0)
+        std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap{};
+    getrlimit(RLIMIT_FSIZE, &cap);
+    cap.rlim_cur = 3 << 20;
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0)
+        return 3;
+    return ManifestationOrganizer::copyDocument(QString::fromLocal8Bit(argv[3]),
+                                                QString::fromLocal8Bit(argv[4]))
+               ? 0
+               : 1;
+}
 
 } // namespace
 
@@ -261,6 +282,67 @@ private Q_SLOTS:
             QVERIFY(!QFile(QDir(work).filePath(p)).readAll().contains("secret"));
     }
 
+    // A copy shows under its final name only once whole: one whose write
+    // fails half-way leaves nothing, one whose program is killed half-way
+    // leaves nothing under that name.
+    void copyIsWholeOrAbsent_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("write fails") << false;
+        QTest::newRow("program killed") << true;
+    }
+    void copyIsWholeOrAbsent()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("resume_66.pdf"));
+        QVERIFY(testsupport::writeFile(source, QByteArray(8 << 20, 'p')));
+        const QString folder = dir.filePath(QStringLiteral("copies"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(QStringLiteral("resume_66.pdf"));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--copy-child"), killed ? QStringLiteral("kill") : QStringLiteral("fail"),
+                     source, target});
+        QVERIFY(child.waitForFinished(60000));
+        if (killed) {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        } else {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 1);
+            QCOMPARE(tree(folder), QStringList());
+        }
+        QVERIFY2(!QFileInfo::exists(target), qPrintable(tree(folder).join(',')));
+        // Without the cap the same copy is whole, beside what a killed one left.
+        QVERIFY(ManifestationOrganizer::copyDocument(source, target));
+        QCOMPARE(QFileInfo(target).size(), qint64(8 << 20));
+        QVERIFY(!ManifestationOrganizer::copyDocument(source, target)); // never over a file
+    }
+
+    // A stop request raised during a run ends it before the next
+    // submission; the result tells what was done.
+    void organizerStops()
+    {
+        Folders f;
+        Json subs = Json::array();
+        for (int i = 1; i <= 4; ++i) {
+            f.doc(QStringLiteral("r%1.pdf").arg(i));
+            subs.push_back(sub({{"ID", i}, {"doc_resume", "r" + std::to_string(i) + ".pdf"}}));
+        }
+        const auto stop = net::CancelFlag::make();
+        f.organizer.cancel = stop;
+        f.organizer.progress = [&stop](int done, int) {
+            if (done == 2)
+                stop->cancel();
+        };
+        const Json r = f.run(subs, {});
+        QCOMPARE(r["message"].get<std::string>(), std::string("2 fichiers organisés, 0 erreurs"));
+        QCOMPARE(r["body"]["success"].get<int>(), 2);
+        QCOMPARE(r["body"]["error"].get<int>(), 0);
+        QCOMPARE(r["body"]["folders"][0]["submission_ids"], Json::array({1, 2}));
+        QCOMPARE(tree(QDir(f.docs).filePath(f.work())), (QStringList{"r1.pdf", "r2.pdf"}));
+    }
+
     void organizerWorkFolderFails()
     {
         Folders f;
@@ -271,5 +353,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_manifestation_organize)
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--copy-child") == 0)
+        return copyChild(argv);
+    QCoreApplication app(argc, argv);
+    tst_manifestation_organize test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_manifestation_organize.moc"
