@@ -5,9 +5,13 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QThread>
 #include <QVariant>
+#include <QtConcurrent>
+
+#include <exception>
 
 namespace
 {
@@ -125,4 +129,34 @@ ScreenBusy::~ScreenBusy()
 bool ScreenBusy::isBusy(const QWidget *screen)
 {
     return screen && screen->property(kBusy).toInt() > 0;
+}
+
+void runWhileBusy(QWidget *screen, const std::function<void()> &work, QEventLoop::ProcessEventsFlags flags,
+                  const std::function<void()> &tick, int tickMs)
+{
+    ScreenBusy busy(screen);
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer ticks;
+    if (tick) {
+        QObject::connect(&ticks, &QTimer::timeout, &loop, tick);
+        ticks.start(tickMs);
+    }
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    if (!watcher.isFinished())
+        loop.exec(flags);
+    watcher.waitForFinished();
+    ticks.stop();
+    if (tick)
+        tick();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -7,10 +7,13 @@
 // modal loop runs above the one it was opened from and none of its methods
 // lets the event loop run (ScreenBusy), so that no method of it is still
 // running when it goes. Its destructor waits for its own threads.
+#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class QMainWindow;
 class QWidget;
@@ -60,3 +63,13 @@ public:
 private:
     QPointer<QWidget> m_screen;
 };
+
+// Runs `work` on a pool thread while the screen's event loop keeps running
+// with `flags`, the screen holding a ScreenBusy, and returns once `work` has
+// returned; a failure it throws is thrown again here. `tick`, when given,
+// runs on the GUI thread every `tickMs` meanwhile and once at the end (a
+// progress shown from counts the work keeps). The work touches no widget;
+// when clicks reach the screen, the caller first disables what must wait.
+void runWhileBusy(QWidget *screen, const std::function<void()> &work,
+                  QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents,
+                  const std::function<void()> &tick = {}, int tickMs = 100);

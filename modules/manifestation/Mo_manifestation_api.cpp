@@ -138,7 +138,7 @@ ManifestationApi::Json ManifestationApi::_post(const QString &endpoint, const Pa
 }
 
 ManifestationApi::Json ManifestationApi::downloadFile(const QString &file_url, const QString &destination,
-                                                      int *status) const
+                                                      int *status, const net::CancelToken &cancel) const
 {
     if (status)
         *status = 0;
@@ -147,6 +147,7 @@ ManifestationApi::Json ManifestationApi::downloadFile(const QString &file_url, c
         options.totalTimeoutMs = 0;
         options.followRedirects = true;
         options.maxBodyBytes = kMaxDocumentBytes;
+        options.cancel = cancel;
         const net::HttpResult r = net::HttpClient::download(file_url, net::HeaderList(), destination,
                                                             net::DownloadOptions(), options);
         if (status)

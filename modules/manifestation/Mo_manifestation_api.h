@@ -63,10 +63,13 @@ public:
     // Fetches `file_url` (no header of ours) into `destination`, whole or
     // not at all: a failure leaves no temporary file and an existing file
     // as it was. Redirects are followed, a content encoding is undone, the
-    // body is capped at kMaxDocumentBytes; only silence times out, however
-    // long the transfer. `body` is the destination on success. `status`,
-    // when given, receives the final status (0 when no answer came).
-    Json downloadFile(const QString &file_url, const QString &destination, int *status = nullptr) const;
+    // body is capped at kMaxDocumentBytes; silence and a body that trickles
+    // in (the client's low-speed rule) time out, a long transfer that keeps
+    // going does not. `body` is the destination on success. `status`, when
+    // given, receives the final status (0 when no answer came). A raised
+    // `cancel` stops the transfer within about a second.
+    Json downloadFile(const QString &file_url, const QString &destination, int *status = nullptr,
+                      const net::CancelToken &cancel = {}) const;
     static constexpr qint64 kMaxDocumentBytes = 100LL * 1024 * 1024;
 
     // The body fields of `params`, in order, as they go out.

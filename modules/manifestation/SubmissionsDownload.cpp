@@ -34,10 +34,12 @@ DownloadCount downloadDocuments(const RecordTable &rows, const ManifestationApi 
         }
         int status = 0;
         const nlohmann::ordered_json result = api.downloadFile(
-            documentAddress(ressourcesUrl, eventCode, docResume), dir.filePath(name), &status);
+            documentAddress(ressourcesUrl, eventCode, docResume), dir.filePath(name), &status, cancel);
         unreachable = status > 0 ? 0 : unreachable + 1;
         if (result.value("action", false) == true)
             ++count.fetched;
+        else if (net::isCancelled(cancel))
+            break; // stopped, not failed
         else
             ++count.errors;
     }

@@ -28,8 +28,10 @@ struct DownloadCount {
 // name, or whose name another document of the run already took, is an error
 // and sends nothing; the others are fetched from the event's documents under
 // `ressourcesUrl` into `folder`. `progress` is called before each row with
-// the row (1-based) and the count. A raised `cancel` stops before the next
-// row; the rows not reached are not counted.
+// the row (1-based) and the count; it may be called on any thread the
+// download runs on. A raised `cancel` stops the document under way within
+// about a second and sends nothing more; a document it stopped and the rows
+// not reached are not counted.
 DownloadCount downloadDocuments(const RecordTable &rows, const ManifestationApi &api,
                                 const QString &ressourcesUrl, const QString &eventCode, const QString &folder,
                                 const std::function<void(int row, int rows)> &progress = {},

@@ -17,11 +17,8 @@
 #include "screens/OpenScreens.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 using nlohmann::ordered_json;
 
@@ -342,17 +339,14 @@ void INFORMATION::f_btn_posterInfo()
             // Sent from a pool thread: the window keeps painting and a close
             // (a logout) stops the post through closeRequest, while no click
             // reaches the screen before the answer.
-            ScreenBusy busy(this);
-            QFutureWatcher<net::HttpResult> watcher;
-            QEventLoop loop;
-            connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-            watcher.setFuture(QtConcurrent::run([url, fields, files, headers, options] {
-                return files.empty() ? net::HttpClient::postForm(url, fields, headers, options)
-                                     : net::HttpClient::postMultipart(url, fields, files, headers, options);
-            }));
-            if (!watcher.isFinished())
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-            result = watcher.result();
+            runWhileBusy(
+                this,
+                [&] {
+                    result = files.empty()
+                                 ? net::HttpClient::postForm(url, fields, headers, options)
+                                 : net::HttpClient::postMultipart(url, fields, files, headers, options);
+                },
+                QEventLoop::ExcludeUserInputEvents);
         } catch (const std::exception &e) {
             result.error = net::HttpErrorKind::Other;
             result.message = QString::fromUtf8(e.what());

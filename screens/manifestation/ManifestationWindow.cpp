@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace
@@ -43,6 +44,26 @@ QString eventCodeOf(const nlohmann::ordered_json &event)
 {
     return QString::fromStdString(records::jsonText(event, "event"));
 }
+
+// The controls that start work, off for the length of a run.
+class ActionsOff
+{
+public:
+    explicit ActionsOff(ManifestationView *view) : m_view(view) { set(false); }
+    ~ActionsOff() { set(true); }
+    ActionsOff(const ActionsOff &) = delete;
+    ActionsOff &operator=(const ActionsOff &) = delete;
+
+private:
+    void set(bool on)
+    {
+        m_view->btnLoad->setEnabled(on);
+        m_view->btnDownload->setEnabled(on);
+        m_view->btnOrganize->setEnabled(on);
+        m_view->actionOpen->setEnabled(on);
+    }
+    ManifestationView *m_view;
+};
 
 } // namespace
 
@@ -168,6 +189,24 @@ void ManifestationWindow::showProgress(const QString &text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void ManifestationWindow::runOffThread(const QString &label,
+                                       const std::function<void(const Progress &)> &work)
+{
+    std::atomic<int> done{0}, total{0};
+    const Progress progress = [&done, &total](int d, int t) {
+        total = t;
+        done = d;
+    };
+    ActionsOff off(this);
+    runWhileBusy(
+        this, [&work, &progress] { work(progress); }, QEventLoop::AllEvents,
+        [this, &label, &done, &total] {
+            if (total > 0)
+                lblStatus->setText(
+                    QStringLiteral("%1 : %2 / %3").arg(label).arg(done.load()).arg(total.load()));
+        });
+}
+
 void ManifestationWindow::f_downloadSubmissions()
 {
     if (!submissionsReady(
@@ -183,13 +222,12 @@ void ManifestationWindow::f_downloadSubmissions()
         return;
     }
     const QString statusBefore = lblStatus->text();
-    // A close meanwhile stops at the next document: each is whole or absent.
-    const manifestation::DownloadCount count = manifestation::downloadDocuments(
-        DATAFRAME, *api, ressourcesUrl, eventCode, LOCALE_FOLDER_RESUMES,
-        [this](int row, int rows) {
-            showProgress(QStringLiteral("Téléchargement des resumés : %1 / %2").arg(row).arg(rows));
-        },
-        closeRequest);
+    // A close meanwhile stops the document under way: each is whole or absent.
+    manifestation::DownloadCount count;
+    runOffThread(QStringLiteral("Téléchargement des resumés"), [&](const Progress &progress) {
+        count = manifestation::downloadDocuments(DATAFRAME, *api, ressourcesUrl, eventCode,
+                                                 LOCALE_FOLDER_RESUMES, progress, closeRequest);
+    });
     lblStatus->setText(statusBefore);
     Prompter::info(
         this, QStringLiteral("Téléchargement terminé"),
@@ -218,14 +256,16 @@ void ManifestationWindow::f_organizeSubmissions()
     log_debug(QStringLiteral(" ") + options.join(QStringLiteral(", ")));
 
     const QString statusBefore = lblStatus->text();
+    // A close meanwhile stops the copies between two documents.
     ManifestationOrganizer organizer;
-    organizer.progress = [this](int done, int total) {
-        showProgress(QStringLiteral("Organisation des resumés : %1 / %2").arg(done).arg(total));
-    };
+    organizer.cancel = closeRequest;
     Json result;
     try {
-        result = organizer.organize(currentSubmissions, db_options, default_options, LOCALE_FOLDER_RESUMES,
-                                    LOCALE_FOLDER_RESUMES, arrangements);
+        runOffThread(QStringLiteral("Organisation des resumés"), [&](const Progress &progress) {
+            organizer.progress = progress;
+            result = organizer.organize(currentSubmissions, db_options, default_options,
+                                        LOCALE_FOLDER_RESUMES, LOCALE_FOLDER_RESUMES, arrangements);
+        });
     } catch (const std::exception &e) {
         lblStatus->setText(statusBefore);
         Prompter::critical(
@@ -235,6 +275,12 @@ void ManifestationWindow::f_organizeSubmissions()
         return;
     }
     lblStatus->setText(statusBefore);
+    // A closed window writes no list; what was copied is reported.
+    if (closeRequest->isCancelled()) {
+        Prompter::info(this, QStringLiteral("Organisation"),
+                       QString::fromStdString(result.value("message", std::string())));
+        return;
+    }
     // The ticked lists, in order; a failure ends the exports, the counts
     // are still given.
     const Json folders = result["body"].value("folders", Json::array());

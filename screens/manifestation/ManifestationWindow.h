@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -78,4 +79,11 @@ private:
     bool submissionsReady(const QString &refTitle, const QString &refAdvice);
     void showProgress(const QString &text);
     QElapsedTimer progressClock;
+    // Runs `work` on a pool thread while the window keeps painting and
+    // answering; "Quitter", the close box and a logout raise closeRequest,
+    // which the work carries. The buttons and "Ouvrir" are off meanwhile.
+    // The status line shows `label`, " : ", and the counts that `work`
+    // reports through the callback it is given.
+    using Progress = std::function<void(int done, int total)>;
+    void runOffThread(const QString &label, const std::function<void(const Progress &)> &work);
 };

@@ -238,6 +238,15 @@ private Q_SLOTS:
         subs->btnLoad->click();
         QVERIFY(subs->table->rowCount() > 100);
         const QString folder = subs->LOCALE_FOLDER_RESUMES;
+        // Each document answers late: the logout comes while the first one
+        // is under way (the downloads run beside the event loop).
+        Json late = Json::array();
+        for (std::size_t row = 0; row < subs->DATAFRAME.rowCount(); ++row)
+            if (const Json *doc = subs->DATAFRAME.cell(row, "doc_resume"); doc && doc->is_string())
+                late.push_back(
+                    Json{{"path", "/ressources/manifestation/EVT2025/document/" + doc->get<std::string>()},
+                         {"delay_ms", 3000}});
+        standin->script(late);
 
         standin->clearJournal();
         const int callsBefore = prompter->calls.size();
@@ -250,6 +259,7 @@ private Q_SLOTS:
         for (int i = callsBefore; i < prompter->calls.size(); ++i)
             QVERIFY2(!prompter->calls[i].title.contains("Téléchargement"),
                      qPrintable(prompter->calls[i].text));
+        standin->clearScripts();
     }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Submission records for the tests of the core and of the window: a
-// submission with its document field or with given fields, and the document
-// requests the stand-in saw.
+// submission with its document field or with given fields, the document
+// requests the stand-in saw, and the names a documents folder holds.
 #include "common/StandinProcess.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,13 @@ inline QStringList documentRequests(const StandinProcess &standin)
             out << raw;
     }
     return out;
+}
+
+// Names in a folder, temporary files included.
+inline QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 } // namespace submission_records

@@ -4,11 +4,13 @@
 #include "manifestation/manifestation_fixture.h"
 #include "manifestation/submission_records.h"
 #include "modules/manifestation/gui/OrganizeDialog.h"
+#include "screens/OpenScreens.h"
 #include "ui/screenshot.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace manifestation_fixture;
@@ -176,6 +178,52 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter.kinds(), QStringList{"critical"});
         QCOMPARE(fx.prompter.last().title, QStringLiteral("Organisation"));
         QVERIFY(fx.prompter.last().text.contains(QDir::toNativeSeparators(w->LOCALE_FOLDER_RESUMES)));
+    }
+
+    // A logout as the copies start stops them: no document is copied, no
+    // list written, no box shown, and the window goes.
+    void logoutStopsTheCopies()
+    {
+        Fixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.standin.errorString()));
+        Json reply = Json::object({{"action", true}, {"message", "ok"}});
+        reply["body"] = Json::array();
+        for (int i = 1; i <= 5; ++i)
+            reply["body"].push_back(sub(
+                {{"ID", i}, {"nom", "N" + std::to_string(i)}, {"doc_resume", std::to_string(i) + ".pdf"}}));
+        reply["db_options"] = Json::object();
+        reply["default_options"] = Json::object();
+        fx.answer(reply);
+        auto owned = fx.window();
+        owned->f_loadSubmissions();
+        QTemporaryDir here;
+        owned->LOCALE_FOLDER_RESUMES = here.filePath(QStringLiteral("RESUMES"));
+        QVERIFY(QDir().mkpath(owned->LOCALE_FOLDER_RESUMES));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(testsupport::writeFile(
+                QDir(owned->LOCALE_FOLDER_RESUMES).filePath(QStringLiteral("%1.pdf").arg(i)), "pdf"));
+        OpenScreens screens;
+        ManifestationWindow *w = owned.release();
+        screens.adopt(w);
+        const QPointer<ManifestationWindow> alive(w);
+        fx.prompter.onDialog = [&](QDialog &d) {
+            auto &o = static_cast<OrganizeDialog &>(d);
+            o.chkCsv->setChecked(true);
+            o.f_addColumn(o.listAvailable->findItems("nom", Qt::MatchExactly).value(0));
+            o.btnValidate->click();
+            const int result = o.result();
+            screens.closeAll();
+            return result;
+        };
+        fx.prompter.clear();
+        w->f_organizeSubmissions();
+        QCOMPARE(fx.prompter.kinds(), QStringList());
+        const QDir resumes(here.filePath(QStringLiteral("RESUMES")));
+        const QStringList works = resumes.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(works.size(), 1);
+        QCOMPARE(QDir(resumes.filePath(works[0])).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QTRY_VERIFY(alive.isNull());
     }
 };
 
