@@ -59,7 +59,7 @@ RunImages::Result RunImages::image(const ResourcePair &pair)
     Result r;
     if (!pair.address.isEmpty()) {
         ++m_downloads;
-        r.image = imaging::fetchEventImage(pair.address, m_timeout);
+        r.image = imaging::fetchEventImage(pair.address, m_timeout, QSize(), nullptr, m_cancel);
     }
     if (r.image.isNull() && !pair.localPath.isEmpty() && QFileInfo::exists(pair.localPath))
         r.localUnreadable = !imaging::loadImage(pair.localPath, &r.image);

@@ -13,6 +13,7 @@
 //     }
 #include "modules/ItemAttestation/AttestationQr.h"
 #include "modules/ItemAttestation/CertificatSettings.h"
+#include "modules/net/CancelFlag.h"
 
 #include <QHash>
 #include <QImage>
@@ -73,7 +74,11 @@ struct AttestationPage {
 class RunImages
 {
 public:
-    explicit RunImages(int timeoutSeconds = 15) : m_timeout(timeoutSeconds) {}
+    // A raised `cancel` ends the fetch under way (the run stops).
+    explicit RunImages(int timeoutSeconds = 15, net::CancelToken cancel = {})
+        : m_timeout(timeoutSeconds), m_cancel(std::move(cancel))
+    {
+    }
 
     struct Result {
         QImage image;                 // null when neither source gave one
@@ -84,6 +89,7 @@ public:
 
 private:
     int m_timeout;
+    net::CancelToken m_cancel;
     int m_downloads = 0;
     QHash<QString, Result> m_cache;
     QMutex m_mutex; // pages of one run may be drawn on several threads

@@ -370,7 +370,7 @@ RunOutcome f_attestation_manager(const RunInputs &in)
 
     const RunPlan plan = planPages(in, folder);
     // The run's images, fetched once here, are only read by the threads.
-    RunImages images(in.timeout);
+    RunImages images(in.timeout, in.cancel);
     fetchRunImages(setup, plan.eventQrNeeded, &images);
     out.stats.downloads = images.downloads();
 

@@ -71,7 +71,7 @@ struct RunInputs {
     int timeout = 15;        // seconds, per download and per upload
     QString attestationType; // select_attestation_type's text
     SignatoryChoice choice;  // who signs, in which order, the texts and the clean option
-    net::CancelToken cancel; // stops the uploads (the screen going away)
+    net::CancelToken cancel; // stops the image fetches and the uploads (the screen going away)
 
     KeySource key;       // empty: the system's secure source
     QDate runDate;       // invalid: today in UTC

@@ -154,6 +154,9 @@ AppManageUpdate::Json AppManageUpdate::download_update()
     net::RequestOptions options;
     options.connectTimeoutMs = 10000;
     options.inactivityTimeoutMs = 300000;
+    // A link that keeps trickling a few bytes ends after a minute of it,
+    // long before the wait for silence would.
+    options.lowSpeedWindowMs = 60000;
     options.cancel = cancelFlag();
     net::DownloadOptions download;
     download.chunkBytes = 1048576;

@@ -28,7 +28,7 @@ QString serviceFileAddress(const QString &base, const QStringList &segments)
 }
 
 bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QString *error, qint64 maxBytes,
-                    net::ConnectionCache *connections)
+                    net::ConnectionCache *connections, const net::CancelToken &cancel)
 {
     body->clear();
     if (address.isEmpty()) {
@@ -41,6 +41,9 @@ bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QSt
     // A body that trickles in never trips the inactivity limit: the whole
     // transfer gets a deadline too.
     options.totalTimeoutMs = 4 * timeoutMs;
+    // ... and one that keeps trickling ends well before it.
+    options.lowSpeedBytesPerSecond = net::RequestOptions::kLowSpeedBytesPerSecond;
+    options.cancel = cancel;
     // Images are public files fetched without tokens: a moved one is
     // followed, over http or https only, within the same caps.
     options.followRedirects = true;
@@ -62,10 +65,11 @@ QImage fetchEventImage(const QString &address, int timeoutSeconds, QString *erro
     return fetchEventImage(address, timeoutSeconds, QSize(), error);
 }
 
-QImage fetchEventImage(const QString &address, int timeoutSeconds, const QSize &size, QString *error)
+QImage fetchEventImage(const QString &address, int timeoutSeconds, const QSize &size, QString *error,
+                       const net::CancelToken &cancel)
 {
     QByteArray body;
-    if (!fetchImageBody(address, timeoutSeconds * 1000, &body, error))
+    if (!fetchImageBody(address, timeoutSeconds * 1000, &body, error, kImageMaxBytes, nullptr, cancel))
         return QImage();
     QImage image;
     const bool decoded =

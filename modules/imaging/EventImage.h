@@ -10,7 +10,11 @@
 //     data, each up to it; the whole transfer up to four times it;
 //   - redirects are followed, at most 5, to http or https addresses only,
 //     the time and size caps covering the whole chain;
+//   - a body that trickles in fails under the client's low-speed rule
+//     (fewer than its bytes a second over a stretch of the time-out);
 //   - the body is capped at 20 MB;
+//   - a raised `cancel` (the run or screen that wants the image going
+//     away) stops the transfer within about a second;
 //   - any failure (no address, no connection, time-out, a 400-599 status, a
 //     body too large or not an image) gives a null image, never an error page.
 //
@@ -19,6 +23,8 @@
 //     const QImage logo = imaging::fetchEventImage(address, 15);
 //
 // Safe on any thread.
+#include "modules/net/CancelFlag.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -47,14 +53,15 @@ QString serviceFileAddress(const QString &base, const QStringList &segments);
 // address included); the body is then empty. With `connections`, over a
 // connection it keeps open, when one is (many pictures in a row).
 bool fetchImageBody(const QString &address, int timeoutMs, QByteArray *body, QString *error = nullptr,
-                    qint64 maxBytes = kImageMaxBytes, net::ConnectionCache *connections = nullptr);
+                    qint64 maxBytes = kImageMaxBytes, net::ConnectionCache *connections = nullptr,
+                    const net::CancelToken &cancel = {});
 
 // The image at `address`, decoded; null on any failure, with the reason in
 // *error. With a valid `size` the image is decoded straight at that size
 // (stretched, proportions not kept), which is quicker for large photos.
 QImage fetchEventImage(const QString &address, int timeoutSeconds, QString *error = nullptr);
 QImage fetchEventImage(const QString &address, int timeoutSeconds, const QSize &size,
-                       QString *error = nullptr);
+                       QString *error = nullptr, const net::CancelToken &cancel = {});
 
 // An event image as a pair: the file of that name in the event-resources
 // folder, and the address of the same name under the service's "eventitem"

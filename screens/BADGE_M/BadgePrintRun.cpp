@@ -51,20 +51,26 @@ struct Fetched {
     QByteArray body;
 };
 
-Fetched fetch(const QString &address, int timeout, net::ConnectionCache *connections)
+Fetched fetch(const QString &address, int timeout, net::ConnectionCache *connections,
+              const net::CancelToken &cancel)
 {
     Fetched f;
     f.ok = imaging::fetchImageBody(address, timeout * 1000, &f.body, nullptr, imaging::kImageMaxBytes,
-                                   connections);
+                                   connections, cancel);
     return f;
 }
 
 // Downloads on a few threads, one per distinct address, over connections
-// kept open from one picture to the next.
+// kept open from one picture to the next; the run's stop request ends those
+// under way.
 class Downloads
 {
 public:
-    Downloads(int threads, int timeout) : m_timeout(timeout) { m_pool.setMaxThreadCount(qMax(1, threads)); }
+    Downloads(int threads, int timeout, net::CancelToken cancel)
+        : m_timeout(timeout), m_cancel(std::move(cancel))
+    {
+        m_pool.setMaxThreadCount(qMax(1, threads));
+    }
     ~Downloads() { m_pool.waitForDone(); }
 
     QFuture<Fetched> request(const QString &address)
@@ -78,15 +84,17 @@ public:
         std::atomic<qint64> *spent = &m_spentUs;
         const std::atomic<bool> *dropped = &m_dropped;
         net::ConnectionCache *connections = &m_connections;
-        QFuture<Fetched> f = QtConcurrent::run(&m_pool, [address, timeout, spent, dropped, connections] {
-            if (*dropped)
-                return Fetched();
-            QElapsedTimer t;
-            t.start();
-            Fetched r = fetch(address, timeout, connections);
-            *spent += t.nsecsElapsed() / 1000;
-            return r;
-        });
+        const net::CancelToken cancel = m_cancel;
+        QFuture<Fetched> f =
+            QtConcurrent::run(&m_pool, [address, timeout, spent, dropped, connections, cancel] {
+                if (*dropped)
+                    return Fetched();
+                QElapsedTimer t;
+                t.start();
+                Fetched r = fetch(address, timeout, connections, cancel);
+                *spent += t.nsecsElapsed() / 1000;
+                return r;
+            });
         m_futures.insert(address, f);
         return f;
     }
@@ -102,6 +110,7 @@ private:
     net::ConnectionCache m_connections; // outlives the pool's calls
     QThreadPool m_pool;
     int m_timeout;
+    net::CancelToken m_cancel;
     QHash<QString, QFuture<Fetched>> m_futures;
 };
 
@@ -206,7 +215,7 @@ using Faces = std::vector<std::pair<QPoint, Face>>;
 class Run
 {
 public:
-    explicit Run(const RunInputs &in) : in(in), downloads(in.fetchThreads, in.timeout) {}
+    explicit Run(const RunInputs &in) : in(in), downloads(in.fetchThreads, in.timeout, in.cancel) {}
     RunResult execute();
 
 private:
@@ -847,7 +856,8 @@ void Run::obtainEventImages(const EventDownloads &events)
     if (context.images.header.isNull() && !logo.isEmpty()) {
         const QString code = fieldText(in.event, "event");
         const QString address = imaging::serviceFileAddress(in.settings.apiPath("eventitem"), {code, logo});
-        context.images.logo = imaging::fetchEventImage(address, in.timeout, format->logoSize());
+        context.images.logo =
+            imaging::fetchEventImage(address, in.timeout, format->logoSize(), nullptr, in.cancel);
     }
 }
 

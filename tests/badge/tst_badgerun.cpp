@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <thread>
+
 using namespace badge;
 
 namespace
@@ -69,6 +71,7 @@ private slots:
     void stoppedRunLeavesTheQueuedDownloads();
     void cancelledRunKeepsOnlyItsLots_data();
     void cancelledRunKeepsOnlyItsLots();
+    void stopEndsThePicturesUnderWay();
     void failedJoinKeepsTheSheets();
     void inputsFromWindow();
     void sheetsReadBack_data();
@@ -433,6 +436,33 @@ void TestBadgeRun::cancelledRunKeepsOnlyItsLots()
     }
     QCOMPARE(r.message, QStringLiteral("Impression annulée\n") + QDir::toNativeSeparators(r.folder) +
                             QStringLiteral("\n\nFichiers assemblés :\n") + lotNames.join('\n'));
+}
+
+// A stop request ends the photo and QR image downloads under way: the run
+// does not wait for pictures that trickle in (a minute at these settings).
+void TestBadgeRun::stopEndsThePicturesUnderWay()
+{
+    BadgeFixture fx;
+    BadgeFixture::Options o;
+    o.participants = 1;
+    QVERIFY2(fx.start(o), qPrintable(fx.errorString()));
+    RunInputs in = fx.inputs();
+    in.timeout = 15;
+    for (const char *path :
+         {"/ressources/useritem/EVT2025/photo-1001.jpg", "/ressources/qrimage/EVT2025/EVT2025-Cust-1001.png"})
+        fx.standin().script(
+            {{"path", path}, {"status", 200}, {"body", std::string(400, 'x')}, {"slow_body_ms", 150}});
+    auto flag = std::make_shared<net::CancelFlag>();
+    in.cancel = flag;
+    std::thread raise = testsupport::raiseAfter(flag, 500);
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult r = runPrint(in);
+    const qint64 spent = timer.elapsed();
+    raise.join();
+    QVERIFY2(r.cancelled, qPrintable(r.message));
+    qInfo("stopped after %lld ms", spent);
+    QVERIFY2(spent < testsupport::kStopWithinMs, qPrintable(QString::number(spent)));
 }
 
 void TestBadgeRun::failedJoinKeepsTheSheets()

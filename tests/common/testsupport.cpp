@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -73,6 +75,15 @@ UserFolders::~UserFolders()
 {
     qputenv("USERPROFILE", m_oldProfile);
     qputenv("APPDATA", m_oldAppData);
+}
+
+std::thread raiseAfter(const std::shared_ptr<net::CancelFlag> &flag, int ms)
+{
+    return std::thread([flag, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (flag)
+            flag->cancel();
+    });
 }
 
 } // namespace testsupport

@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces that many suites need: a loopback address where nothing
-// listens, a fresh in-memory credential store, and whole-file and JSON reads and writes.
+// listens, a fresh in-memory credential store, whole-file and JSON reads and
+// writes, and a stop request raised later.
+#include "modules/net/CancelFlag.h"
 #include "modules/platform/CredentialStore.h"
 
 #include <QByteArray>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <thread>
 
 namespace testsupport
 {
@@ -32,6 +35,10 @@ inline bool neutral(const QString &text)
 {
     return !text.trimmed().isEmpty() && !text.contains(QStringLiteral("Désolé"));
 }
+
+// A thread that raises `flag` after `ms` (none when `flag` is null), for a
+// stop request that comes while a call runs; join it before the test ends.
+std::thread raiseAfter(const std::shared_ptr<net::CancelFlag> &flag, int ms);
 
 // Points USERPROFILE at `home` and APPDATA at home/AppData for its lifetime,
 // then puts back what was there.

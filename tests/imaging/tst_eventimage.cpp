@@ -3,11 +3,14 @@
 // file as the fall-back of an event image.
 #include "common/StandinProcess.h"
 #include "common/TimeBounds.h"
+#include "common/testsupport.h"
 #include "modules/imaging/EventImage.h"
 #include "screens/BADGE_M/BadgePrintRun.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <thread>
 
 using nlohmann::ordered_json;
 
@@ -164,6 +167,34 @@ private Q_SLOTS:
         QVERIFY2(image || !error.isEmpty(), "a failure has a reason");
         QVERIFY2(timer.elapsed() < testsupport::endedBy(kWholeCallMs),
                  qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // An image that trickles in ends under the low-speed rule, long before
+    // four time-outs; the caller's stop request ends it at once.
+    void tricklingImage_data()
+    {
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("failure"); // start of the reason
+        QTest::newRow("low-speed rule") << 1 << false << "Read timed out: fewer than";
+        QTest::newRow("stopped by the caller") << 15 << true << "transfer stopped";
+    }
+    void tricklingImage()
+    {
+        QFETCH(int, timeout);
+        QFETCH(bool, stopped);
+        QFETCH(QString, failure);
+        m_standin->script(ordered_json{{"path", (kArea + "t.pbm").toStdString()},
+                                       {"status", 200},
+                                       {"body", std::string(200, ' ')},
+                                       {"slow_body_ms", 200}});
+        auto flag = net::CancelFlag::make();
+        std::thread raise = testsupport::raiseAfter(stopped ? flag : nullptr, 500);
+        QString error;
+        const QImage got = imaging::fetchEventImage(address("t.pbm"), timeout, QSize(), &error, flag);
+        raise.join();
+        QVERIFY(got.isNull());
+        QVERIFY2(error.startsWith(failure), qPrintable(error));
     }
 
     // A moved image is followed, five times at most, to http or https only,
