@@ -452,10 +452,35 @@ void window::on_login_success(const nlohmann::ordered_json &user_data)
         startSessionChecks();
     statubar_lbl_user->setText(QStringLiteral(" | Connecté : ") + text(user_data, "firstname") + " " +
                                text(user_data, "lastname") + " - ACCES: " + text(user_data, "userrole"));
+    const unsigned session = m_session;
     if (!get_selected_event() && m_programEnded)
         return; // a forced close came while the dialog was open
+    if (sessionEndedSince(session))
+        return; // signed out while the dialog was open (a revoked user): nothing to load for
     activity_overlay->show_activity(QStringLiteral("Chargement des ressources en cours..."));
+    startEventLoad();
+}
+
+void window::startEventLoad()
+{
+    if (eventdata_loader->isLoading()) {
+        if (m_loadSession != m_session)
+            m_loadPending = true;
+        return;
+    }
+    m_loadPending = false;
+    m_loadSession = m_session;
     eventdata_loader->load_eventdata_once();
+}
+
+bool window::dropStaleLoad()
+{
+    if (m_loadSession == m_session)
+        return false;
+    log_debug(QStringLiteral("Chargement d'une session terminée : réponse ignorée"));
+    if (m_loadPending)
+        startEventLoad();
+    return true;
 }
 
 std::optional<QString> window::get_selected_event()
@@ -522,6 +547,8 @@ void window::fetchUserEvents(inputDialogFlex &dialog)
 
 void window::on_eventdata_loader_ok(const nlohmann::ordered_json &result)
 {
+    if (dropStaleLoad())
+        return;
     const Json empty = Json::object();
     USERDATA = result.is_object() && result.contains("userdata") ? result.at("userdata") : empty;
     context->set_current_user(USERDATA);
@@ -562,11 +589,26 @@ void window::clearSession()
     context->set_user_events(Json::object());
 }
 
-void window::signOut()
+void window::endSession(SessionEnd how)
 {
+    f_stopAllBackgroundTasksTimer();
+    // A check still in flight speaks for this session, not the next one.
+    if (user_status_checker)
+        user_status_checker->end_session();
+    ++m_session;
+    m_loadPending = false;
+    m_checksStopped = true;
+    if (activity_overlay->isVisible())
+        activity_overlay->hide_activity();
     // The next user starts with no screen of this one: each stops its work
     // and is destroyed as when closed.
     m_screens->closeAll();
+    if (how == SessionEnd::SignOut)
+        signOut();
+}
+
+void window::signOut()
+{
     if (login_overlay && login_overlay->auth)
         login_overlay->auth->logout();
     clearSession();
@@ -578,9 +620,12 @@ void window::signOut()
 
 void window::on_eventdata_loader_error(const QString &message)
 {
+    if (dropStaleLoad())
+        return;
     manage_showHide_menuBoutons(false);
     activity_overlay->hide_activity();
     log_debug(QStringLiteral("Event resources loading failed : ") + message);
+    const unsigned session = m_session;
     const bool retry = Prompter::ask(
         this, settings.AppNameMain,
         QStringLiteral(
@@ -589,6 +634,8 @@ void window::on_eventdata_loader_error(const QString &message)
             "Déconnecter"));
     if (m_programEnded)
         return; // the question was cut by a forced close: no answer, no logout
+    if (sessionEndedSince(session))
+        return; // the session ended while the question was open: its answer is moot
     if (retry) {
         const Json user = context->current_user();
         if (user.is_object() && !user.empty())
@@ -597,7 +644,7 @@ void window::on_eventdata_loader_error(const QString &message)
             create_login_overlay(); // nobody left to load for: sign in first
         return;
     }
-    signOut();
+    endSession(SessionEnd::SignOut);
 }
 
 void window::on_app_token_ready(const QString &)
@@ -807,12 +854,7 @@ void window::f_actionLogOut(bool force)
                        QStringLiteral("Cette action vous déconnecte du Logiciel. Continuer ?\n\nCliquez "
                                       "sur YES pour continuer | sur NO pour annuler")))
         return;
-    f_stopAllBackgroundTasksTimer();
-    // A check still in flight speaks for this session, not the next one.
-    if (user_status_checker)
-        user_status_checker->end_session();
-    m_checksStopped = true;
-    signOut();
+    endSession(SessionEnd::SignOut);
     log_debug(QStringLiteral("Deconnexion réussie"));
 }
 
@@ -825,7 +867,7 @@ void window::closeEvent(QCloseEvent *event)
     if (Prompter::ask(this, settings.AppNameMain,
                       QStringLiteral("Cette action Fermera Le Logiciel. Continuer ?\n\nCliquez sur YES pour "
                                      "continuer | sur NO pour annuler"))) {
-        f_stopAllBackgroundTasksTimer();
+        endSession(SessionEnd::ProgramEnd);
         abortBackgroundWork();
         event->accept();
     } else {
@@ -863,7 +905,8 @@ void window::f_actionRestart()
                            QStringLiteral("Désolé ... \nRedémarrage impossible : ") + error);
         return;
     }
-    QCoreApplication::exit(0);
+    endSession(SessionEnd::ProgramEnd);
+    endProgram(0);
 }
 
 void window::f_actionOuvrir()

@@ -104,10 +104,6 @@ public:
 
     void f_stopAllBackgroundTasksTimer();
 
-    // Raised when the window closes for good: the background requests in
-    // flight give up, so the process ends at once.
-    net::CancelToken closingFlag() const { return m_closing; }
-
 public Q_SLOTS:
     void f_btn_accueil();
     void f_btn_compte();
@@ -150,6 +146,26 @@ private:
     void endProgram(int code);
     void abortBackgroundWork();
     void startSessionChecks();
+    // How a session ends: with the user signed out (the menu's logout, a
+    // revoked user, "No" after a failed load), or with the program (a
+    // restart, a confirmed close), which keeps the stored session for the
+    // next start.
+    enum class SessionEnd { SignOut, ProgramEnd };
+    // The one way out of a session: the periodic checks stop and stay
+    // stopped until the next sign-in, what is still in flight for this
+    // session (a status check, the event load) is dropped when it answers,
+    // the busy veil goes, the screens close; then, for a sign-out, the user
+    // is signed out.
+    void endSession(SessionEnd how);
+    // True when a session ended after `session` began.
+    bool sessionEndedSince(unsigned session) const { return m_session != session; }
+    // Starts the event load of the current session; one still running for an
+    // ended session is let finish first.
+    void startEventLoad();
+    // True when the load that answered was started by an ended session: its
+    // answer changes nothing, and a load the current session asked for
+    // meanwhile starts now.
+    bool dropStaleLoad();
     // Empties the session's user, event and events, as a logout does.
     void clearSession();
     // Back to the signed-out state: the service's logout, the session
@@ -162,6 +178,9 @@ private:
     bool m_settingsPlaced = false;
     bool m_asyncTasksStarted = false;
     bool m_checksStopped = false;
+    unsigned m_session = 0;     // sessions ended so far
+    unsigned m_loadSession = 0; // the session of the event load running
+    bool m_loadPending = false; // the current session waits for a stale load to end
     std::shared_ptr<net::CancelFlag> m_closing = net::CancelFlag::make();
     bool m_runsProgram = false;  // built by runProgram
     bool m_programEnded = false; // endProgram was called

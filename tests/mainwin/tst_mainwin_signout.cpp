@@ -1,10 +1,14 @@
-// The session boundary at a logout, from the main window against the
-// stand-in with the real screens: every screen of the user who leaves is
-// closed and destroyed, also while its work runs (a settings read, a badge
-// run behind its dialog, document downloads), and the next user's periodic
-// status check runs and signs that user out when revoked.
+// The session boundary, from the main window against the stand-in with the
+// real screens: every way a session ends stops its checks and drops what is
+// still in flight for it; every screen of the user who leaves is closed and
+// destroyed, also while its work runs (a settings read, a badge run behind
+// its dialog, document downloads), and the next user's periodic status check
+// runs and signs that user out when revoked.
 #include "common/TimeBounds.h"
 #include "mainwin_support.h"
+
+#include "modules/platform/Process.h"
+#include "modules/ressources/load_eventdata.h"
 
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
@@ -54,17 +58,25 @@ class tst_mainwin_signout : public MainWindowTest
 private:
     std::unique_ptr<ScopedRecordingPrompter> prompter;
     DialogScript dialogs;
+    QString eventCode; // typed in the event-code dialog
 
-    static void signIn(window &w, const char *user)
+    // Fills the login form and signs in; returns once the sign-in is handed
+    // on (the event load may still run).
+    static void typeLogin(window &w, const char *user)
     {
         QVERIFY(w.login_overlay);
         w.login_overlay->event_edit->setText("EVT2025");
         w.login_overlay->user_edit->setText(QString::fromLatin1(user));
         w.login_overlay->password_edit->setText("demo");
         w.login_overlay->try_login();
-        QTRY_VERIFY(w.btn_badge->isVisible());
         QTRY_VERIFY(
             w.statubar_lbl_user->text().endsWith(QStringLiteral("ACCES: ") + QString(user).toUpper()));
+    }
+
+    static void signIn(window &w, const char *user)
+    {
+        typeLogin(w, user);
+        QTRY_VERIFY(w.btn_badge->isVisible());
     }
 
     static bool signedOut(const window &w)
@@ -84,12 +96,14 @@ private Q_SLOTS:
         prompter = std::make_unique<ScopedRecordingPrompter>();
         prompter->defaultAnswer = true; // "Yes" to the logout question
         dialogs = DialogScript();
-        dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
+        eventCode = QStringLiteral("EVT2025");
+        dialogs.eventCode = [this](inputDialogFlex &) { return eventCode; };
         prompter->onDialog = std::ref(dialogs);
     }
 
     void cleanup()
     {
+        platform::setLauncher({});
         prompter.reset();
         stopDemo();
     }
@@ -141,29 +155,114 @@ private Q_SLOTS:
         QVERIFY(w.login_overlay && w.login_overlay->isVisible());
     }
 
-    // A check sent for superadmin answers after the logout, once viewer is
-    // in: its "revoked" is dropped and viewer is checked at once instead.
-    void a_late_answer_speaks_for_its_own_session()
+    // Every way a session ends, while a request of that session still waits
+    // on the service: a status check that will answer "Compte bloqué" or, for
+    // the revoked user, the event load. Once the session has ended no check
+    // runs, and the late answer changes nothing: after a sign-out the next
+    // user signs in before it comes, is checked at once and keeps the session
+    // and the records of their own load; after a restart or a close the stored
+    // session stays for the next start.
+    void every_way_out_ends_the_session_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu Deconnexion") << "menu";
+        QTest::newRow("Compte bloqué") << "revoked";
+        QTest::newRow("No after a failed load") << "failed-load";
+        QTest::newRow("restart") << "restart";
+        QTest::newRow("close") << "close";
+    }
+
+    void every_way_out_ends_the_session()
+    {
+        QFETCH(QString, way);
+        constexpr int kLateMs = 8000; // how late the old session's answer comes
+        const bool signsOut = way != "restart" && way != "close";
+        const Json blocked{{"action", false}, {"message", "Compte bloqué"}};
+        platform::setLauncher([](const QString &, const QStringList &, QString *) { return true; });
         window w;
+        // Update checks every 200 ms; status checks only when the test or a
+        // sign-in asks for one.
+        w.update_checker->check_interval_ms = 200;
         w.create_login_overlay();
-        signIn(w, "superadmin");
-        QTRY_VERIFY(!w.user_status_checker->isBusy());
+        QTRY_VERIFY(w.update_checker->update_timer->isActive());
+        // A status check of superadmin's session, held by the service.
+        const auto sendLateCheck = [&] {
+            QVERIFY(!w.user_status_checker->isBusy());
+            standin->script(
+                Json{{"path", api("user_auth.php").toStdString()}, {"delay_ms", kLateMs}, {"body", blocked}});
+            const int before = checksWith(standin->journal(), "demo-token-superadmin");
+            w.user_status_checker->check_user_status_();
+            QTRY_COMPARE(checksWith(standin->journal(), "demo-token-superadmin"), before + 1);
+        };
 
-        standin->script(Json{{"path", api("user_auth.php").toStdString()},
-                             {"delay_ms", 4000},
-                             {"body", Json{{"action", false}, {"message", "Session expirée"}}}});
-        const int before = countPath(standin->journal(), api("user_auth.php"));
-        w.user_status_checker->check_user_status_();
-        QTRY_COMPARE(countPath(standin->journal(), api("user_auth.php")), before + 1); // it holds the script
-        w.f_actionLogOut(true);
-        signIn(w, "viewer");
-        QVERIFY(w.user_status_checker->isBusy()); // still the old check
+        if (way == "revoked") {
+            standin->script(Json{{"path", api("event_read.php").toStdString()}, {"delay_ms", kLateMs}});
+            typeLogin(w, "superadmin");
+            QVERIFY(w.eventdata_loader->isLoading());
+            standin->script(Json{{"path", api("user_auth.php").toStdString()}, {"body", blocked}});
+            w.user_status_checker->check_user_status_();
+            QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), 20000);
+            QCOMPARE(prompter->last().text, QStringLiteral("Compte bloqué"));
+        } else if (way == "failed-load") {
+            eventCode = QStringLiteral("NOPE");
+            prompter->questionAnswers << false; // "No" to the retry
+            standin->script(Json{{"path", api("event_read.php").toStdString()}, {"delay_ms", 3000}});
+            typeLogin(w, "superadmin");
+            sendLateCheck();
+            QVERIFY2(w.eventdata_loader->isLoading(), "the load failed before the check went");
+            QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), 20000);
+            QCOMPARE(prompter->count("question"), 1);
+        } else {
+            signIn(w, "superadmin");
+            sendLateCheck();
+            if (way == "menu")
+                w.actionLogOut->trigger(); // answered Yes
+            else if (way == "restart")
+                w.actionRestart->trigger();
+            else
+                w.close();
+            QCOMPARE(prompter->count("question"), 1);
+            QCOMPARE(signedOut(w), signsOut);
+        }
 
-        QTRY_VERIFY_WITH_TIMEOUT(checksWith(standin->journal(), "demo-token-viewer") >= 1, 8000);
-        QTRY_VERIFY(!w.user_status_checker->isBusy());
-        QVERIFY(!signedOut(w));
-        QCOMPARE(prompter->count("warning"), 0);
+        // Five update periods: nothing is checked for the session that ended.
+        const int questions = prompter->count("question");
+        const int eventDialogs = dialogs.seen.size();
+        standin->clearJournal();
+        QTest::qWait(1000);
+        QCOMPARE(countPath(standin->journal(), api("check_app_update.php")), 0);
+        QCOMPARE(countPath(standin->journal(), api("user_auth.php")), 0);
+
+        if (signsOut) {
+            eventCode = QStringLiteral("EVT2025");
+            typeLogin(w, "viewer");
+            QVERIFY2(w.user_status_checker->isBusy() || w.eventdata_loader->isLoading(),
+                     "the old session's answer came before the next sign-in");
+            // The old answer comes in, then viewer's own check and load run.
+            QTRY_VERIFY_WITH_TIMEOUT(checksWith(standin->journal(), "demo-token-viewer") >= 1 &&
+                                         !w.user_status_checker->isBusy() &&
+                                         !w.eventdata_loader->isLoading() && w.btn_badge->isVisible(),
+                                     30000);
+            QVERIFY(!signedOut(w));
+            QCOMPARE(prompter->count("warning"), way == "revoked" ? 1 : 0);
+            // No question about a load that was not viewer's, one event-code dialog.
+            QCOMPARE(prompter->count("question"), questions);
+            QCOMPARE(dialogs.seen.size(), eventDialogs + 1);
+            QCOMPARE(QString::fromStdString(w.USERDATA.value("username", std::string())),
+                     QStringLiteral("viewer"));
+            QCOMPARE(QString::fromStdString(
+                         AppContext::instance().current_user().value("username", std::string())),
+                     QStringLiteral("viewer"));
+            QVERIFY(w.statubar_lbl_user->text().endsWith("ACCES: VIEWER"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.user_status_checker->isBusy(), 30000);
+            QCoreApplication::processEvents();
+            QCOMPARE(prompter->count("warning"), 0);
+            QCOMPARE(prompter->count("question"), questions);
+            QCOMPARE(countPath(standin->journal(), api("user_auth.php")), 0); // no revoke
+            QVERIFY(store->contains(kApp, "usertoken"));
+            QVERIFY(!signedOut(w));
+        }
     }
 
     // A revocation while the badge run's dialog loop runs inside the screen:
