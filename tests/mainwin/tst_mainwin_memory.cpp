@@ -1,21 +1,27 @@
-// Closed screens give their memory back: from the main window, signed in as
-// the demo's superadmin on EVT2025, each screen is opened, loaded from the
-// stand-in and closed thirty times (after one opening that warms the caches).
-// Each closed screen is destroyed; after the last cycle the process holds
-// about what it held after the first, and no file descriptor more.
+// Closed screens and ended sessions give their memory back: from the main
+// window, signed in as the demo's superadmin on EVT2025, each screen is
+// opened, loaded from the stand-in and closed thirty times (after one opening
+// that warms the caches); then thirty sessions, each with a loaded screen
+// open, end in turn by each way a session ends. Each closed screen is
+// destroyed; after the last cycle the process holds about what it held after
+// the first, and no file descriptor more.
 #include "common/Sanitizers.h"
 #include "mainwin_support.h"
+
+#include "modules/platform/Process.h"
 
 #include "screens/ACTIVITE_M/ACTIVITE.h"
 #include "screens/ATTESTATION_M/ATTESTATION.h"
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/INFORMATION_M/INFORMATION.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/login_overlay/LoginOverlay.h"
 #include "screens/manifestation/ManifestationWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThreadPool>
@@ -68,6 +74,79 @@ private:
     std::unique_ptr<ScopedRecordingPrompter> m_prompter;
     std::unique_ptr<window> m_w;
     DialogScript m_dialogs;
+    QString m_eventCode = QStringLiteral("EVT2025"); // typed in the event-code dialog
+
+    bool signedOut() const
+    {
+        return m_w->statubar_lbl_user->text() == QStringLiteral(" | Déconnecté") &&
+               AppContext::instance().current_user().is_null();
+    }
+
+    // One session, ended by `way`: signed in (from the stored session, or
+    // through the login form after a sign-out), the badge screen opened and
+    // loaded, then ended. A restart or a close ends the program as well: the
+    // window goes, and the next cycle starts a new one, which signs in again
+    // from the session the ending kept. False when a step did not happen.
+    QString sessionCycle(const QString &way)
+    {
+        m_eventCode = way == "failed-load" ? QStringLiteral("NOPE") : QStringLiteral("EVT2025");
+        if (!m_w) {
+            m_w = std::make_unique<window>();
+            m_w->threadpool->setExpiryTimeout(kThreadExpiryMs);
+            m_w->create_login_overlay();
+        }
+        if (!m_w->statubar_lbl_user->text().contains(QStringLiteral("ACCES: SUPERADMIN"))) {
+            if (!m_w->login_overlay)
+                return QStringLiteral("step 1");
+            m_w->login_overlay->event_edit->setText("EVT2025");
+            m_w->login_overlay->user_edit->setText("superadmin");
+            m_w->login_overlay->password_edit->setText("demo");
+            m_w->login_overlay->try_login();
+        }
+        if (way == "failed-load") {
+            m_prompter->questionAnswers << false; // "No" to the retry
+            const int asked = m_prompter->count("question");
+            const bool answered =
+                QTest::qWaitFor([&] { return m_prompter->count("question") > asked && signedOut(); }, 20000);
+            return answered ? QString() : QStringLiteral("no retry question, or not signed out");
+        }
+        // Loaded: the event's part of the status bar is filled again.
+        if (!QTest::qWaitFor([&] { return !m_w->statubar_lbl_event->text().isEmpty(); }, 20000))
+            return QStringLiteral("step 2");
+        m_w->btn_badge->click();
+        auto *badge = qobject_cast<BADGE *>(m_w->win.data());
+        if (!badge)
+            return QStringLiteral("step 3");
+        badge->ui->actionTableChargerListe->trigger();
+        if (badge->ui->table->rowCount() < 600)
+            return QStringLiteral("step 4");
+
+        if (way == "revoked") {
+            if (!QTest::qWaitFor([&] { return !m_w->user_status_checker->isBusy(); }, 20000))
+                return QStringLiteral("step 5");
+            standin->script(Json{{"path", api("user_auth.php").toStdString()},
+                                 {"body", Json{{"action", false}, {"message", "Compte bloqué"}}}});
+            m_w->user_status_checker->check_user_status_();
+            if (!QTest::qWaitFor([&] { return signedOut(); }, 20000))
+                return QStringLiteral("step 6");
+        } else if (way == "menu") {
+            m_prompter->questionAnswers << true;
+            m_w->actionLogOut->trigger();
+        } else {
+            m_prompter->questionAnswers << true;
+            if (way == "restart")
+                m_w->actionRestart->trigger();
+            else
+                m_w->close();
+            m_w.reset();
+            return QString();
+        }
+        if (!signedOut())
+            return QStringLiteral("not signed out");
+        return QTest::qWaitFor([&] { return !m_w->findChild<QMainWindow *>(); }, 5000)
+                   ? QString()
+                   : QStringLiteral("a screen outlived the session");
+    }
 
     // What a user loads on each screen.
     static void load(const QString &key, QMainWindow *screen)
@@ -125,7 +204,7 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->setExpiryTimeout(kThreadExpiryMs);
         m_w = std::make_unique<window>();
         m_w->threadpool->setExpiryTimeout(kThreadExpiryMs);
-        m_dialogs.eventCode = [](inputDialogFlex &) { return QStringLiteral("EVT2025"); };
+        m_dialogs.eventCode = [this](inputDialogFlex &) { return m_eventCode; };
         m_prompter->onDialog = std::ref(m_dialogs);
         m_w->create_login_overlay();
         QTRY_VERIFY(m_w->btn_badge->isVisible());
@@ -133,6 +212,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        platform::setLauncher({});
         m_w.reset();
         m_prompter.reset();
         unregisterScreens();
@@ -176,6 +256,43 @@ private Q_SLOTS:
                  qPrintable(firstFds.join(", ") + QStringLiteral("\nthen ") + lastFds.join(", ")));
         if (kSanitized)
             return; // the sanitizer's quarantine keeps freed blocks resident
+        QVERIFY2(last - first < kAllowedGrowthMiB, qPrintable(QString::number(last - first)));
+    }
+
+    void ended_sessions_give_memory_back()
+    {
+        // The restart's new copy is the next cycle's window.
+        platform::setLauncher([](const QString &, const QStringList &, QString *) { return true; });
+        const QStringList ways{"menu", "revoked", "failed-load", "restart", "close"};
+        // Two of each first: the first sessions fill a few caches.
+        for (int n = 0; n < 2 * ways.size(); ++n) {
+            const QString failed = sessionCycle(ways[n % ways.size()]);
+            QVERIFY2(failed.isEmpty(),
+                     qPrintable(QStringLiteral("first %1: %2").arg(ways[n % ways.size()], failed)));
+        }
+        // Each new window draws its icons anew into Qt's pixmap cache, which
+        // grows up to its limit (10 MiB) before it drops any: left out.
+        QPixmapCache::clear();
+        const double first = residentMiB();
+        const QStringList firstFds = openDescriptors();
+        for (int n = 0; n < kCycles; ++n) {
+            const QString &way = ways[n % ways.size()];
+            const QString failed = sessionCycle(way);
+            QVERIFY2(failed.isEmpty(),
+                     qPrintable(QStringLiteral("session %1, %2: %3").arg(n + 1).arg(way, failed)));
+        }
+        QVERIFY(!m_w); // the last way was a close, as before the first figure
+        QPixmapCache::clear();
+        const double last = residentMiB();
+        const QStringList lastFds = openDescriptors();
+        qInfo("%d sessions ended by %s in turn: resident %.1f MiB after the first, %.1f MiB after the last "
+              "(%+.1f); %d file descriptors, then %d",
+              kCycles, qPrintable(ways.join(", ")), first, last, last - first, int(firstFds.size()),
+              int(lastFds.size()));
+        QVERIFY2(lastFds.size() <= firstFds.size(),
+                 qPrintable(firstFds.join(", ") + QStringLiteral("\nthen ") + lastFds.join(", ")));
+        if (kSanitized)
+            return;
         QVERIFY2(last - first < kAllowedGrowthMiB, qPrintable(QString::number(last - first)));
     }
 };
