@@ -15,6 +15,7 @@
 #include "modules/ui/FlexActionDialog.h"
 #include "modules/ui/inputDialogFlex.h"
 #include "screens/ScreenFactory.h"
+#include "screens/login_overlay/LoginOverlay.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -49,6 +50,16 @@ inline void storeDemoSession(CredentialStore &store)
     store.set(kApp, QStringLiteral("apptoken"), QStringLiteral("demo-apptoken"));
     store.set(kApp, QStringLiteral("usertoken"), QStringLiteral("demo-token-adminplus"));
     store.set(kApp, QStringLiteral("lastuserid"), QStringLiteral("1"));
+}
+
+// Signs `user` in through the login form (EVT2025, password "demo").
+inline void submitLogin(window &w, const QString &user)
+{
+    QVERIFY(w.login_overlay);
+    w.login_overlay->event_edit->setText("EVT2025");
+    w.login_overlay->user_edit->setText(user);
+    w.login_overlay->password_edit->setText("demo");
+    w.login_overlay->try_login();
 }
 
 inline void resetSession()

@@ -15,7 +15,6 @@
 #include "screens/BADGE_M/BADGE.h"
 #include "screens/INFORMATION_M/INFORMATION.h"
 #include "screens/ScreenRegistry.h"
-#include "screens/login_overlay/LoginOverlay.h"
 #include "screens/manifestation/ManifestationWindow.h"
 
 #include <QDir>
@@ -97,11 +96,8 @@ private:
         }
         if (!m_w->statubar_lbl_user->text().contains(QStringLiteral("ACCES: SUPERADMIN"))) {
             if (!m_w->login_overlay)
-                return QStringLiteral("step 1");
-            m_w->login_overlay->event_edit->setText("EVT2025");
-            m_w->login_overlay->user_edit->setText("superadmin");
-            m_w->login_overlay->password_edit->setText("demo");
-            m_w->login_overlay->try_login();
+                return QStringLiteral("no login form");
+            submitLogin(*m_w, QStringLiteral("superadmin"));
         }
         if (way == "failed-load") {
             m_prompter->questionAnswers << false; // "No" to the retry
@@ -112,23 +108,23 @@ private:
         }
         // Loaded: the event's part of the status bar is filled again.
         if (!QTest::qWaitFor([&] { return !m_w->statubar_lbl_event->text().isEmpty(); }, 20000))
-            return QStringLiteral("step 2");
+            return QStringLiteral("event not loaded");
         m_w->btn_badge->click();
         auto *badge = qobject_cast<BADGE *>(m_w->win.data());
         if (!badge)
-            return QStringLiteral("step 3");
+            return QStringLiteral("no badge screen");
         badge->ui->actionTableChargerListe->trigger();
         if (badge->ui->table->rowCount() < 600)
-            return QStringLiteral("step 4");
+            return QStringLiteral("badge list not loaded");
 
         if (way == "revoked") {
             if (!QTest::qWaitFor([&] { return !m_w->user_status_checker->isBusy(); }, 20000))
-                return QStringLiteral("step 5");
+                return QStringLiteral("a status check never ended");
             standin->script(Json{{"path", api("user_auth.php").toStdString()},
                                  {"body", Json{{"action", false}, {"message", "Compte bloqué"}}}});
             m_w->user_status_checker->check_user_status_();
             if (!QTest::qWaitFor([&] { return signedOut(); }, 20000))
-                return QStringLiteral("step 6");
+                return QStringLiteral("not signed out");
         } else if (way == "menu") {
             m_prompter->questionAnswers << true;
             m_w->actionLogOut->trigger();

@@ -64,11 +64,7 @@ private:
     // on (the event load may still run).
     static void typeLogin(window &w, const char *user)
     {
-        QVERIFY(w.login_overlay);
-        w.login_overlay->event_edit->setText("EVT2025");
-        w.login_overlay->user_edit->setText(QString::fromLatin1(user));
-        w.login_overlay->password_edit->setText("demo");
-        w.login_overlay->try_login();
+        submitLogin(w, QString::fromLatin1(user));
         QTRY_VERIFY(
             w.statubar_lbl_user->text().endsWith(QStringLiteral("ACCES: ") + QString(user).toUpper()));
     }
