@@ -6,6 +6,7 @@
 // destroyed; after the last cycle the process holds about what it held after
 // the first, and no file descriptor more.
 #include "common/Sanitizers.h"
+#include "common/TimeBounds.h"
 #include "mainwin_support.h"
 
 #include "modules/platform/Process.h"
@@ -139,7 +140,7 @@ private:
         }
         if (!signedOut())
             return QStringLiteral("not signed out");
-        return QTest::qWaitFor([&] { return !m_w->findChild<QMainWindow *>(); }, 5000)
+        return QTest::qWaitFor([&] { return !m_w->findChild<QMainWindow *>(); }, testsupport::kStopWithinMs)
                    ? QString()
                    : QStringLiteral("a screen outlived the session");
     }
