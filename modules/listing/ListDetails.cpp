@@ -5,7 +5,6 @@
 #include "modules/listing/ListScreen.h"
 #include "modules/net/HttpClient.h"
 #include "modules/platform/gui/Prompter.h"
-#include "modules/records/JsonText.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
 #include <QUrl>
@@ -18,9 +17,7 @@ RecordDetailsOptions detailsOptions(const ListScreen &screen)
     RecordDetailsOptions options;
     options.useritemBase = screen.settings.apiPath("useritem");
     options.qrimageBase = screen.settings.apiPath("qrimage");
-    const auto &event = screen.EVENTDATA;
-    if (event.is_object() && event.contains("event"))
-        options.eventCode = QString::fromStdString(records::jsonText(event["event"]));
+    options.eventCode = screen.eventCode();
     return options;
 }
 

@@ -2,8 +2,8 @@
 // A double-click on a shown row: the record behind that row, whatever order
 // a header click left the rows in, turned into the record-details dialog's
 // data.
+#include "modules/records/RecordDetails.h"
 #include "modules/ui/InfoDialog.h"
-#include "modules/ui/RecordDetails.h"
 
 #include <QString>
 #include <QVariantMap>

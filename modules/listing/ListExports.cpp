@@ -3,7 +3,6 @@
 #include "modules/HomeItem/EventPaths.h"
 #include "modules/HomeItem/HomeItem.h"
 #include "modules/listing/ListScreen.h"
-#include "modules/records/JsonText.h"
 #include "modules/records/ListFileNames.h"
 #include "modules/records/XlsxWriter.h"
 
@@ -13,20 +12,9 @@
 namespace listing
 {
 
-namespace
-{
-
-QString eventCodeOf(const ListScreen &screen)
-{
-    const auto it = screen.EVENTDATA.is_object() ? screen.EVENTDATA.find("event") : screen.EVENTDATA.end();
-    return it == screen.EVENTDATA.end() ? QString() : QString::fromStdString(records::jsonText(*it));
-}
-
-} // namespace
-
 QString listFolder(const ListScreen &screen, const QString &screenFolder, QString *error)
 {
-    return EventPaths::impressionFolder(screen.settings.folder_impression, eventCodeOf(screen), screenFolder,
+    return EventPaths::impressionFolder(screen.settings.folder_impression, screen.eventCode(), screenFolder,
                                         QStringLiteral("LISTE"), error);
 }
 
@@ -71,7 +59,7 @@ ExportOutcome exportList(const ListScreen &screen, ListFormat format, const QStr
         return outcome(ExportOutcome::Kind::Failed, QStringLiteral("impossible de créer le dossier :\n") +
                                                         QDir::toNativeSeparators(folder));
     const QString path =
-        freeListFileName(folder, eventCodeOf(screen),
+        freeListFileName(folder, screen.eventCode(),
                          format == ListFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
     QString error;
     const bool ok =

@@ -38,8 +38,6 @@ public:
 
     // Without a fetcher, addresses are skipped like unreachable ones.
     void setImageFetcher(ImageFetcher fetch) { _fetch = std::move(fetch); }
-    void setImageFetchLimits(const ImageFetchLimits &limits) { _limits = limits; }
-    ImageFetchLimits imageFetchLimits() const { return _limits; }
 
     // The text as it goes into text_edit: escaped, line feeds as <br>.
     static QString textToHtml(const QString &text);
@@ -72,6 +70,6 @@ private:
     int thumbnailHeight() const;
 
     ImageFetcher _fetch;
-    ImageFetchLimits _limits;
+    const ImageFetchLimits _limits;
     QStringList _entries;
 };

@@ -20,8 +20,6 @@ public:
     // A cell item that shows a picture as its icon, with no text.
     static QTableWidgetItem *makePictureItem(const QIcon &icon);
 
-    // The search text in force (trimmed), empty when every row is shown.
-    QString searchText() const { return _search; }
     QLabel *placeholderLabel() const { return _placeholder; }
 
 public slots:

@@ -40,11 +40,6 @@ const char kTableStyle[] = "QTableWidget {\n"
                            "    alternate-background-color: rgb(240,240,240);\n"
                            "    gridline-color: rgb(170,170,170);}";
 
-QString eventCodeOf(const nlohmann::ordered_json &event)
-{
-    return QString::fromStdString(records::jsonText(event, "event"));
-}
-
 // The controls that start work, off for the length of a run.
 class ActionsOff
 {
@@ -95,7 +90,7 @@ ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVEN
     const QString folder = screenFolder();
     if (folder.isEmpty()) {
         QString error;
-        EventPaths::checkEventCode(eventCodeOf(EVENTDATA), &error);
+        EventPaths::checkEventCode(eventCode(), &error);
         throw std::runtime_error(error.toStdString());
     }
     LOCALE_FOLDER_RESUMES = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("RESUMES")));
@@ -112,7 +107,7 @@ ManifestationWindow::~ManifestationWindow() = default;
 
 QString ManifestationWindow::screenFolder() const
 {
-    return EventPaths::impressionFolder(settings.folder_impression, eventCodeOf(EVENTDATA),
+    return EventPaths::impressionFolder(settings.folder_impression, eventCode(),
                                         QString::fromLatin1(kScreenFolder));
 }
 
@@ -214,19 +209,19 @@ void ManifestationWindow::f_downloadSubmissions()
             QStringLiteral("Procedez d'abord au referencement des soumissions dans la plateforme "
                            "web acant de charger les documents.")))
         return;
-    const QString eventCode = eventCodeOf(EVENTDATA);
     if (!QDir().mkpath(LOCALE_FOLDER_RESUMES)) {
         Prompter::critical(this, QString::fromLatin1(kTitle),
                            QStringLiteral("Désolé ... \nImpossible de créer le dossier %1")
                                .arg(QDir::toNativeSeparators(LOCALE_FOLDER_RESUMES)));
         return;
     }
+    const QString code = eventCode();
     const QString statusBefore = lblStatus->text();
     // A close meanwhile stops the document under way: each is whole or absent.
     manifestation::DownloadCount count;
     runOffThread(QStringLiteral("Téléchargement des resumés"), [&](const Progress &progress) {
-        count = manifestation::downloadDocuments(DATAFRAME, *api, ressourcesUrl, eventCode,
-                                                 LOCALE_FOLDER_RESUMES, progress, closeRequest);
+        count = manifestation::downloadDocuments(DATAFRAME, *api, ressourcesUrl, code, LOCALE_FOLDER_RESUMES,
+                                                 progress, closeRequest);
     });
     lblStatus->setText(statusBefore);
     Prompter::info(

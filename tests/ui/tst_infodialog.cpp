@@ -1,7 +1,7 @@
 #include "common/RecordingPrompter.h"
+#include "modules/records/RecordDetails.h"
 #include "modules/ui/ClickableLabel.h"
 #include "modules/ui/InfoDialog.h"
-#include "modules/ui/RecordDetails.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -112,7 +112,7 @@ void TestInfoDialog::detailsText()
 {
     const ordered_json record = ordered_json::parse(R"({
         "custid": 12, "EventId": 7, "Event": "EVT", "firstname": "Awa", "lastname": "Koné",
-        "CustPhoto": "p1.png", "PassWord": "s3cret", "USERTOKEN": "tok-1", "appToken": "tok-2",
+        "CustPhoto": "p1.png", "PassWord": "s3cret", "USERTOKEN": "tok-1", "appToken": "tok-2", "Token": "tok-3",
         "date_scan": "01/02/2024 10:00:00", "score": 1.5, "note": null,
         "Location": "{\"latitude\": 5.35, \"longitude\": -4.02}"
     })");

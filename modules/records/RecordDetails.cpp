@@ -1,7 +1,8 @@
-#include "modules/ui/RecordDetails.h"
+#include "modules/records/RecordDetails.h"
 
 #include "modules/HomeItem/ParticipantQr.h"
 #include "modules/imaging/EventImage.h"
+#include "modules/records/HiddenFields.h"
 
 #include <QUrl>
 
@@ -12,9 +13,7 @@ namespace
 
 bool isHidden(const QString &key, const RecordDetailsOptions &options)
 {
-    const QString lower = key.toLower();
-    return RecordDetails::credentialKeys().contains(lower) ||
-           options.hiddenKeys.contains(lower, Qt::CaseInsensitive);
+    return records::isHiddenField(key.toStdString()) || options.hiddenKeys.contains(key, Qt::CaseInsensitive);
 }
 
 QString member(const ordered_json &record, const QString &key)
@@ -29,13 +28,6 @@ QString member(const ordered_json &record, const QString &key)
 
 namespace RecordDetails
 {
-
-const QStringList &credentialKeys()
-{
-    static const QStringList keys{QStringLiteral("password"), QStringLiteral("usertoken"),
-                                  QStringLiteral("apptoken")};
-    return keys;
-}
 
 QString valueText(const ordered_json &value)
 {

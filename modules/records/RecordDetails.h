@@ -11,8 +11,8 @@ struct RecordDetailsOptions {
     QString useritemBase; // base address of participant photos, ends with "/"
     QString qrimageBase;  // base address of participant QR images, ends with "/"
     QString eventCode;
-    // Keys never shown, compared in lower case; the credential keys are
-    // left out whatever this list holds.
+    // Keys never shown, in any case; the credential keys
+    // (records::isHiddenField) are left out whatever this list holds.
     QStringList hiddenKeys{QStringLiteral("event"), QStringLiteral("eventid"), QStringLiteral("custphoto")};
     // A field whose value is not shown, only this text after its label.
     QString locationKey = QStringLiteral("location");
@@ -29,9 +29,6 @@ struct RecordDetailsOptions {
 
 namespace RecordDetails
 {
-
-// Keys that hold secrets and never reach the screen.
-const QStringList &credentialKeys();
 
 // A value as the details show it: texts as they are, numbers in their
 // shortest form, null or missing as an empty text.
