@@ -8,7 +8,6 @@
 #include "common/RecordingPrompter.h"
 #include "common/StandinProcess.h"
 #include "common/testsupport.h"
-#include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/context/AppContext.h"
@@ -116,7 +115,7 @@ int main(int argc, char **argv)
     const double build = t.nsecsElapsed() / 1e6;
     t.restart();
     listing::ListPager::f_UpdateTable(screen);
-    HomeItem::f_showTableData(screen, shown);
+    listing::f_showTableData(screen, shown);
     const double fill = t.nsecsElapsed() / 1e6;
     std::printf(
         "full read: request %.1f ms (%.1f MB), JSON %.1f ms, shown table %.1f ms, table fill %.1f ms\n",

@@ -34,10 +34,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
-    QString error;
-    const QString path = HomeItem::ListeSimple(w, dir.path(), &error);
+    const listing::ExportOutcome out = HomeItem::ListeSimple(w, w.list.TABLEDATAFRAME, dir.path());
+    const QString &path = out.path;
     std::printf("ListeSimple 2000 rows: %s %lld ms, %lld bytes, peak %ld KiB\n",
-                path.isEmpty() ? qPrintable(error) : "ok", static_cast<long long>(timer.elapsed()),
+                path.isEmpty() ? qPrintable(out.message) : "ok", static_cast<long long>(timer.elapsed()),
                 static_cast<long long>(QFileInfo(path).size()), bench::peakKiB());
     return path.isEmpty() ? 1 : 0;
 }

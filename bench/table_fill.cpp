@@ -3,7 +3,7 @@
 #include "bench_common.h"
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ int main(int argc, char **argv)
 
     for (int round = 1; round <= 3; ++round) {
         timer.restart();
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         std::printf("fill %d: %d x %d in %lld ms, peak %ld KiB\n", round, w.table->rowCount(),
                     w.table->columnCount(), static_cast<long long>(timer.elapsed()), bench::peakKiB());
     }

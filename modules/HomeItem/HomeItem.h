@@ -2,6 +2,8 @@
 // Shared operations of the data service and of the list screens. The windows
 // call them with themselves as the object acted on; only the reader of the
 // user's events runs on an instance.
+#include "modules/records/ExportOutcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -9,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-class ListScreen;
 class PdfCanvas;
 class RecordTable;
 class ZyvWindowBase;
@@ -84,27 +85,18 @@ public:
     static ServiceRead f_getOption1Data(const ZyvWindowBase &w, const QString &event);
     static ServiceRead f_getGateData(const ZyvWindowBase &w, const QString &event);
 
-    // The table filler of the list screens (gui/TableFiller.cpp, GUI library). Fills the
-    // screen's table from `data` (one setRowCount, sorting off and signals
-    // blocked while filling) in the table's own order, each row's items
-    // carrying the index of their record under Qt::UserRole; titles
-    // upper-cased; CUSTPHOTO and LOCATION as pictures; then "Total Affiché :
-    // n / allCount" and one cellChanged connection to the window's
-    // f_cell_changed_function(). A table without rows leaves the widget and the
-    // count as they are. Failures are shown in a box titled c_WindowName,
-    // never passed on.
-    static void f_showTableData(ListScreen &self, const RecordTable &data);
-
-    // The simple participant list in PDF (gui/ListeSimple.cpp, GUI library): the event header
-    // with its logo, the row count, a six-column table of the shown rows, the
-    // print date and the signed-in user's name, on landscape A4. Writes the
-    // list of self's shown table into FolderImpression (made when missing)
-    // under the first free name ("E  Liste Simple.pdf", then "E Liste
-    // Simple1.pdf", ...), then shows the success box. Returns the path written;
-    // on failure an empty text with *error set, nothing written and no success
-    // box. The logo is fetched without token headers within 15 s and left out
-    // on any failure.
-    static QString ListeSimple(ListScreen &self, const QString &FolderImpression, QString *error = nullptr);
+    // The simple participant list in PDF: the event header with its logo,
+    // the row count, a six-column table of `rows` (lastname, firstname,
+    // email, country, city, custtype, custid) in their order, the print date
+    // and the signed-in user's name, on landscape A4, from self's EVENTDATA,
+    // USERDATA and eventitem address. Writes it into FolderImpression (made
+    // when missing) under the first free name ("E  Liste Simple.pdf", then
+    // "E Liste Simple1.pdf", ...). Shows nothing: the outcome carries the
+    // success box (title "ZYVSCHOOLing") or what failed, with nothing
+    // written. The logo is fetched without token headers within 15 s and left
+    // out on any failure.
+    static listing::ExportOutcome ListeSimple(const ZyvWindowBase &self, const RecordTable &rows,
+                                              const QString &FolderImpression);
 
     // One table row of wrapped cells in a PDF list (DrawRow.cpp): every cell
     // framed to the height of the tallest one, the row moved whole to a new

@@ -13,7 +13,8 @@ QString showExportOutcome(ListScreen &screen, const ExportOutcome &outcome)
     switch (outcome.kind) {
     case ExportOutcome::Kind::Written:
         if (!outcome.message.isEmpty())
-            Prompter::about(parent, screen.settings.AppNameMain, outcome.message);
+            Prompter::about(parent, outcome.title.isEmpty() ? screen.settings.AppNameMain : outcome.title,
+                            outcome.message);
         return outcome.path;
     case ExportOutcome::Kind::Refused:
         Prompter::about(parent, screen.settings.c_WindowName, outcome.message);

@@ -5,10 +5,10 @@
 namespace listing
 {
 
-// Shows what an export did: the success titled AppNameMain, a refusal as it
-// stands and a failure after "Désolé, ", both titled c_WindowName. A written
-// file without a text (the PDF list tells of itself) shows nothing. Returns
-// the path written, or an empty text.
+// Shows what an export did: the success under its own title or AppNameMain,
+// a refusal as it stands and a failure after "Désolé, ", both titled
+// c_WindowName. A written file without a text shows nothing. Returns the
+// path written, or an empty text.
 QString showExportOutcome(ListScreen &screen, const ExportOutcome &outcome);
 
 } // namespace listing

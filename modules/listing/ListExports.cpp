@@ -78,12 +78,7 @@ ExportOutcome exportSimpleList(ListScreen &screen, const QString &screenFolder, 
     const QString folder = exportFolder(screen, screenFolder, texts, &out);
     if (folder.isEmpty())
         return out;
-    QString error;
-    const QString path = HomeItem::ListeSimple(screen, folder, &error);
-    if (path.isEmpty())
-        return outcome(ExportOutcome::Kind::Failed,
-                       QStringLiteral("la liste PDF n'a pas pu être écrite.\n\n") + error);
-    return outcome(ExportOutcome::Kind::Written, QString(), path);
+    return HomeItem::ListeSimple(screen, screen.list.TABLEDATAFRAME, folder);
 }
 
 } // namespace listing

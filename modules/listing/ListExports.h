@@ -3,6 +3,7 @@
 // the simple PDF list, into the screen's list folder, never over an
 // existing file. They show nothing: the screen shows the outcome.
 #include "modules/records/CsvWriter.h"
+#include "modules/records/ExportOutcome.h"
 #include "modules/records/ListFileNames.h"
 
 #include <QString>
@@ -24,14 +25,6 @@ struct ExportTexts {
 
 enum class ListFormat { Csv, Xlsx };
 
-// What an export did; the screen shows it (showExportOutcome, ExportBox.h).
-struct ExportOutcome {
-    enum class Kind { Written, Refused, Failed };
-    Kind kind = Kind::Failed;
-    QString message; // the success text, the refusal as it stands, or what failed
-    QString path;    // the file written; empty unless Written
-};
-
 // f_actionTableImprimerCSV / f_actionTableImprimerEXCEL: refuses an empty
 // shown table, makes the folder, writes the shown table under the first free
 // name.
@@ -39,8 +32,8 @@ ExportOutcome exportList(const ListScreen &screen, ListFormat format, const QStr
                          const records::CsvOptions &csv = records::CsvOptions(),
                          const ExportTexts &texts = ExportTexts());
 
-// f_actionTableImprimerPDF: the same refusal, then the simple list
-// (HomeItem::ListeSimple, which shows its own success) into the list folder.
+// f_actionTableImprimerPDF: the same refusal, then the simple list of the
+// shown table (HomeItem::ListeSimple) into the list folder.
 ExportOutcome exportSimpleList(ListScreen &screen, const QString &screenFolder,
                                const ExportTexts &texts = ExportTexts());
 

@@ -1,6 +1,6 @@
 #include "modules/listing/ListPager.h"
 
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/gui/Prompter.h"
 #include "modules/ui/TableWithPlaceholder.h"
@@ -194,7 +194,7 @@ ListPager::LoadResult ListPager::load()
             report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") +
                       QString::number(body.size());
             result = LoadResult::Loaded;
-            HomeItem::f_showTableData(m_screen, s.TABLEDATAFRAME);
+            listing::f_showTableData(m_screen, s.TABLEDATAFRAME);
         } else {
             report += QString::fromUtf8(kNoMore);
             result = LoadResult::Empty;

@@ -1,6 +1,6 @@
 #include "modules/listing/TableTools.h"
 
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/platform/gui/Prompter.h"
@@ -83,7 +83,7 @@ void f_cbbox_table_setting(ListScreen &screen, int index, const QString &columnF
     if (out.table) {
         screen.list.TABLEDATAFRAME = std::move(*out.table);
         ListPager::f_UpdateTable(screen);
-        HomeItem::f_showTableData(screen, screen.list.TABLEDATAFRAME);
+        listing::f_showTableData(screen, screen.list.TABLEDATAFRAME);
     }
     if (!out.message.isEmpty())
         Prompter::about(screen.listWindow(), screen.settings.c_WindowName, out.message);

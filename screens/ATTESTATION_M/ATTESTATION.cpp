@@ -591,7 +591,7 @@ void ATTESTATION::f_btn_loadTableDataLocal()
             list.TABLEDATA = std::move(rows);
             list.TABLEDATAFRAME = listing::shownTable(list.TABLEDATA);
             report += QStringLiteral("Données Chargées avec succes\n\n Nombre Data: ") + QString::number(n);
-            HomeItem::f_showTableData(*this, list.TABLEDATAFRAME);
+            listing::f_showTableData(*this, list.TABLEDATAFRAME);
         } else {
             report += QStringLiteral("Désolé, Aucune autre donnée trouvée");
         }

@@ -14,7 +14,7 @@
 #include "common/StandinProcess.h"
 #include "common/TimeBounds.h"
 #include "common/testsupport.h"
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/ItemAttestation/gui/DialogChoixSignataires.h"
 #include "modules/context/AppContext.h"
 #include "modules/listing/ListScreen.h"
@@ -606,7 +606,7 @@ private Q_SLOTS:
         s->list.TABLEDATA = {ordered_json{{"lastname", "ba"}, {"custphoto", "p.png"}},
                              ordered_json{{"lastname", "sy"}, {"structure", "UCAD"}}};
         s->list.TABLEDATAFRAME = listing::shownTable(s->list.TABLEDATA);
-        HomeItem::f_showTableData(*s, s->list.TABLEDATAFRAME);
+        listing::f_showTableData(*s, s->list.TABLEDATAFRAME);
         m_prompter->clear();
         s->ui->table->cellDoubleClicked(0, 0);
         QVERIFY(m_prompter->calls.isEmpty());

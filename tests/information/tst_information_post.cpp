@@ -14,7 +14,7 @@
 #include "common/TimeBounds.h"
 #include "common/UploadFaults.h"
 #include "common/testsupport.h"
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/context/AppContext.h"
 #include "modules/platform/CredentialStore.h"
 #include "screens/INFORMATION_M/INFORMATION.h"
@@ -700,7 +700,7 @@ private Q_SLOTS:
         // The list read failed too; give the table rows by hand.
         s->list.TABLEDATA = {RecordTable::Record{{"custid", 1}, {"firstname", "A"}, {"lastname", "B"}}};
         s->list.TABLEDATAFRAME = listing::shownTable(s->list.TABLEDATA);
-        HomeItem::f_showTableData(*s, s->list.TABLEDATAFRAME);
+        listing::f_showTableData(*s, s->list.TABLEDATAFRAME);
         compose(*s);
         fresh();
         s->ui->btn_posterInfo->click();

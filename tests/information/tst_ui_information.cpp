@@ -6,6 +6,7 @@
 #include "common/RecordingPrompter.h"
 #include "information_view_names.h"
 #include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/listing/ListScreen.h"
 #include "ui/INFORMATION/Ui_INFORMATION.h"
 #include "ui/screenshot.h"
@@ -35,7 +36,7 @@ public:
         list.TABLEDATA = records;
         list.TABLEDATAFRAME = listing::shownTable(records);
         list.allCount = static_cast<long long>(records.size());
-        HomeItem::f_showTableData(*this, list.TABLEDATAFRAME);
+        listing::f_showTableData(*this, list.TABLEDATAFRAME);
     }
 
 public slots:

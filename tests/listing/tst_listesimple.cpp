@@ -137,9 +137,14 @@ private slots:
         w.list.TABLEDATA[1]["lastname"] = "محمد ★";
         w.list.TABLEDATA[1]["firstname"] = "देवी 😀";
         w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
-        QString error;
-        const QString path = HomeItem::ListeSimple(w, home.filePath("scripts"), &error);
-        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const listing::ExportOutcome out =
+            HomeItem::ListeSimple(w, w.list.TABLEDATAFRAME, home.filePath("scripts"));
+        const QString path = out.path;
+        QVERIFY2(!path.isEmpty(), qPrintable(out.message));
+        // The writer shows nothing: the screen shows its outcome.
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(out.kind, listing::ExportOutcome::Kind::Written);
+        QCOMPARE(out.title, QStringLiteral("ZYVSCHOOLing"));
         const QString text = run("pdftotext", {"-raw", path, "-"}).normalized(QString::NormalizationForm_KC);
         for (const QString &want : {QStringLiteral("★"), QStringLiteral("देवी"), QStringLiteral("😀")})
             QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
@@ -153,7 +158,8 @@ private slots:
         TestListWindow w;
         prepare(w, 3);
         w.EVENTDATA["eventlogo"] = "absent.png";
-        const QString path = HomeItem::ListeSimple(w, home.filePath("nologo/a/b"));
+        const QString path =
+            HomeItem::ListeSimple(w, w.list.TABLEDATAFRAME, home.filePath("nologo/a/b")).path;
         QVERIFY(path.endsWith("nologo/a/b/EVT  Liste Simple.pdf"));
         QCOMPARE(imageCount(path), 0);
         QCOMPARE(pageCount(path), 1);
@@ -161,7 +167,8 @@ private slots:
         // A logo that is not an image is left out too.
         standin.script(
             {{"path", "/ressources/eventitem/EVT/absent.png"}, {"status", 200}, {"body", "pas une image"}});
-        QCOMPARE(imageCount(HomeItem::ListeSimple(w, home.filePath("nologo/a/b"))), 0);
+        QCOMPARE(
+            imageCount(HomeItem::ListeSimple(w, w.list.TABLEDATAFRAME, home.filePath("nologo/a/b")).path), 0);
     }
 
     void failuresWriteNothing()
@@ -170,9 +177,11 @@ private slots:
         TestListWindow w;
         prepare(w, 3);
         w.list.TABLEDATAFRAME.dropColumns({"email"});
-        QString error;
-        QVERIFY(HomeItem::ListeSimple(w, home.filePath("fail"), &error).isEmpty());
-        QVERIFY(error.contains("email"));
+        const listing::ExportOutcome out =
+            HomeItem::ListeSimple(w, w.list.TABLEDATAFRAME, home.filePath("fail"));
+        QCOMPARE(out.kind, listing::ExportOutcome::Kind::Failed);
+        QVERIFY(out.path.isEmpty());
+        QVERIFY(out.message.contains("email"));
         QVERIFY(prompter.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(home.filePath("fail")));
 

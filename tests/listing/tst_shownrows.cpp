@@ -1,7 +1,6 @@
 // The rows a list screen's table shows after a header-click sort, each
 // reaching its own record through the index the table filler gave it.
 #include "common/ListScreenFixture.h"
-#include "modules/HomeItem/HomeItem.h"
 #include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/selection/RowSelection.h"
 #include "modules/ui/TableWithPlaceholder.h"
@@ -30,7 +29,7 @@ private Q_SLOTS:
             loaded.push_back({{"custid", loaded.size() + 1}, {"lastname", name}});
         w.list.TABLEDATA = loaded;
         w.list.TABLEDATAFRAME = listing::shownTable(loaded);
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         w.table->sortByColumn(1, Qt::AscendingOrder); // LASTNAME: Awa, Bah, Diallo
         const std::vector<int> rows = listing::shownRowRecords(w.table);
         QCOMPARE(rows, (std::vector<int>{2, 0, 1}));

@@ -2,7 +2,7 @@
 // single cellChanged connection and the count line.
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/listing/ListDetails.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -36,7 +36,7 @@ private slots:
         TestListWindow w;
         w.list.allCount = 1234;
         w.list.TABLEDATAFRAME = people();
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
 
         QStringList titles;
         for (int c = 0; c < w.table->columnCount(); ++c)
@@ -64,7 +64,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.list.TABLEDATAFRAME = people();
         w.list.allCount = 3;
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
 
         // A real click on the LASTNAME title sorts the widget.
         QHeaderView *header = w.table->horizontalHeader();
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!details.value("text").toString().contains("PASSWORD"));
 
         // A new fill keeps the records' order despite the indicator left by the click.
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         QCOMPARE(w.table->item(0, 1)->text(), QStringLiteral("Zongo"));
         QCOMPARE(listing::recordIndex(w, 0), 0);
         QVERIFY(prompter.calls.isEmpty());
@@ -98,7 +98,7 @@ private slots:
         TestListWindow w;
         w.EVENTDATA = Record{{"event", "EVT"}};
         w.list.TABLEDATAFRAME = listing::shownTable({Record{{"custphoto", "p.png"}, {"lastname", "Zongo"}}});
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         InfoDialog dialog;
         QVERIFY(!listing::showRowDetails(w, 0, dialog));
         QVERIFY(!dialog.isVisible());
@@ -118,7 +118,7 @@ private slots:
         w.list.TABLEDATAFRAME =
             listing::shownTable({Record{{"custid", 1}, {"lastname", "Zongo"}, {"city", "Lomé"}},
                                  Record{{"lastname", "Abdou"}, {"custphoto", "p.png"}}});
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         RecordDetailsOptions options = listing::detailsOptions(w);
         options.useritemBase = QStringLiteral("http://h/useritem/");
         options.qrimageBase = QStringLiteral("http://h/qrimage/");
@@ -135,7 +135,7 @@ private slots:
         TestListWindow w;
         w.list.TABLEDATAFRAME = people();
         for (int i = 0; i < 4; ++i)
-            HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+            listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         QCOMPARE(w.cellChangedCalls, 0); // the fill itself emits nothing
         w.table->item(1, 1)->setText(QStringLiteral("Abdoulaye"));
         QCOMPARE(w.cellChangedCalls, 1);
@@ -146,14 +146,14 @@ private slots:
         TestListWindow w;
         w.list.allCount = 3;
         w.list.TABLEDATAFRAME = people();
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
-        HomeItem::f_showTableData(w, RecordTable());
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, RecordTable());
         QCOMPARE(w.table->rowCount(), 3);
         QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 3 / 3"));
 
         RecordTable two = people();
         two.selectRows({2, 0});
-        HomeItem::f_showTableData(w, two);
+        listing::f_showTableData(w, two);
         QCOMPARE(w.table->rowCount(), 2);
         QCOMPARE(shownRows(w.table).at(0).at(1), QStringLiteral("Mensah"));
         QCOMPARE(w.in_table_now->text(), QStringLiteral("Total Affiché : 2 / 3"));
@@ -170,7 +170,7 @@ private slots:
         for (int i = 0; i < 5000; ++i)
             rows.push_back(Record{{"custid", i + 1}, {"structure", i == 2 ? wide.toStdString() : "S"}});
         w.list.TABLEDATAFRAME = listing::shownTable(rows);
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         QCOMPARE(w.table->rowCount(), 5000);
         const int needed = w.table->fontMetrics().horizontalAdvance(wide);
         QVERIFY2(w.table->columnWidth(1) >= needed,
@@ -185,7 +185,7 @@ private slots:
             Record{{"lastname", "B"}, {"custphoto", ""}, {"location", "{}"}},
             Record{{"lastname", "C"}, {"custphoto", nullptr}, {"location", ""}},
         });
-        HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+        listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         for (int r = 0; r < 3; ++r) {
             QTableWidgetItem *photo = w.table->item(r, 1);
             QVERIFY(photo->data(TableWithPlaceholder::PictureRole).toBool());

@@ -2,7 +2,7 @@
 // "AFFICHER TOUT", through the shown table and the widget.
 #include "common/ListScreenFixture.h"
 #include "common/RecordingPrompter.h"
-#include "modules/HomeItem/HomeItem.h"
+#include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/listing/TableTools.h"
 #include "modules/ui/TableWithPlaceholder.h"
 
@@ -104,7 +104,7 @@ private slots:
             w.list.TABLEDATA.push_back(Record{{"custid", 6}, {"mixed", "x"}});
             w.list.TABLEDATA.push_back(Record{{"custid", 7}, {"mixed", 2}});
             w.list.TABLEDATAFRAME = listing::shownTable(w.list.TABLEDATA);
-            HomeItem::f_showTableData(w, w.list.TABLEDATAFRAME);
+            listing::f_showTableData(w, w.list.TABLEDATAFRAME);
         }
         const QList<QStringList> before = shownRows(w.table);
         const QString footerBefore = w.in_table_now->text();

@@ -123,7 +123,7 @@ void fill(ListScreen &self, TableWithPlaceholder *table, const RecordTable &data
 
 } // namespace
 
-void HomeItem::f_showTableData(ListScreen &self, const RecordTable &data)
+void listing::f_showTableData(ListScreen &self, const RecordTable &data)
 {
     TableWithPlaceholder *table = self.listTable();
     {

@@ -1,12 +1,12 @@
 #include "modules/HomeItem/HomeItem.h"
 
 #include "modules/HomeItem/EventPaths.h"
+#include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/imaging/EventImage.h"
-#include "modules/listing/ListExports.h"
-#include "modules/listing/ListScreen.h"
 #include "modules/pdf/PdfCanvas.h"
-#include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
+#include "modules/records/ListFileNames.h"
+#include "modules/records/RecordTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +32,7 @@ QString field(const nlohmann::ordered_json &record, const char *key, const char 
     return QString::fromStdString(records::jsonText(record[key]));
 }
 
-void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
+void header(PdfCanvas &pdf, const ZyvWindowBase &self, std::size_t count)
 {
     const auto &event = self.EVENTDATA;
     const QString place =
@@ -84,10 +84,11 @@ void header(PdfCanvas &pdf, const ListScreen &self, std::size_t count)
 
 } // namespace
 
-QString HomeItem::ListeSimple(ListScreen &self, const QString &FolderImpression, QString *error)
+listing::ExportOutcome HomeItem::ListeSimple(const ZyvWindowBase &self, const RecordTable &table,
+                                             const QString &FolderImpression)
 {
+    listing::ExportOutcome out;
     try {
-        const RecordTable &table = self.list.TABLEDATAFRAME;
         for (const char *column : kRowColumns)
             if (!table.hasColumn(column))
                 throw std::runtime_error(std::string("colonne manquante dans la liste : '") + column + "'");
@@ -144,12 +145,14 @@ QString HomeItem::ListeSimple(ListScreen &self, const QString &FolderImpression,
         if (!pdf.output(path, &writeError))
             throw std::runtime_error(writeError.toStdString());
 
-        Prompter::about(self.listWindow(), QStringLiteral("ZYVSCHOOLing"),
-                        QStringLiteral("Félicitations ... Liste imprimée avec succes"));
-        return path;
+        out.kind = listing::ExportOutcome::Kind::Written;
+        out.title = QStringLiteral("ZYVSCHOOLing");
+        out.message = QStringLiteral("Félicitations ... Liste imprimée avec succes");
+        out.path = path;
     } catch (const std::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        return QString();
+        out.kind = listing::ExportOutcome::Kind::Failed;
+        out.message =
+            QStringLiteral("la liste PDF n'a pas pu être écrite.\n\n") + QString::fromUtf8(e.what());
     }
+    return out;
 }
