@@ -4,6 +4,7 @@
 #include "modules/auth/auth_headers.h"
 #include "modules/listing/ExportBox.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/ListScreenSetup.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/gui/Prompter.h"
@@ -30,27 +31,15 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     : QMainWindow(parent)
 {
     setupUi(this);
-    HomeItem::Data_(*this);
-    appname = settings.AppNameMain;
-    timeout = 15;
-
-    USERDATA = USERDATA_;
-    EVENTDATA = EVENTDATA_;
-    CUSTTYPEDATA = CUSTTYPE;
-    GATEDATA = GATE;
-    OPTION1DATA = OPTION1;
-    USER_PARAM = USER_PARAM_;
-    context = context_;
+    openEventScreen(*this, *this, 15, USERDATA_, EVENTDATA_,
+                    {CUSTTYPE, GATE, OPTION1, USER_PARAM_, context_});
+    listing::wireListScreen(*this);
 
     // Filled before their handlers are connected: building the screen loads nothing.
     ui->select_gate->addItems(GATEDATA);
     ui->select_option1->addItems(OPTION1DATA);
 
-    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
-    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
-    connect(ui->actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
-    connect(ui->actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
-    connect(ui->actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    listing::wirePagedListScreen(*this);
     connect(ui->actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
     connect(ui->actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
     connect(ui->actionTableImprimerEXCEL, &QAction::triggered, this,
@@ -59,20 +48,8 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     connect(ui->select_gate, &QComboBox::currentTextChanged, this, [this] { f_select_gate(); });
     connect(ui->select_option1, &QComboBox::currentTextChanged, this, [this] { f_select_option1(); });
 
-    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
-                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
-                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    ui->cbbox_table_setting->addItems(c_tableSettingItem);
-    connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
-            [this] { f_cbbox_table_setting(); });
-
     connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
-    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &ACTIVITE::f_table_cellDoubleClicked);
-    connect(ui->table, &QTableWidget::cellClicked, this, &ACTIVITE::f_table_cellClicked);
 
-    view::styleTableHeader(ui->table);
-
-    list = ListState();
     list.allCount = 0;
     list.page = 1;
     list.nrecord = kPageSize;
@@ -97,8 +74,7 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     m_rangeValidator = validators.range;
     m_listValidator = validators.list;
 
-    info_dialog = new InfoDialog(this);
-    info_dialog->setImageFetcher(listing::httpImageFetcher());
+    info_dialog = listing::newDetailsDialog(this);
 
     showMaximized();
 }

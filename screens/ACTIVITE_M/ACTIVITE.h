@@ -2,6 +2,7 @@
 // The activity screen: the scans recorded at the event's gates, read fifty at
 // a time and filtered by gate and option-1 value, with record details, the
 // map link of a recorded position, the table tools and the list exports.
+#include "modules/HomeItem/EventScreen.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "ui/ACTIVITE/Ui_ACTIVITE.h"
@@ -16,7 +17,7 @@ class AppContext;
 class InfoDialog;
 class QRegExpValidator;
 
-class ACTIVITE : public QMainWindow, public Ui_ACTIVITE, public ListScreen
+class ACTIVITE : public QMainWindow, public Ui_ACTIVITE, public ListScreen, public EventScreenData
 {
     Q_OBJECT
 public:
@@ -55,11 +56,6 @@ public:
     // The view's widgets are this window's own members.
     Ui_ACTIVITE *const ui = this;
 
-    QStringList CUSTTYPEDATA;
-    QStringList GATEDATA;
-    QStringList OPTION1DATA;
-    nlohmann::ordered_json USER_PARAM;
-    AppContext *context = nullptr;
     QStringList c_tableSettingItem;
     QString gate_selected;
     QString option1_selected;

@@ -8,6 +8,7 @@
 #include "modules/context/DebugTrace.h"
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/ListScreenSetup.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/platform/gui/Prompter.h"
 #include "modules/records/JsonText.h"
@@ -52,17 +53,9 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     : QMainWindow(parent)
 {
     setupUi(this);
-    HomeItem::Data_(*this);
-    appname = settings.AppNameMain;
-    timeout = 15;
-
-    USERDATA = USERDATA_;
-    EVENTDATA = EVENTDATA_;
-    CUSTTYPEDATA = CUSTTYPE;
-    GATEDATA = GATE;
-    OPTION1DATA = OPTION1;
-    USER_PARAM = USER_PARAM_;
-    context = context_;
+    openEventScreen(*this, *this, 15, USERDATA_, EVENTDATA_,
+                    {CUSTTYPE, GATE, OPTION1, USER_PARAM_, context_});
+    listing::wireListScreen(*this);
 
     // Filled before their handlers are connected: building the screen reads nothing.
     ui->select_custtype->addItems(CUSTTYPEDATA);
@@ -72,8 +65,6 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
 
     connect(ui->select_attestation_type, &QComboBox::currentTextChanged, this,
             [this] { f_select_attestation_type(); });
-    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
-    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
     connect(ui->actionImprimer, &QAction::triggered, this, [this] { f_actionImprimer(); });
     connect(ui->select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
     connect(ui->select_gate, &QComboBox::currentTextChanged, this, [this] { f_select_gate(); });
@@ -93,11 +84,6 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     ui->file_data->setText(settings.c_baseItem_value);
     file_data = settings.c_baseItem_value;
 
-    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &ATTESTATION::f_table_cellDoubleClicked);
-    connect(ui->table, &QTableWidget::cellClicked, this, &ATTESTATION::f_table_cellClicked);
-    view::styleTableHeader(ui->table);
-
-    list = ListState();
     list.nrecord = 1000;
     DATA_IN_TABLE = QStringList{QString(), QString()};
     listing::PagerConfig config;
@@ -143,8 +129,7 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     CertificatSettingsRead.reset();
     is_loading_certificat_settings = false;
 
-    info_dialog = new InfoDialog(this);
-    info_dialog->setImageFetcher(listing::httpImageFetcher());
+    info_dialog = listing::newDetailsDialog(this);
 
     showMaximized();
 }

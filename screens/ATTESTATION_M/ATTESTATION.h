@@ -2,6 +2,7 @@
 // The attestation screen: an attestation type chosen (its certificate
 // settings read in the background), participants listed from the service or
 // from an Excel sheet, rows chosen, and their attestations printed.
+#include "modules/HomeItem/EventScreen.h"
 #include "modules/ItemAttestation/AttestationRun.h"
 #include "modules/ItemAttestation/FileNames.h"
 #include "modules/listing/ListPager.h"
@@ -22,7 +23,7 @@ class AppContext;
 class InfoDialog;
 class QThreadPool;
 
-class ATTESTATION : public QMainWindow, public Ui_ATTESTATION, public ListScreen
+class ATTESTATION : public QMainWindow, public Ui_ATTESTATION, public ListScreen, public EventScreenData
 {
     Q_OBJECT
 public:
@@ -89,12 +90,6 @@ public:
     QStringList resourcePair(const QString &fileName) const;
 
     Ui_ATTESTATION *const ui = this;
-
-    QStringList CUSTTYPEDATA;
-    QStringList GATEDATA;
-    QStringList OPTION1DATA;
-    nlohmann::ordered_json USER_PARAM;
-    AppContext *context = nullptr;
 
     QString certificatType;
     QStringList file_template;

@@ -8,6 +8,7 @@
 #include "modules/imaging/EventImage.h"
 #include "modules/listing/ExportBox.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/ListScreenSetup.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/gui/Prompter.h"
@@ -44,31 +45,20 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     : QMainWindow(parent)
 {
     setupUi(this);
-    HomeItem::Data_(*this);
-    appname = settings.AppNameMain;
-    timeout = 30;
-
-    USERDATA = USERDATA_;
-    EVENTDATA = EVENTDATA_;
-    CUSTTYPEDATA = CUSTTYPE;
-    USER_PARAM = USER_PARAM_;
-    context = context_;
+    openEventScreen(*this, *this, 30, USERDATA_, EVENTDATA_, {CUSTTYPE, {}, {}, USER_PARAM_, context_});
+    listing::wireListScreen(*this);
 
     // Filled before their handlers are connected: building the screen loads nothing.
     ui->select_custtype->addItems(CUSTTYPEDATA);
     ui->select_statut->addItems(settings.STATUTDATA);
 
     connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
-    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
-    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
     connect(ui->actionImprimer_Badge, &QAction::triggered, this, [this] { f_actionImprimer_Badge(); });
     connect(ui->actionCreerQrcode, &QAction::triggered, this, [this] { f_create_qrcode(); });
     connect(ui->actionEnvoyerQrcode, &QAction::triggered, this, [this] { f_upload_qrcode(); });
     connect(ui->actionUploadEventRessources, &QAction::triggered, this,
             [this] { f_actionUploadEventRessourcesBadge(); });
-    connect(ui->actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
-    connect(ui->actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
-    connect(ui->actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    listing::wirePagedListScreen(*this);
     connect(ui->actionTableImprimerPDF, &QAction::triggered, this, [this] { f_actionTableImprimerPDF(); });
     connect(ui->actionTableImprimerCSV, &QAction::triggered, this, [this] { f_actionTableImprimerCSV(); });
     connect(ui->actionTableImprimerEXCEL, &QAction::triggered, this,
@@ -77,13 +67,6 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     connect(ui->btn_imageHeaderBadge, &QPushButton::clicked, this, [this] { f_btn_imageHeaderBadge(); });
     connect(ui->select_custtype, &QComboBox::currentTextChanged, this, [this] { f_select_custtype(); });
     connect(ui->select_statut, &QComboBox::currentTextChanged, this, [this] { f_select_statut(); });
-
-    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
-                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
-                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    ui->cbbox_table_setting->addItems(c_tableSettingItem);
-    connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
-            [this] { f_cbbox_table_setting(); });
 
     // BadgeTemplate stays empty until a sheet format is ticked.
     connect(ui->BadgeFormat4P, &QCheckBox::stateChanged, this, &BADGE::f_BadgeFormat4P);
@@ -102,13 +85,8 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     imageHeaderBadgePath2 = eventImagePair(QStringLiteral("-badgeheader2.png"));
     c_PhotoIDDefault = HomeItem::_ressources_intern_path_(QStringLiteral("ressources/images/PhotoID.png"));
 
-    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &BADGE::f_table_cellDoubleClicked);
-    connect(ui->table, &QTableWidget::cellClicked, this, &BADGE::f_table_cellClicked);
     tableCurrentCell = QStringList{QString(), QString()};
 
-    view::styleTableHeader(ui->table);
-
-    list = ListState();
     list.nrecord = 600;
     cust_isvalidated = 1;
     cust_isdeleted = 0;
@@ -125,8 +103,7 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     m_rangeValidator = validators.range;
     m_listValidator = validators.list;
 
-    info_dialog = new InfoDialog(this);
-    info_dialog->setImageFetcher(listing::httpImageFetcher());
+    info_dialog = listing::newDetailsDialog(this);
 
     showMaximized();
 }

@@ -2,6 +2,7 @@
 // The badge screen: the event's participants listed page by page, filtered,
 // reshaped by the table tools, exported, and the badge settings that the
 // badge print run reads.
+#include "modules/HomeItem/EventScreen.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "modules/net/CancelFlag.h"
@@ -18,7 +19,7 @@ class AppContext;
 class InfoDialog;
 class QRegExpValidator;
 
-class BADGE : public QMainWindow, public Ui_BADGE, public ListScreen
+class BADGE : public QMainWindow, public Ui_BADGE, public ListScreen, public EventScreenData
 {
     Q_OBJECT
 public:
@@ -66,9 +67,6 @@ public:
     // view's widget x, as in the main window.
     Ui_BADGE *const ui = this;
 
-    QStringList CUSTTYPEDATA;
-    nlohmann::ordered_json USER_PARAM;
-    AppContext *context = nullptr;
     QStringList c_tableSettingItem;
     QString externeRessourcesDefaut;
     // Each pair: the local file, then its address on the service.

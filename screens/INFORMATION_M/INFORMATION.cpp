@@ -5,6 +5,7 @@
 #include "modules/HomeItem/gui/TableFiller.h"
 #include "modules/auth/auth_headers.h"
 #include "modules/listing/ListDetails.h"
+#include "modules/listing/ListScreenSetup.h"
 #include "modules/listing/RowFieldValidators.h"
 #include "modules/listing/TableTools.h"
 #include "modules/platform/gui/Prompter.h"
@@ -35,23 +36,12 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     : QMainWindow(parent)
 {
     setupUi(this);
-    HomeItem::Data_(*this);
-    appname = settings.AppNameMain;
-    timeout = 15;
-
-    USERDATA = USERDATA_;
-    EVENTDATA = EVENTDATA_;
-    CUSTTYPEDATA = CUSTTYPE;
-    USER_PARAM = USER_PARAM_;
-    context = context_;
+    openEventScreen(*this, *this, 15, USERDATA_, EVENTDATA_, {CUSTTYPE, {}, {}, USER_PARAM_, context_});
+    listing::wireListScreen(*this);
 
     ui->custtype->addItems(CUSTTYPEDATA);
 
-    connect(ui->actionQuitter, &QAction::triggered, this, [this] { f_actionQuitter(); });
-    connect(ui->actionOuvrir, &QAction::triggered, this, [this] { f_actionOuvrir(); });
-    connect(ui->actionTableChargerListe, &QAction::triggered, this, [this] { f_actionTableChargerListe(); });
-    connect(ui->actionTableChargerPlus, &QAction::triggered, this, [this] { f_actionTableChargerPlus(); });
-    connect(ui->actionTableChargerTout, &QAction::triggered, this, [this] { f_actionTableChargerTout(); });
+    listing::wirePagedListScreen(*this);
     connect(ui->btn_posterInfo, &QPushButton::clicked, this, [this] { f_btn_posterInfo(); });
     connect(ui->btn_tutoriel_message, &QPushButton::clicked, this, [this] { f_btn_tutoriel_message(); });
     connect(ui->btn_picker_fileInfo, &QPushButton::clicked, this, [this] { f_pickerFileInfo(); });
@@ -59,14 +49,6 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
     connect(ui->titreMessage, &QLineEdit::textChanged, this, [this] { f_titreMessage_textChanged(); });
     connect(ui->texteMessage, &QTextEdit::textChanged, this, [this] { f_texteMessage_textChanged(); });
-
-    c_tableSettingItem = QStringList{QStringLiteral("-- Choisir un element --"),
-                                     QStringLiteral("AFFICHER TOUT"), QStringLiteral("VERIFIER DOUBLONS"),
-                                     QStringLiteral("TRIER PAR COLONNES"), QStringLiteral("RETIRER COLONNE")};
-    // Filled before the handler is connected: building the screen runs no tool.
-    ui->cbbox_table_setting->addItems(c_tableSettingItem);
-    connect(ui->cbbox_table_setting, &QComboBox::currentTextChanged, this,
-            [this] { f_cbbox_table_setting(); });
 
     ui->countTitreMessage->setText(QStringLiteral("0"));
     ui->countTexteMessage->setText(QStringLiteral("0"));
@@ -77,11 +59,6 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     fileInfoPath = settings.c_baseItem_value;
     imageInfoPath = settings.c_baseItem_value;
 
-    connect(ui->table, &QTableWidget::cellDoubleClicked, this, &INFORMATION::f_table_cellDoubleClicked);
-    connect(ui->table, &QTableWidget::cellClicked, this, &INFORMATION::f_table_cellClicked);
-    view::styleTableHeader(ui->table);
-
-    list = ListState();
     list.nrecord = 50;
     listing::PagerConfig pagerConfig;
     pagerConfig.errorPrefix = QStringLiteral("Error \n");
@@ -100,8 +77,7 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     // made, gives no local folder; the screen opens all the same.
     externeRessourcesDefaut = EventPaths::makeEventFolder(settings.folder_event, eventCode());
 
-    info_dialog = new InfoDialog(this);
-    info_dialog->setImageFetcher(listing::httpImageFetcher());
+    info_dialog = listing::newDetailsDialog(this);
 
     showMaximized();
 }

@@ -2,6 +2,7 @@
 // The information screen: the event's participants listed page by page and
 // reshaped by the table tools, the choice of the recipients and the message
 // (a title, a text, an optional PDF document and image) posted to them.
+#include "modules/HomeItem/EventScreen.h"
 #include "modules/listing/ListPager.h"
 #include "modules/listing/ListScreen.h"
 #include "screens/INFORMATION_M/InformationMessage.h"
@@ -16,7 +17,7 @@
 class AppContext;
 class InfoDialog;
 
-class INFORMATION : public QMainWindow, public Ui_INFORMATION, public ListScreen
+class INFORMATION : public QMainWindow, public Ui_INFORMATION, public ListScreen, public EventScreenData
 {
     Q_OBJECT
 public:
@@ -59,9 +60,6 @@ public:
     // view's widget x.
     Ui_INFORMATION *const ui = this;
 
-    QStringList CUSTTYPEDATA;
-    nlohmann::ordered_json USER_PARAM;
-    AppContext *context = nullptr;
     QStringList c_tableSettingItem;
     int lenTitreMessage = 80;
     int lenTexteMessage = 500;

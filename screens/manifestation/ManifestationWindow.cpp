@@ -68,16 +68,8 @@ ManifestationWindow::ManifestationWindow(const Json &USERDATA_, const Json &EVEN
                                          AppContext *context_, QWidget *parent)
     : ManifestationView(parent)
 {
-    HomeItem::Data_(*this);
-    appname = settings.AppNameMain;
-    timeout = 15;
-    USERDATA = USERDATA_;
-    EVENTDATA = EVENTDATA_;
-    CUSTTYPEDATA = CUSTTYPE;
-    GATEDATA = GATE;
-    OPTION1DATA = OPTION1;
-    USER_PARAM = USER_PARAM_;
-    context = context_;
+    openEventScreen(*this, *this, 15, USERDATA_, EVENTDATA_,
+                    {CUSTTYPE, GATE, OPTION1, USER_PARAM_, context_});
     apiUrl = settings.apiPath("api");
     ressourcesUrl = HomeItem::serviceHost() + QLatin1Char('/');
     exporter = std::make_unique<FileExporter>();

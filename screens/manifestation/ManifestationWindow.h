@@ -3,6 +3,7 @@
 // request with the event's and the general option lists, shown in a table
 // with labels for the coded fields, a quick search and the clicked
 // submission in the status bar.
+#include "modules/HomeItem/EventScreen.h"
 #include "modules/HomeItem/ZyvWindowBase.h"
 #include "modules/records/RecordTable.h"
 #include "screens/manifestation/ManifestationView.h"
@@ -18,7 +19,8 @@ class AppContext;
 class FileExporter;
 class ManifestationApi;
 
-class ManifestationWindow : public ManifestationView, public ZyvWindowBase
+// Its EventScreenData is kept for the screens that follow; nothing here reads it.
+class ManifestationWindow : public ManifestationView, public ZyvWindowBase, public EventScreenData
 {
     Q_OBJECT
 public:
@@ -30,13 +32,6 @@ public:
                         const QStringList &GATE, const QStringList &OPTION1, const Json &USER_PARAM,
                         AppContext *context, QWidget *parent = nullptr);
     ~ManifestationWindow() override;
-
-    // Kept for the screens that follow; nothing here reads them.
-    QStringList CUSTTYPEDATA;
-    QStringList GATEDATA;
-    QStringList OPTION1DATA;
-    Json USER_PARAM;
-    AppContext *context = nullptr;
 
     QString apiUrl;
     // The service's file store: its scheme and host, then "/".
