@@ -882,7 +882,7 @@ private Q_SLOTS:
         // The watcher notes the cut just after the truncation the post
         // already saw: give it a moment to say so.
         if (shrink)
-            QTRY_VERIFY_WITH_TIMEOUT(shrink->done(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(shrink->done(), testsupport::kStopWithinMs);
         QTRY_VERIFY(standin.journalFor(path)[0].contains("complete"));
         QVERIFY(!standin.journalFor(path)[0]["complete"].get<bool>());
     }
