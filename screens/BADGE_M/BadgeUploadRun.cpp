@@ -130,9 +130,8 @@ UploadRun uploadQrImages(const ZyvWindowBase &w, const ordered_json &USER_PARAM,
 
     QString error;
     const QString folder = imaging::participantQrFolder(w, event, &error);
-    if (folder.isEmpty()) {
+    if (folder.isEmpty())
         return box(run, w.settings.c_WindowName, error, true);
-    }
     QDir dir(folder);
     if (!dir.isReadable()) {
         return box(run, w.settings.c_WindowName,
@@ -150,12 +149,10 @@ UploadRun uploadQrImages(const ZyvWindowBase &w, const ordered_json &USER_PARAM,
     }
     const int num_t = AllQrImage.size();
     run.total = num_t;
-    if (num_t == 0) {
+    if (num_t == 0)
         return box(run, w.settings.c_WindowName, kNoQrImage);
-    }
-    if (!HomeItem::f_checkInternetConnexion(w)) {
+    if (!HomeItem::f_checkInternetConnexion(w))
         return box(run, w.settings.c_WindowName, kNoConnection);
-    }
 
     const net::FieldList query = {{QStringLiteral("event"), event},
                                   {QStringLiteral("isdeleted"), QStringLiteral("0")},
@@ -207,9 +204,8 @@ UploadRun uploadEventResources(const ZyvWindowBase &w, const ordered_json &USER_
 
     // The code names every file looked for: it must stay one plain name.
     QString error;
-    if (!EventPaths::checkEventCode(event, &error)) {
+    if (!EventPaths::checkEventCode(event, &error))
         return box(run, w.settings.c_WindowName, error, true);
-    }
     if (files.folder.isEmpty()) {
         return box(
             run, w.settings.c_WindowName,
@@ -217,9 +213,8 @@ UploadRun uploadEventResources(const ZyvWindowBase &w, const ordered_json &USER_
     }
 
     QString report = QStringLiteral("ACTION RAPPORT\n\n");
-    if (!HomeItem::f_checkInternetConnexion(w)) {
+    if (!HomeItem::f_checkInternetConnexion(w))
         return box(run, w.settings.c_WindowName, kNoConnection);
-    }
 
     struct Item {
         QString path;
