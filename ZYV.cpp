@@ -595,6 +595,8 @@ void window::endSession(SessionEnd how)
     // A check still in flight speaks for this session, not the next one.
     if (user_status_checker)
         user_status_checker->end_session();
+    if (update_checker)
+        update_checker->end_session();
     ++m_session;
     m_loadPending = false;
     m_checksStopped = true;

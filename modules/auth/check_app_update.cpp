@@ -105,3 +105,9 @@ void CheckAppUpdate::taskFailed(const QString &message)
 {
     Q_EMIT error(message);
 }
+
+void CheckAppUpdate::staleAnswerDropped()
+{
+    if (update_timer->isActive())
+        check_update_();
+}

@@ -46,4 +46,7 @@ Q_SIGNALS:
 protected:
     void taskFinished(const QVariant &result) override;
     void taskFailed(const QString &error) override;
+    // Once the ended session's answer is in, the next session's first check
+    // (skipped while it ran) goes at once.
+    void staleAnswerDropped() override;
 };

@@ -112,19 +112,11 @@ bool CheckUserStatus::stop_timer()
     return true;
 }
 
-void CheckUserStatus::end_session()
+void CheckUserStatus::staleAnswerDropped()
 {
-    ++m_session;
-}
-
-bool CheckUserStatus::dropStaleAnswer()
-{
-    if (m_checkSession == m_session)
-        return false;
     // A session that started meanwhile had its first check skipped: it goes now.
     if (user_status_timer->isActive())
         check_user_status_();
-    return true;
 }
 
 void CheckUserStatus::check_user_status_()
@@ -136,7 +128,6 @@ void CheckUserStatus::check_user_status_()
     const QString path = apipath, name = appname;
     const int seconds = timeout;
     const net::CancelToken cancel = cancelFlag();
-    m_checkSession = m_session;
     startTask(
         [path, name, seconds, cancel]() { return jsonToVariant(checkStatus(path, name, seconds, cancel)); });
 }
@@ -148,8 +139,6 @@ CheckUserStatus::Json CheckUserStatus::check_user_status() const
 
 void CheckUserStatus::taskFinished(const QVariant &result)
 {
-    if (dropStaleAnswer())
-        return;
     const Json record = variantToJson(result);
     if (!net::isTrue(record, "valid", true)) {
         const auto it = record.find("message");
@@ -166,7 +155,5 @@ void CheckUserStatus::taskFinished(const QVariant &result)
 
 void CheckUserStatus::taskFailed(const QString &message)
 {
-    if (dropStaleAnswer())
-        return;
     Q_EMIT error(message);
 }

@@ -31,9 +31,6 @@ public:
     void start_periodic_user_status_check();
     void start_user_status_timer();
     bool stop_timer();
-    // At a logout: the answer of a check still running is dropped, and once
-    // it is in, a check for the next session goes at once if one has started.
-    void end_session();
 
     // Task body (pool thread). {"valid": true, "data"}, {"valid": false,
     // "message"} or {"valid": true, "error"}; never throws.
@@ -50,12 +47,7 @@ Q_SIGNALS:
 protected:
     void taskFinished(const QVariant &result) override;
     void taskFailed(const QString &error) override;
-
-private:
-    // True (after starting the next session's check) when the answer in
-    // belongs to a session that has ended.
-    bool dropStaleAnswer();
-
-    unsigned m_session = 0;
-    unsigned m_checkSession = 0; // the session of the check running
+    // Once the ended session's answer is in, a check for the next session
+    // goes at once if one has started.
+    void staleAnswerDropped() override;
 };

@@ -14,6 +14,7 @@ bool ServiceObject::startTask(std::function<QVariant()> body)
     if (m_busy)
         return false;
     m_busy = true;
+    m_taskSession = m_session;
     auto *task = new WORKER(std::move(body));
     connect(task->workerSignals(), &WORKERSignals::result, this, &ServiceObject::task_res);
     connect(task->workerSignals(), &WORKERSignals::error, this, &ServiceObject::task_err);
@@ -24,11 +25,17 @@ bool ServiceObject::startTask(std::function<QVariant()> body)
 void ServiceObject::task_res(const QVariant &result)
 {
     m_busy = false;
-    taskFinished(result);
+    if (m_taskSession != m_session)
+        staleAnswerDropped();
+    else
+        taskFinished(result);
 }
 
 void ServiceObject::task_err(const QString &error)
 {
     m_busy = false;
-    taskFailed(error);
+    if (m_taskSession != m_session)
+        staleAnswerDropped();
+    else
+        taskFailed(error);
 }

@@ -26,6 +26,10 @@ public:
     void setCancelFlag(net::CancelToken cancel) { m_cancel = std::move(cancel); }
     net::CancelToken cancelFlag() const { return m_cancel; }
 
+    // At the end of a session: the answer of a run still going belongs to
+    // it and is dropped (staleAnswerDropped is called in its place).
+    void end_session() { ++m_session; }
+
 protected:
     // Runs body as a WORKER on the pool unless a run is going on; answers
     // whether it started. The body runs on a pool thread: it must touch no
@@ -35,6 +39,9 @@ protected:
     // Called on the GUI thread once the busy flag is cleared.
     virtual void taskFinished(const QVariant &result) = 0;
     virtual void taskFailed(const QString &error) = 0;
+    // Called on the GUI thread, once the busy flag is cleared, in place of
+    // taskFinished or taskFailed for the answer of a session that has ended.
+    virtual void staleAnswerDropped() {}
 
 private Q_SLOTS:
     void task_res(const QVariant &result);
@@ -44,4 +51,6 @@ private:
     QThreadPool *m_threadpool;
     bool m_busy = false;
     net::CancelToken m_cancel;
+    unsigned m_session = 0;
+    unsigned m_taskSession = 0; // the session of the run going on
 };

@@ -190,12 +190,28 @@ private Q_SLOTS:
             w.user_status_checker->check_user_status_();
             QTRY_COMPARE(checksWith(standin->journal(), "demo-token-superadmin"), before + 1);
         };
+        // An update check of the same session, held too, whose answer offers
+        // an update.
+        const auto sendLateUpdateCheck = [&] {
+            QTRY_VERIFY(!w.update_checker->isBusy());
+            standin->script(Json{{"path", api("check_app_update.php").toStdString()},
+                                 {"delay_ms", kLateMs},
+                                 {"body", Json{{"action", true},
+                                               {"deskversion", "1.47.0.0"},
+                                               {"deskversioncode", 47},
+                                               {"isMandatoryUpdate", false}}}});
+            const int before = countPath(standin->journal(), api("check_app_update.php"));
+            w.update_checker->check_update_();
+            QVERIFY(w.update_checker->isBusy());
+            QTRY_COMPARE(countPath(standin->journal(), api("check_app_update.php")), before + 1);
+        };
 
         if (way == "revoked") {
             standin->script(Json{{"path", api("event_read.php").toStdString()}, {"delay_ms", kLateMs}});
             typeLogin(w, "superadmin");
             QVERIFY(w.eventdata_loader->isLoading());
             standin->script(Json{{"path", api("user_auth.php").toStdString()}, {"body", blocked}});
+            sendLateUpdateCheck();
             w.user_status_checker->check_user_status_();
             QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), 20000);
             QCOMPARE(prompter->last().text, QStringLiteral("Compte bloqué"));
@@ -205,12 +221,14 @@ private Q_SLOTS:
             standin->script(Json{{"path", api("event_read.php").toStdString()}, {"delay_ms", 3000}});
             typeLogin(w, "superadmin");
             sendLateCheck();
+            sendLateUpdateCheck();
             QVERIFY2(w.eventdata_loader->isLoading(), "the load failed before the check went");
             QTRY_VERIFY_WITH_TIMEOUT(signedOut(w), 20000);
             QCOMPARE(prompter->count("question"), 1);
         } else {
             signIn(w, "superadmin");
             sendLateCheck();
+            sendLateUpdateCheck();
             if (way == "menu")
                 w.actionLogOut->trigger(); // answered Yes
             else if (way == "restart")
@@ -234,9 +252,10 @@ private Q_SLOTS:
             typeLogin(w, "viewer");
             QVERIFY2(w.user_status_checker->isBusy() || w.eventdata_loader->isLoading(),
                      "the old session's answer came before the next sign-in");
-            // The old answer comes in, then viewer's own check and load run.
+            // The old answers come in, then viewer's own checks and load run.
             QTRY_VERIFY_WITH_TIMEOUT(checksWith(standin->journal(), "demo-token-viewer") >= 1 &&
-                                         !w.user_status_checker->isBusy() &&
+                                         countPath(standin->journal(), api("check_app_update.php")) >= 1 &&
+                                         !w.user_status_checker->isBusy() && !w.update_checker->isBusy() &&
                                          !w.eventdata_loader->isLoading() && w.btn_badge->isVisible(),
                                      30000);
             QVERIFY(!signedOut(w));
@@ -251,8 +270,10 @@ private Q_SLOTS:
                      QStringLiteral("viewer"));
             QVERIFY(w.statubar_lbl_user->text().endsWith("ACCES: VIEWER"));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!w.user_status_checker->isBusy(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.user_status_checker->isBusy() && !w.update_checker->isBusy(), 30000);
             QCoreApplication::processEvents();
+            QCOMPARE(dialogs.seen.size(), eventDialogs); // no update offer
+            QVERIFY(!w.update_checker->update_timer->isActive());
             QCOMPARE(prompter->count("warning"), 0);
             QCOMPARE(prompter->count("question"), questions);
             QCOMPARE(countPath(standin->journal(), api("user_auth.php")), 0); // no revoke
