@@ -9,10 +9,12 @@
 #include "modules/ui/Sorry.h"
 #include "modules/ui/TransparentBackground.h"
 #include "modules/ui/WaitCursor.h"
+#include "screens/OpenScreens.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -21,7 +23,7 @@ using nlohmann::ordered_json;
 namespace
 {
 
-// The logo request holds the window until it ends, as long as this at most.
+// Time-out of the logo request.
 constexpr int kLogoTimeoutSeconds = 15;
 
 void writeLine(const QString &line)
@@ -77,6 +79,9 @@ HOME::HOME(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, const 
 
     _load_event_header();
     showMaximized();
+    // Once the window is up and its opener holds it: a close or a logout
+    // during the request then reaches it.
+    QTimer::singleShot(0, this, [this] { _load_event_logo(); });
 }
 
 QString HOME::headerText(const ordered_json &record, const char *key)
@@ -98,23 +103,37 @@ void HOME::_load_event_header()
     ui->lbl_city->setText(headerText(EVENTDATA, "city"));
     ui->lbl_country->setText(headerText(EVENTDATA, "country"));
     ui->lbl_dates->setText(headerText(EVENTDATA, "eventdate"));
+}
 
+QString HOME::logoAddress() const
+{
     const QString code = usableEventCode();
     const QString logoName = QString::fromStdString(records::jsonText(EVENTDATA, "eventlogo"));
     if (code.isEmpty() || logoName.isEmpty())
-        return;
-    const QString address = imaging::serviceFileAddress(settings.apiPath("eventitem"), {code, logoName});
-    if (address.isEmpty())
-        return;
-    QImage logo;
-    {
-        WaitCursor wait;
-        logo = imaging::fetchEventImage(address, kLogoTimeoutSeconds);
+        return QString();
+    return imaging::serviceFileAddress(settings.apiPath("eventitem"), {code, logoName});
+}
+
+void HOME::_load_event_logo()
+{
+    const QString address = logoAddress();
+    if (!address.isEmpty() && !closeRequest->isCancelled()) {
+        QImage logo;
+        {
+            WaitCursor wait;
+            // Fetched on a pool thread: the window keeps painting, and
+            // "Quitter", the close box or a logout end the request through
+            // closeRequest.
+            runWhileBusy(this, [&] {
+                logo = imaging::fetchEventImage(address, kLogoTimeoutSeconds, QSize(), nullptr, closeRequest);
+            });
+        }
+        // Only a decoded picture reaches the label: it keeps the placeholder
+        // otherwise, and nothing is said to the user.
+        if (!logo.isNull() && !closeRequest->isCancelled())
+            ui->event_logo->setPixmap(rendre_fond_blanc_transparent(logo));
     }
-    // Only a decoded picture reaches the label: it keeps the placeholder
-    // otherwise, and nothing is said to the user.
-    if (!logo.isNull())
-        ui->event_logo->setPixmap(rendre_fond_blanc_transparent(logo));
+    emit logoSettled();
 }
 
 void HOME::f_actionOuvrir()

@@ -20,6 +20,10 @@ public:
          const nlohmann::ordered_json &USER_PARAM, AppContext *context, QWidget *parent = nullptr);
 
     void _load_event_header();
+    // The event logo, fetched once the window is up (the constructor asks for
+    // it); the label keeps its placeholder when none comes. The window
+    // paints meanwhile, and its close ends the request within about a second.
+    void _load_event_logo();
     void f_actionOuvrir();
     void f_actionQuitter();
     void _on_user_double_clicked(const QVariantMap &user_data);
@@ -31,7 +35,16 @@ public:
     // The event code when it can name a folder; empty otherwise, with the
     // reason in *error.
     QString usableEventCode(QString *error = nullptr) const;
+    // The logo's address under "eventitem"; empty without a usable event
+    // code or a logo name.
+    QString logoAddress() const;
 
+signals:
+    // The logo request has ended, whatever its outcome (at once when there
+    // is nothing to ask for).
+    void logoSettled();
+
+public:
     // The view's widgets are this window's own members.
     Ui_HOME *const ui = this;
 

@@ -9,6 +9,7 @@
 #include "modules/imaging/EventImage.h"
 #include "modules/ui/Icons.h"
 #include "screens/HOME_M/HOME.h"
+#include "screens/OpenScreens.h"
 #include "ui/screenshot.h"
 
 #include <QDir>
@@ -54,6 +55,13 @@ QImage placeholder()
 QImage originalOf(const HOME &w)
 {
     return w.event_logo->originalPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Waits for the logo request that the window makes once it is up.
+bool logoSettles(HOME &w)
+{
+    QSignalSpy settled(&w, &HOME::logoSettled);
+    return settled.wait(60000);
 }
 
 QStringList headerTexts(const HOME &w)
@@ -165,6 +173,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         ScopedRecordingPrompter prompter;
         HOME w(Json::object(), record, Json::object(), nullptr);
+        QVERIFY(logoSettles(w));
         QCOMPARE(headerTexts(w), texts);
         QVERIFY(w.isMaximized());
         // No logo name: nothing is requested and the placeholder stays.
@@ -180,6 +189,7 @@ private Q_SLOTS:
         const Json event = demoEvent("PRIV2025");
         QCOMPARE(event.value("eventlogo", ""), std::string("PRIV2025-logo.jpg"));
         HOME w(Json::object(), event, Json::object(), nullptr);
+        QVERIFY(logoSettles(w));
 
         const Json calls = standin->journal();
         QCOMPARE(logoRequests(calls), 1);
@@ -221,6 +231,7 @@ private Q_SLOTS:
         ScopedRecordingPrompter prompter;
         HOME w(Json::object(), Json{{"event", "EVT2025"}, {"eventlogo", "mon logo.png"}}, Json::object(),
                nullptr);
+        QVERIFY(logoSettles(w));
         const Json calls = standin->journal();
         QCOMPARE(logoRequests(calls), 1);
         // Sent percent-encoded as one segment; the server reads it back whole.
@@ -252,6 +263,7 @@ private Q_SLOTS:
         }
         HOME w(Json::object(), demoEvent("EVT2025"), Json::object(), nullptr);
         qputenv("ZYV_SERVICE_URL", oldUrl);
+        QVERIFY(logoSettles(w));
         QCOMPARE(logoRequests(standin->journal()), closedPort ? 0 : 1);
         QVERIFY(w.isVisible());
         QCOMPARE(headerTexts(w).at(0), QStringLiteral("EVT2025"));
@@ -262,24 +274,85 @@ private Q_SLOTS:
         checkLogoFillsLabel(w);
     }
 
-    void slowLogoHoldsTheWindowFifteenSeconds()
+    // A logo that never comes: the window is up at once and keeps painting;
+    // the request ends at its 15 s time-out and the placeholder stays.
+    void slowLogoLeavesTheWindowFree()
     {
         ScopedRecordingPrompter prompter;
         standin->script({{"path", "/ressources/eventitem/EVT2025/EVT2025-logo.png"}, {"delay_ms", 60000}});
         QElapsedTimer timer;
         timer.start();
         HOME w(Json::object(), demoEvent("EVT2025"), Json::object(), nullptr);
+        QVERIFY2(timer.elapsed() < testsupport::kStopWithinMs, qPrintable(QString::number(timer.elapsed())));
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(100);
+        QVERIFY(logoSettles(w));
         const qint64 ms = timer.elapsed();
         QVERIFY2(ms >= 14000 && ms < testsupport::endedBy(15000), qPrintable(QString::number(ms)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks))); // the loop ran during the request
         QVERIFY(w.isVisible());
         QCOMPARE(originalOf(w), placeholder());
         QVERIFY(prompter.calls.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor is given back
     }
 
+    // A logo that trickles in for a minute: "Quitter", the close box or a
+    // logout ends the request at once, not at its time-outs, and the window
+    // is destroyed.
+    void closeStopsTheLogo_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Quitter") << "quit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("logout") << "logout";
+    }
+    void closeStopsTheLogo()
+    {
+        QFETCH(QString, way);
+        ScopedRecordingPrompter prompter;
+        // Just above the low-speed rule: 200 bytes a second for 60 s.
+        standin->script({{"path", "/ressources/eventitem/EVT2025/EVT2025-logo.png"},
+                         {"status", 200},
+                         {"body", std::string(12000, ' ')},
+                         {"slow_body_ms", 5}});
+        QMainWindow mainWindow;
+        OpenScreens screens;
+        auto *w = new HOME(Json::object(), demoEvent("EVT2025"), Json::object(), nullptr, &mainWindow);
+        screens.adopt(w);
+        const QPointer<HOME> alive(w);
+        QElapsedTimer clock;
+        qint64 closedAt = -1, settledAt = -1;
+        QObject::connect(w, &HOME::logoSettled, [&] { settledAt = clock.elapsed(); });
+        // The request runs inside the window's own wait: the close comes from
+        // the event loop, as a click would.
+        QTimer::singleShot(1500, [&] {
+            closedAt = clock.elapsed();
+            if (way == "quit")
+                w->actionQuitter->trigger();
+            else if (way == "close")
+                w->close();
+            else
+                screens.closeAll();
+        });
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 120000);
+        QCOMPARE(logoRequests(standin->journal()), 1);
+        // The close came while the logo was under way (it lasts a minute).
+        QVERIFY2(closedAt >= 0 && settledAt >= closedAt,
+                 qPrintable(QString("%1 %2").arg(closedAt).arg(settledAt)));
+        const qint64 stopMs = settledAt - closedAt;
+        qInfo("%s: the logo request stopped %lld ms after the close", qPrintable(way), stopMs);
+        QVERIFY2(stopMs < testsupport::kStopWithinMs, qPrintable(QString::number(stopMs)));
+        QVERIFY(prompter.calls.isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void demoLogoOfEvt2025()
     {
         HOME w(Json::object(), demoEvent("EVT2025"), Json::object(), nullptr);
+        QVERIFY(logoSettles(w));
         QCOMPARE(logoRequests(standin->journal()), 1);
         QVERIFY(originalOf(w) != placeholder());
         QCOMPARE(originalOf(w).size(), QSize(256, 256));
@@ -354,6 +427,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         ScopedRecordingPrompter prompter;
         HOME w(Json::object(), record, Json::object(), nullptr);
+        QVERIFY(logoSettles(w));
         QVERIFY(w.isVisible());
         QVERIFY(prompter.calls.isEmpty());
         QVERIFY(w.externeRessourcesDefaut.isEmpty());
