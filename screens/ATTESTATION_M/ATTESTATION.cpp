@@ -24,6 +24,7 @@
 #include "screens/ATTESTATION_M/AttestationExcel.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 #include "screens/ATTESTATION_M/DialogChoixFeuilleExcel.h"
+#include "screens/OpenScreens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -440,8 +441,18 @@ void ATTESTATION::f_actionImprimer()
     // The template: the service first (no token header, size-capped), then the local file.
     const QString notFound =
         QStringLiteral("Désolé...\n\nAction impossible. Template Attestation introuvable !!!\n");
-    const attestation_screen::TemplateImage found =
-        attestation_screen::loadTemplateImage(file_template, timeout);
+    attestation_screen::TemplateImage found;
+    {
+        WaitCursor wait;
+        // Fetched on a pool thread: the window keeps painting and a close (a
+        // logout) ends the request through closeRequest, while no click
+        // reaches the screen before the answer.
+        runWhileBusy(
+            this, [&] { found = attestation_screen::loadTemplateImage(file_template, timeout, closeRequest); },
+            QEventLoop::ExcludeUserInputEvents);
+    }
+    if (closeRequest->isCancelled())
+        return;
     if (found.image.isNull() && found.unreadable.isEmpty()) {
         message(notFound);
         return;

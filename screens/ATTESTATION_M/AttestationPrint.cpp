@@ -36,10 +36,10 @@ PrintBlock printBlock(bool settingsLoading, bool haveSettings, int typeIndex)
     return PrintBlock::None;
 }
 
-TemplateImage loadTemplateImage(const QStringList &file_template, int timeout)
+TemplateImage loadTemplateImage(const QStringList &file_template, int timeout, const net::CancelToken &cancel)
 {
     TemplateImage out;
-    out.image = imaging::fetchEventImage(file_template.value(1), timeout);
+    out.image = imaging::fetchEventImage(file_template.value(1), timeout, QSize(), nullptr, cancel);
     if (!out.image.isNull())
         return out;
     const QString local = file_template.value(0);

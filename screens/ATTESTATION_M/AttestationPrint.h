@@ -2,6 +2,7 @@
 // What "Imprimer" decides without the widgets: whether it may start, the
 // template, the rows chosen in the selection fields, and the per-person lists
 // that the attestation run reads.
+#include "modules/net/CancelFlag.h"
 #include "modules/records/RecordTable.h"
 
 #include <QImage>
@@ -22,13 +23,15 @@ PrintBlock printBlock(bool settingsLoading, bool haveSettings, int typeIndex);
 // The certificate template: the service's copy at the second path of
 // `file_template` (no token header, size-capped), else the local file at the
 // first. A null image when neither gives one; `unreadable` names the local
-// file when it exists but is no image.
+// file when it exists but is no image. A raised `cancel` ends the request
+// within about a second. Safe on any thread.
 struct TemplateImage {
     QImage image;
     QString unreadable;
 };
 
-TemplateImage loadTemplateImage(const QStringList &file_template, int timeout);
+TemplateImage loadTemplateImage(const QStringList &file_template, int timeout,
+                                const net::CancelToken &cancel = {});
 
 // The selection fields as read from the view.
 struct SelectionInputs {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -32,6 +33,7 @@
 #include "screens/ATTESTATION_M/AttestationExcel.h"
 #include "screens/ATTESTATION_M/AttestationPrint.h"
 #include "screens/ATTESTATION_M/DialogChoixFeuilleExcel.h"
+#include "screens/OpenScreens.h"
 
 using nlohmann::ordered_json;
 using Pairs = QList<QPair<QString, QString>>;
@@ -499,6 +501,45 @@ private Q_SLOTS:
         // Waiting for the read would take its 15 s time-out.
         QVERIFY2(t.elapsed() < testsupport::kStopWithinMs, qPrintable(QString::number(t.elapsed())));
         QTest::qWait(100); // a late result reaches no screen
+    }
+
+    // A template that does not come: the close box or a logout ends its
+    // request at once, and "Imprimer" stops without a word.
+    void closingDuringTemplateStopsThePrint_data()
+    {
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("close box") << false;
+        QTest::newRow("logout") << true;
+    }
+    void closingDuringTemplateStopsThePrint()
+    {
+        QFETCH(bool, logout);
+        auto owned = makeScreen();
+        chooseType(*owned, "Participation");
+        OpenScreens screens;
+        ATTESTATION *s = owned.release();
+        screens.adopt(s);
+        const QPointer<ATTESTATION> alive(s);
+        m_standin.script({{"path", "/ressources/eventitem/EVT1/EVT1-Certificat-Participation.png"},
+                          {"delay_ms", 30000}});
+        m_prompter->clear();
+        QElapsedTimer clock;
+        qint64 closedAt = -1;
+        QTimer::singleShot(1000, [&] {
+            closedAt = clock.elapsed();
+            if (logout)
+                screens.closeAll();
+            else
+                s->close();
+        });
+        clock.start();
+        s->f_actionImprimer();
+        const qint64 stopMs = clock.elapsed() - closedAt;
+        // The close came while the template was awaited (for 15 s at least).
+        QVERIFY2(closedAt >= 0, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(stopMs < testsupport::kStopWithinMs, qPrintable(QString::number(stopMs)));
+        QCOMPARE(m_prompter->kinds(), QStringList());
+        QTRY_VERIFY(alive.isNull());
     }
 
     void lists()
