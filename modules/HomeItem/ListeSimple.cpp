@@ -48,8 +48,10 @@ void header(PdfCanvas &pdf, const ZyvWindowBase &self, std::size_t count)
 
     pdf.setFont(QStringLiteral("Arial"), QStringLiteral("B"), 10);
     pdf.cell(0, 5, place, QString(), 0, QLatin1Char('R'));
+    // The window's close ends the request.
     const QImage image = imaging::fetchEventImage(
-        imaging::serviceFileAddress(self.settings.apiPath("eventitem"), {code, logo}), 15);
+        imaging::serviceFileAddress(self.settings.apiPath("eventitem"), {code, logo}), 15, QSize(), nullptr,
+        self.closeRequest);
     if (!image.isNull())
         pdf.image(image, 20, 10, 30, 30);
     pdf.ln(5);

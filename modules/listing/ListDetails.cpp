@@ -67,11 +67,11 @@ bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog,
     return true;
 }
 
-ImageFetcher httpImageFetcher()
+ImageFetcher httpImageFetcher(net::CancelToken cancel)
 {
-    return [](const QUrl &url, const ImageFetchLimits &limits, QByteArray *body, QString *error) {
+    return [cancel](const QUrl &url, const ImageFetchLimits &limits, QByteArray *body, QString *error) {
         return imaging::fetchImageBody(url.toString(QUrl::FullyEncoded), limits.timeoutMs, body, error,
-                                       limits.maxBytes);
+                                       limits.maxBytes, nullptr, cancel);
     };
 }
 

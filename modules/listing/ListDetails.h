@@ -2,6 +2,7 @@
 // A double-click on a shown row: the record behind that row, whatever order
 // a header click left the rows in, turned into the record-details dialog's
 // data.
+#include "modules/net/CancelFlag.h"
 #include "modules/records/RecordDetails.h"
 #include "modules/ui/InfoDialog.h"
 
@@ -39,7 +40,8 @@ bool showRowDetails(const ListScreen &screen, int row, InfoDialog &dialog,
                     const RecordDetailsOptions &options);
 
 // Image fetcher for InfoDialog over the HTTP client: no token header, the
-// dialog's time-out and size cap, a 400-599 status counted as a failure.
-ImageFetcher httpImageFetcher();
+// dialog's time-out and size cap, a 400-599 status counted as a failure; a
+// raised `cancel` (the owning screen closed) ends a fetch under way.
+ImageFetcher httpImageFetcher(net::CancelToken cancel = {});
 
 } // namespace listing

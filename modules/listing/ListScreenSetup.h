@@ -54,11 +54,13 @@ template <class Screen> void wirePagedListScreen(Screen &screen)
                      [s] { s->f_cbbox_table_setting(); });
 }
 
-// The screen's record-details dialog, reading its images from the service.
+// The screen's record-details dialog, reading its images from the service;
+// the screen's close request ends a fetch under way.
 inline InfoDialog *newDetailsDialog(QWidget *screen)
 {
     auto *dialog = new InfoDialog(screen);
-    dialog->setImageFetcher(httpImageFetcher());
+    const auto *owner = dynamic_cast<const ZyvWindowBase *>(screen);
+    dialog->setImageFetcher(httpImageFetcher(owner ? owner->closeRequest : nullptr));
     return dialog;
 }
 

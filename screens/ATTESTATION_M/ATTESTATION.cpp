@@ -448,7 +448,8 @@ void ATTESTATION::f_actionImprimer()
         // logout) ends the request through closeRequest, while no click
         // reaches the screen before the answer.
         runWhileBusy(
-            this, [&] { found = attestation_screen::loadTemplateImage(file_template, timeout, closeRequest); },
+            this,
+            [&] { found = attestation_screen::loadTemplateImage(file_template, timeout, closeRequest); },
             QEventLoop::ExcludeUserInputEvents);
     }
     if (closeRequest->isCancelled())

@@ -520,8 +520,8 @@ private Q_SLOTS:
         ATTESTATION *s = owned.release();
         screens.adopt(s);
         const QPointer<ATTESTATION> alive(s);
-        m_standin.script({{"path", "/ressources/eventitem/EVT1/EVT1-Certificat-Participation.png"},
-                          {"delay_ms", 30000}});
+        m_standin.script(
+            {{"path", "/ressources/eventitem/EVT1/EVT1-Certificat-Participation.png"}, {"delay_ms", 30000}});
         m_prompter->clear();
         QElapsedTimer clock;
         qint64 closedAt = -1;
