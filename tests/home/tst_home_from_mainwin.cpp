@@ -4,6 +4,7 @@
 #include "screens/ScreenRegistry.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 
 using namespace mainwin_support;
 
@@ -28,6 +29,9 @@ private Q_SLOTS:
     void homeButton()
     {
         ScopedRecordingPrompter prompter;
+        // A live session: the checks that start with the window's event loop
+        // find it valid.
+        storeDemoSession(*store);
         window w;
         w.f_btn_accueil();
         QCOMPARE(prompter.kinds(), QStringList{"about"});
@@ -46,6 +50,7 @@ private Q_SLOTS:
         w.btn_accueil->click();
         auto *first = qobject_cast<HOME *>(w.win.data());
         QVERIFY(first);
+        QSignalSpy logoSettled(first, &HOME::logoSettled);
         QCOMPARE(first->parentWidget(), &w);
         QVERIFY(first->isWindow() && first->isVisible());
         QTRY_VERIFY(first->isMaximized());
@@ -54,6 +59,8 @@ private Q_SLOTS:
         QCOMPARE(first->context, w.context);
         QCOMPARE(first->lbl_event_name->text(), QStringLiteral("Forum"));
         QVERIFY(QFileInfo(home->filePath("profile/Desktop/ZYV-File/EVT2025/RESSOURCES")).isDir());
+        // The logo is asked for once the window is up.
+        QVERIFY(logoSettled.count() == 1 || logoSettled.wait(60000));
         QCOMPARE(countPath(standin->journal(), "/ressources/eventitem/EVT2025/EVT2025-logo.png"), 1);
 
         w.btn_accueil->click();
