@@ -184,16 +184,17 @@ struct SheetJob {
 };
 
 // Removes the files, several at once on `pool` if given: freeing a large
-// file's pages takes longer than taking its name away. The index of the
-// first file that stays, or -1.
+// file's pages takes longer than taking its name away. A file that stays
+// does not keep the others. The index of the first file that stays, or -1.
 int removeFiles(const QStringList &files, QThreadPool *pool)
 {
     const int slices = pool ? qBound(1, pool->maxThreadCount(), files.size()) : 1;
     const auto slice = [&files, slices](int k) {
+        int stays = -1;
         for (int i = k; i < files.size(); i += slices)
-            if (QFile::exists(files[i]) && !QFile::remove(files[i]))
-                return i;
-        return -1;
+            if (QFile::exists(files[i]) && !QFile::remove(files[i]) && stays < 0)
+                stays = i;
+        return stays;
     };
     if (slices == 1)
         return slice(0);
@@ -992,10 +993,8 @@ QStringList Run::looseSheets(const Side &side) const
 
 QString Run::cancelled(const Side &fronts, const Side &backs, const RunResult &result) const
 {
-    QString kept;
-    for (const QString &sheet : looseSheets(fronts) + looseSheets(backs))
-        if (QFile::exists(sheet) && !QFile::remove(sheet) && kept.isEmpty())
-            kept = sheet;
+    const QStringList loose = looseSheets(fronts) + looseSheets(backs);
+    const int stays = removeFiles(loose, nullptr);
     QString message = QStringLiteral("Impression annulée\n%1").arg(QDir::toNativeSeparators(folder));
     const QStringList lots = result.frontFiles + result.backFiles;
     if (!lots.isEmpty()) {
@@ -1004,9 +1003,9 @@ QString Run::cancelled(const Side &fronts, const Side &backs, const RunResult &r
             names << QFileInfo(lot).fileName();
         message += QStringLiteral("\n\nFichiers assemblés :\n") + names.join(QLatin1Char('\n'));
     }
-    if (!kept.isEmpty())
-        message +=
-            QStringLiteral("\n\nImpossible de supprimer la feuille %1.").arg(QDir::toNativeSeparators(kept));
+    if (stays >= 0)
+        message += QStringLiteral("\n\nImpossible de supprimer la feuille %1.")
+                       .arg(QDir::toNativeSeparators(loose[stays]));
     return message;
 }
 
