@@ -86,19 +86,16 @@ public:
         if (m_hook)
             m_hook(true);
     }
-    ~Sending() { end(); }
+    ~Sending()
+    {
+        if (m_hook)
+            m_hook(false);
+    }
     Sending(const Sending &) = delete;
     Sending &operator=(const Sending &) = delete;
-    void end()
-    {
-        if (m_hook && !m_ended)
-            m_hook(false);
-        m_ended = true;
-    }
 
 private:
     const SendingHook &m_hook;
-    bool m_ended = false;
 };
 
 } // namespace
@@ -180,7 +177,6 @@ UploadRun uploadQrImages(const ZyvWindowBase &w, const ordered_json &USER_PARAM,
             break;
         }
     }
-    scope.end();
 
     QString message_tobox;
     if (run.accepted > 0)
@@ -280,7 +276,6 @@ UploadRun uploadEventResources(const ZyvWindowBase &w, const ordered_json &USER_
             ++run.refused;
         }
     }
-    scope.end();
     return box(run, w.settings.TitleWindow, report);
 }
 
