@@ -56,11 +56,10 @@ template <class Screen> void wirePagedListScreen(Screen &screen)
 
 // The screen's record-details dialog, reading its images from the service;
 // the screen's close request ends a fetch under way.
-inline InfoDialog *newDetailsDialog(QWidget *screen)
+template <class Screen> InfoDialog *newDetailsDialog(Screen *screen)
 {
     auto *dialog = new InfoDialog(screen);
-    const auto *owner = dynamic_cast<const ZyvWindowBase *>(screen);
-    dialog->setImageFetcher(httpImageFetcher(owner ? owner->closeRequest : nullptr));
+    dialog->setImageFetcher(httpImageFetcher(screen->closeRequest));
     return dialog;
 }
 
