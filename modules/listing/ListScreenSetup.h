@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -23,13 +24,14 @@ inline QStringList tableToolChoices()
             QStringLiteral("RETIRER COLONNE")};
 }
 
-// "Quitter" and "Ouvrir", the table's clicks and its header's style, a
-// fresh list state.
+// "Quitter" and "Ouvrir", the clear button, the table's clicks and its
+// header's style, a fresh list state.
 template <class Screen> void wireListScreen(Screen &screen)
 {
     Screen *const s = &screen;
     QObject::connect(s->actionQuitter, &QAction::triggered, s, [s] { s->f_actionQuitter(); });
     QObject::connect(s->actionOuvrir, &QAction::triggered, s, [s] { s->f_actionOuvrir(); });
+    QObject::connect(s->EffacerTable, &QPushButton::clicked, s, [s] { s->f_EffacerTable(); });
     QObject::connect(s->table, &QTableWidget::cellDoubleClicked, s, &Screen::f_table_cellDoubleClicked);
     QObject::connect(s->table, &QTableWidget::cellClicked, s, &Screen::f_table_cellClicked);
     view::styleTableHeader(s->table);

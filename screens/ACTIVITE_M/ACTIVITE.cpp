@@ -48,8 +48,6 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     connect(ui->select_gate, &QComboBox::currentTextChanged, this, [this] { f_select_gate(); });
     connect(ui->select_option1, &QComboBox::currentTextChanged, this, [this] { f_select_option1(); });
 
-    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
-
     list.allCount = 0;
     list.page = 1;
     list.nrecord = kPageSize;

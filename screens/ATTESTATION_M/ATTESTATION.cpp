@@ -76,7 +76,6 @@ ATTESTATION::ATTESTATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     connect(ui->btn_ouvrir_modele, &QPushButton::clicked, this, [this] { f_ouvrir_modele_excel(); });
     connect(ui->btn_ouvrir, &QPushButton::clicked, this, [this] { f_ouvrir_table(); });
     connect(ui->btn_charger_plus, &QPushButton::clicked, this, [this] { f_btn_charger_plus(); });
-    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
 
     certificatType = settings.c_baseItem_value;
     ui->file_template->setText(settings.c_baseItem_value);

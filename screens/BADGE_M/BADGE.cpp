@@ -52,7 +52,6 @@ BADGE::BADGE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_, cons
     ui->select_custtype->addItems(CUSTTYPEDATA);
     ui->select_statut->addItems(settings.STATUTDATA);
 
-    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
     connect(ui->actionImprimer_Badge, &QAction::triggered, this, [this] { f_actionImprimer_Badge(); });
     connect(ui->actionCreerQrcode, &QAction::triggered, this, [this] { f_create_qrcode(); });
     connect(ui->actionEnvoyerQrcode, &QAction::triggered, this, [this] { f_upload_qrcode(); });

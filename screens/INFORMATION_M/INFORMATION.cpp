@@ -46,7 +46,6 @@ INFORMATION::INFORMATION(const ordered_json &USERDATA_, const ordered_json &EVEN
     connect(ui->btn_tutoriel_message, &QPushButton::clicked, this, [this] { f_btn_tutoriel_message(); });
     connect(ui->btn_picker_fileInfo, &QPushButton::clicked, this, [this] { f_pickerFileInfo(); });
     connect(ui->btn_picker_imageInfo, &QPushButton::clicked, this, [this] { f_pickerImageInfo(); });
-    connect(ui->EffacerTable, &QPushButton::clicked, this, [this] { f_EffacerTable(); });
     connect(ui->titreMessage, &QLineEdit::textChanged, this, [this] { f_titreMessage_textChanged(); });
     connect(ui->texteMessage, &QTextEdit::textChanged, this, [this] { f_texteMessage_textChanged(); });
 
