@@ -25,7 +25,7 @@ inline QStringList tableToolChoices()
 }
 
 // "Quitter" and "Ouvrir", the clear button, the table's clicks and its
-// header's style, a fresh list state.
+// header's style.
 template <class Screen> void wireListScreen(Screen &screen)
 {
     Screen *const s = &screen;
@@ -35,7 +35,6 @@ template <class Screen> void wireListScreen(Screen &screen)
     QObject::connect(s->table, &QTableWidget::cellDoubleClicked, s, &Screen::f_table_cellDoubleClicked);
     QObject::connect(s->table, &QTableWidget::cellClicked, s, &Screen::f_table_cellClicked);
     view::styleTableHeader(s->table);
-    screen.list = ListState();
 }
 
 // The pager's three menu actions, and the table tools: their choices

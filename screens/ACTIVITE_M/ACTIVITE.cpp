@@ -48,10 +48,7 @@ ACTIVITE::ACTIVITE(const ordered_json &USERDATA_, const ordered_json &EVENTDATA_
     connect(ui->select_gate, &QComboBox::currentTextChanged, this, [this] { f_select_gate(); });
     connect(ui->select_option1, &QComboBox::currentTextChanged, this, [this] { f_select_option1(); });
 
-    list.allCount = 0;
-    list.page = 1;
     list.nrecord = kPageSize;
-    list.lastrecord = 0;
     option1_selected.clear();
     gate_selected.clear();
     c_MapBase = QString::fromLatin1(activity::kMapServiceBase);
