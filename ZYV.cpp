@@ -207,6 +207,8 @@ window::window() : QMainWindow(nullptr)
     connect(eventdata_loader.get(), &LoadEventData::eventdata_load_ok, this, &window::on_eventdata_loader_ok);
     connect(eventdata_loader.get(), &LoadEventData::eventdata_load_error, this,
             &window::on_eventdata_loader_error);
+    connect(eventdata_loader.get(), &LoadEventData::stale_load_dropped, this,
+            [this] { log_debug(QStringLiteral("Chargement d'une session terminée : réponse ignorée")); });
     register_token_worker =
         std::make_unique<RegisterAppToken>(threadpool, api, settings.deskversioncode, appname);
     connect(register_token_worker.get(), &RegisterAppToken::token_ready, this, &window::on_app_token_ready);
@@ -458,29 +460,7 @@ void window::on_login_success(const nlohmann::ordered_json &user_data)
     if (sessionEndedSince(session))
         return; // signed out while the dialog was open (a revoked user): nothing to load for
     activity_overlay->show_activity(QStringLiteral("Chargement des ressources en cours..."));
-    startEventLoad();
-}
-
-void window::startEventLoad()
-{
-    if (eventdata_loader->isLoading()) {
-        if (m_loadSession != m_session)
-            m_loadPending = true;
-        return;
-    }
-    m_loadPending = false;
-    m_loadSession = m_session;
     eventdata_loader->load_eventdata_once();
-}
-
-bool window::dropStaleLoad()
-{
-    if (m_loadSession == m_session)
-        return false;
-    log_debug(QStringLiteral("Chargement d'une session terminée : réponse ignorée"));
-    if (m_loadPending)
-        startEventLoad();
-    return true;
 }
 
 std::optional<QString> window::get_selected_event()
@@ -547,8 +527,6 @@ void window::fetchUserEvents(inputDialogFlex &dialog)
 
 void window::on_eventdata_loader_ok(const nlohmann::ordered_json &result)
 {
-    if (dropStaleLoad())
-        return;
     const Json empty = Json::object();
     USERDATA = result.is_object() && result.contains("userdata") ? result.at("userdata") : empty;
     context->set_current_user(USERDATA);
@@ -592,13 +570,14 @@ void window::clearSession()
 void window::endSession(SessionEnd how)
 {
     f_stopAllBackgroundTasksTimer();
-    // A check still in flight speaks for this session, not the next one.
+    // A check or load still in flight speaks for this session, not the next one.
     if (user_status_checker)
         user_status_checker->end_session();
     if (update_checker)
         update_checker->end_session();
+    if (eventdata_loader)
+        eventdata_loader->end_session();
     ++m_session;
-    m_loadPending = false;
     m_checksStopped = true;
     if (activity_overlay->isVisible())
         activity_overlay->hide_activity();
@@ -622,8 +601,6 @@ void window::signOut()
 
 void window::on_eventdata_loader_error(const QString &message)
 {
-    if (dropStaleLoad())
-        return;
     manage_showHide_menuBoutons(false);
     activity_overlay->hide_activity();
     log_debug(QStringLiteral("Event resources loading failed : ") + message);

@@ -159,13 +159,6 @@ private:
     void endSession(SessionEnd how);
     // True when a session ended after `session` began.
     bool sessionEndedSince(unsigned session) const { return m_session != session; }
-    // Starts the event load of the current session; one still running for an
-    // ended session is let finish first.
-    void startEventLoad();
-    // True when the load that answered was started by an ended session: its
-    // answer changes nothing, and a load the current session asked for
-    // meanwhile starts now.
-    bool dropStaleLoad();
     // Empties the session's user, event and events, as a logout does.
     void clearSession();
     // Back to the signed-out state: the service's logout, the session
@@ -178,9 +171,7 @@ private:
     bool m_settingsPlaced = false;
     bool m_asyncTasksStarted = false;
     bool m_checksStopped = false;
-    unsigned m_session = 0;     // sessions ended so far
-    unsigned m_loadSession = 0; // the session of the event load running
-    bool m_loadPending = false; // the current session waits for a stale load to end
+    unsigned m_session = 0; // sessions ended so far
     std::shared_ptr<net::CancelFlag> m_closing = net::CancelFlag::make();
     bool m_runsProgram = false;  // built by runProgram
     bool m_programEnded = false; // endProgram was called

@@ -67,7 +67,22 @@ LoadEventData::LoadEventData(const QString &apiurl, AppContext *context, QThread
 
 void LoadEventData::load_eventdata_once()
 {
-    startTask([this]() { return jsonToVariant(load_event_data()); });
+    m_pending = runIsStale();
+    if (!m_pending)
+        startTask([this]() { return jsonToVariant(load_event_data()); });
+}
+
+void LoadEventData::end_session()
+{
+    ServiceObject::end_session();
+    m_pending = false;
+}
+
+void LoadEventData::staleAnswerDropped()
+{
+    Q_EMIT stale_load_dropped();
+    if (m_pending)
+        load_eventdata_once();
 }
 
 LoadEventData::Json LoadEventData::load_event_data() const

@@ -27,8 +27,11 @@ public:
 
     bool isLoading() const { return isBusy(); }
 
-    // Starts a load unless one is running. GUI thread.
+    // Starts a load unless one is running; one still running for an ended
+    // session is let finish first, and this one goes once it is in. GUI thread.
     void load_eventdata_once();
+    // Also forgets a load the ended session was waiting to start.
+    void end_session() override;
 
     // Task body (pool thread): {"action": true, "userdata", "eventdata",
     // "custtypedata", "gatedata", "option1data"} or {"action": false,
@@ -43,12 +46,18 @@ public:
 Q_SIGNALS:
     void eventdata_load_ok(const nlohmann::ordered_json &result);
     void eventdata_load_error(const QString &message);
+    // In place of either, for the load of a session that has ended.
+    void stale_load_dropped();
 
 protected:
     void taskFinished(const QVariant &result) override;
     void taskFailed(const QString &error) override;
+    // The ended session's answer changes nothing; a load the current session
+    // asked for meanwhile starts now.
+    void staleAnswerDropped() override;
 
 private:
+    bool m_pending = false; // asked for while a load of an ended session ran
     struct ListRead {
         const char *endpoint;
         const char *notAccepted;

@@ -28,13 +28,15 @@ public:
 
     // At the end of a session: the answer of a run still going belongs to
     // it and is dropped (staleAnswerDropped is called in its place).
-    void end_session() { ++m_session; }
+    virtual void end_session() { ++m_session; }
 
 protected:
     // Runs body as a WORKER on the pool unless a run is going on; answers
     // whether it started. The body runs on a pool thread: it must touch no
     // widget and read shared state only through copies or locks.
     bool startTask(std::function<QVariant()> body);
+    // True while the run going on belongs to a session that has ended.
+    bool runIsStale() const { return m_busy && m_taskSession != m_session; }
 
     // Called on the GUI thread once the busy flag is cleared.
     virtual void taskFinished(const QVariant &result) = 0;
